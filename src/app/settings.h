@@ -1,0 +1,71 @@
+#pragma once
+// The settings file "vorlasettings.dat": the observer's lasting choices.
+//
+//   FlipSign
+//   MirrorSign
+//   "inch" or "mm"
+//   diameter in that unit (%g, 6 significant digits)
+//   "long" or "short"
+//   six ShortLayout values
+//   six LongLayout values
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "app/calc_state.h"
+
+namespace vorla {
+
+inline constexpr const char* kSettingsFileName = "vorlasettings.dat";
+
+struct SettingsValues {
+  std::int32_t FlipSign = 0;
+  std::int32_t MirrorSign = 0;
+  char DiameterUnit = ' ';   // first letter of the unit word; blank: none usable
+  double StoredDiameter = 0;
+  char DateFormat = 0;       // first letter of the format word
+  DateTimeLayout ShortLayout;
+  DateTimeLayout LongLayout;
+};
+
+// Defaults for a missing file: both signs +1, no stored diameter (blank unit),
+// long format, the two default layouts.
+SettingsValues DefaultSettings();
+
+// Reads the seventeen values as whitespace-separated words from `in`,
+// starting from `initial`. Once a read fails (a non-number where a number is
+// expected, an integer outside int32, the end of the file) no later value
+// is read and the fields keep what they held. Then the checks: a sign other
+// than +-1 becomes +1; a diameter not above 1e-7 becomes 150 with a blank
+// unit; a format letter other than 'l' and 's' becomes 'l' with both default
+// layouts.
+SettingsValues ParseSettings(std::istream& in, SettingsValues initial);
+
+// The file's text. `inches` selects "inch" (the diameter is then given in
+// inches by the caller) or "mm".
+std::string FormatSettings(std::int32_t flipSign, std::int32_t mirrorSign, bool inches,
+                           double diameter, char dateFormat, const DateTimeLayout& shortLayout,
+                           const DateTimeLayout& longLayout);
+
+// The file operations WriteFileAtomically uses; tests replace them to make
+// each step fail.
+struct FileOps {
+  virtual ~FileOps() = default;
+  virtual int Open(const char* path, int flags, int mode);
+  virtual long Write(int fd, const void* data, unsigned long size);
+  virtual int Sync(int fd);
+  virtual int Close(int fd);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+};
+
+// Writes `contents` to a new temporary file beside `path`, flushes it to the
+// disk and only then renames it over `path`. On any failure the temporary
+// file is removed and `path` is left as it was. Returns true on success.
+bool WriteFileAtomically(const std::string& path, std::string_view contents,
+                         FileOps& ops);
+bool WriteFileAtomically(const std::string& path, std::string_view contents);
+
+}  // namespace vorla

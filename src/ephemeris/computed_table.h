@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ephemeris/year_table.h"
+
+namespace vorla {
+
+// Fills `table` with every day of `year` at 0h UT from low-precision formulae
+// and sets DayCount to 365 or 366; RA and Dec are left untouched.
+// B0, L0, P: Carrington's elements of the solar equator (node 74 deg 22' +
+// 84'/century from 1900 Jan 0.5, inclination 7.25 deg, sidereal rate
+// 360/25.38 deg/day from JD 2398220) with the Sun's longitude from
+// SunLongitude and a fixed obliquity of 23.442 deg, after Duffett-Smith,
+// Practical Astronomy with your Calculator, and Meeus, Astronomical
+// Algorithms, ch. 29. Apparent diameter 0.5339889 deg at mean distance,
+// scaled by the Kepler orbit; Carrington rotation from the mean synodic
+// period 27.2753 d (rotation 1690 at JD 2444235.34), then moved onto the days
+// where L0 wraps by a correction pass.
+void ComputeYearTable(std::int32_t year, YearTable& table);
+
+// The rotation-number correction pass alone (applied by ComputeYearTable).
+void CorrectRotationNumbers(YearTable& table);
+
+}  // namespace vorla

@@ -1,0 +1,42 @@
+#include "ephemeris/year_table.h"
+
+#include <fstream>
+
+#include "ephemeris/builtin_tables.h"
+#include "ephemeris/computed_table.h"
+#include "ephemeris/year_file.h"
+
+namespace vorla {
+
+std::string YearFileName(std::int32_t year) {
+  return "vorladata" + std::to_string(year) + ".txt";
+}
+
+TableSource LoadYearTable(std::int32_t year, const std::string& fileName,
+                          const std::string& directory, YearTable& table) {
+  for (std::size_t i = 0; i < kYearTableSlots - 1; ++i) {
+    DayRecord& row = table.Days[i];
+    const double ra = row.RA;
+    const double dec = row.Dec;
+    row = DayRecord{};
+    row.RA = ra;
+    row.Dec = dec;
+  }
+  table.DayCount = 0;
+
+  if (!fileName.empty()) {
+    std::ifstream file(directory.empty() ? fileName : directory + "/" + fileName);
+    if (file.is_open()) {
+      ReadYearFile(file, table);
+      return TableSource::YearFile;
+    }
+  }
+  if (year >= kFirstBuiltInYear && year <= kLastBuiltInYear) {
+    LoadBuiltInYear(year, table);
+    return TableSource::BuiltIn;
+  }
+  ComputeYearTable(year, table);
+  return TableSource::Computed;
+}
+
+}  // namespace vorla

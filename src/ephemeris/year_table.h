@@ -1,0 +1,47 @@
+#pragma once
+// One year of daily solar parameters at 0h UT, and where it comes from.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vorla {
+
+// One day's values at 0h UT.
+struct DayRecord {
+  std::int32_t Year;
+  std::int32_t Month;  // 1..12; 0 for a year-file row with an unknown month word
+  std::int32_t Day;
+  double RA;    // hours; only the built-in tables supply it
+  double Dec;   // degrees; only the built-in tables supply it
+  double B0;    // degrees, heliographic latitude of the disk centre
+  double L0;    // degrees 0..360, heliographic longitude of the disk centre
+  double P;     // degrees, position angle of the rotation axis, + east of north
+  std::int32_t DiamMin;   // whole arc-minutes of the apparent diameter
+  double DiamSec;         // remaining arc-seconds
+  std::int32_t CarringtonRotation;
+};
+
+// 367 slots: one more than a leap year has days.
+inline constexpr int kYearTableSlots = 367;
+
+struct YearTable {
+  std::array<DayRecord, kYearTableSlots> Days{};
+  std::int32_t DayCount = 0;  // rows filled, from the first slot
+};
+
+// Where LoadYearTable found the rows.
+enum class TableSource { YearFile, BuiltIn, Computed };
+
+// "vorladata" + year in decimal + ".txt".
+std::string YearFileName(std::int32_t year);
+
+// Empties `table` (the first 366 slots except RA and Dec) and fills it for
+// `year` from the first available source: the year file `fileName` in
+// `directory` (the working directory when empty; an empty file name counts
+// as a file that cannot be opened), the built-in tables 1990-2005, or the
+// low-precision formulae. A file that opens is used whatever it holds.
+TableSource LoadYearTable(std::int32_t year, const std::string& fileName,
+                          const std::string& directory, YearTable& table);
+
+}  // namespace vorla

@@ -1,0 +1,59 @@
+#include "solar/heliographic.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorla {
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+constexpr double kDeg = 57.29577951308232;
+// Relative tolerance for a point typed on the limb: the disk radius and the
+// measured distance are each a few roundings away from the exact values.
+constexpr double kLimbTolerance = 1e-12;
+
+double Rad(double degrees) { return degrees * kPi * (1.0 / 180.0); }
+double Clamp1(double v) { return std::clamp(v, -1.0, 1.0); }
+}  // namespace
+
+HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
+                                         const SolarParameters& sun) {
+  HeliographicPosition out;
+  if (!(spot.DiskDiameter > 0)) return out;
+
+  const double x = spot.MirrorSign == 1 ? spot.X : -spot.X;
+  const double y = spot.FlipSign == 1 ? spot.Y : -spot.Y;
+  const double r = std::sqrt(x * x + y * y);
+  const double d = (sun.DiamMin + sun.DiamSec / 60.0) / 60.0;
+  const double a = r * d / spot.DiskDiameter;
+  double q = 2.0 * a / d;
+  if (!(q >= -1.0 && q <= 1.0)) {
+    if (std::fabs(q) - 1.0 <= kLimbTolerance) {
+      q = Clamp1(q);
+    } else {
+      return out;
+    }
+  }
+  const double rho = std::asin(q) * kDeg - a;
+  const double theta = (x == 0 && y == 0) ? 0.0 : std::atan2(x / r, y / r) * kDeg;
+
+  const double latitude =
+      std::asin(Clamp1(std::sin(Rad(sun.B0)) * std::cos(Rad(rho)) +
+                       std::cos(Rad(sun.B0)) * std::sin(Rad(rho)) *
+                           std::cos(Rad(sun.P - theta)))) *
+      kDeg;
+  // At a pole the quotient is 0/0; every longitude is the same point there.
+  double ratio = std::sin(Rad(rho)) * std::sin(Rad(sun.P - theta)) / std::cos(Rad(latitude));
+  if (std::isnan(ratio)) ratio = 0.0;
+  double longitude = std::asin(Clamp1(ratio)) * kDeg + sun.L0;
+  if (longitude < 0) {
+    longitude += 360.0;
+  } else if (longitude > 360.0) {
+    longitude -= 360.0;
+  }
+  out.Latitude = latitude;
+  out.Longitude = longitude;
+  return out;
+}
+
+}  // namespace vorla

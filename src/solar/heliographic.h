@@ -1,0 +1,36 @@
+#pragma once
+// Heliographic latitude and longitude of a point measured on a disk image.
+
+#include <cstdint>
+
+#include "solar/interpolation.h"
+
+namespace vorla {
+
+inline constexpr double kNoResult = -999.0;
+
+struct SpotMeasurement {
+  double X = 0;             // mm from the disk centre, + right
+  double Y = 0;             // mm from the disk centre, + up
+  double DiskDiameter = 0;  // mm
+  std::int32_t MirrorSign = 1;  // -1: image mirrored left to right
+  std::int32_t FlipSign = 1;    // -1: image flipped top to bottom
+};
+
+struct HeliographicPosition {
+  double Latitude = kNoResult;   // degrees -90..90, or -999
+  double Longitude = kNoResult;  // degrees 0..360, or -999
+};
+
+// Converts a point on the disk image into heliographic coordinates for the
+// solar parameters B0, L0, P and apparent diameter. Inputs in mm and degrees;
+// outputs in degrees. Method: orthographic disk with the parallax of the
+// apparent semi-diameter (rho = asin(r/R) - r/R * SD), then the spherical
+// triangle pole-centre-point (Meeus, Astronomical Algorithms, ch. 29;
+// Smart, Textbook on Spherical Astronomy). A point outside the disk (r > R),
+// or a diameter of 0 or less, gives the no-result pair -999, -999. A point a
+// few units in the last place beyond the limb counts as on the limb.
+HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
+                                         const SolarParameters& sun);
+
+}  // namespace vorla
