@@ -1,0 +1,11 @@
+// Entry point of the GUI tests: one QApplication for all of them, on the
+// platform QT_QPA_PLATFORM names (offscreen in the test command).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
