@@ -1,0 +1,47 @@
+// The number test of the edit boxes and the value of an accepted text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ephemeris/number_text.h"
+
+namespace vorla {
+namespace {
+
+TEST(IsNumberText, AcceptsExactlyThePlainDecimals) {
+  const struct {
+    const char* text;
+    bool accepted;
+    double value;
+  } cases[] = {
+      {"12", true, 12},      {"12.5", true, 12.5},  {".5", true, 0.5},   {"5.", true, 5},
+      {"-3", true, -3},      {"-0.25", true, -0.25}, {".", true, 0},     {"-.", true, 0},
+      {"0", true, 0},        {"007", true, 7},      {"", false, 0},      {"-", false, 0},
+      {"+5", false, 0},      {" 5", false, 0},      {"5 ", false, 0},    {"1,5", false, 0},
+      {"1e3", false, 0},     {"1.2.3", false, 0},   {"3-", false, 0},    {"--3", false, 0},
+      {"-3.", true, -3},     {"..", false, 0},      {"12a", false, 0},   {"nan", false, 0},
+      {"inf", false, 0},     {"0x10", false, 0},    {"\t1", false, 0},   {"١", false, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsNumberText(c.text), c.accepted) << '"' << c.text << '"';
+    const auto v = NumberTextValue(c.text);
+    EXPECT_EQ(v.has_value(), c.accepted) << '"' << c.text << '"';
+    if (v) {
+      EXPECT_EQ(*v, c.value) << c.text;
+    }
+  }
+}
+
+TEST(NumberTextValue, BeyondTheRangeOfADouble) {
+  const std::string huge(400, '9');
+  EXPECT_TRUE(std::isinf(*NumberTextValue(huge)));
+  EXPECT_TRUE(std::isinf(*NumberTextValue("-" + huge)));
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  EXPECT_EQ(*NumberTextValue(tiny), 0.0);
+  const std::string longZero = std::string(100000, '0') + "." + std::string(100000, '0');
+  EXPECT_EQ(*NumberTextValue(longZero), 0.0);
+}
+
+}  // namespace
+}  // namespace vorla
