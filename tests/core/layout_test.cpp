@@ -1,0 +1,93 @@
+// The width commands of the date and time boxes.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "app/layout.h"
+
+namespace vorla {
+namespace {
+
+using Command = void (*)(DateTimeLayout&, WidthCommands&);
+void IncDate(DateTimeLayout& l, WidthCommands& w) { IncreaseDateWidth(l, w); }
+void IncTime(DateTimeLayout& l, WidthCommands& w) { IncreaseTimeWidth(l, w); }
+
+TEST(WidthCommands, SequencesFromTheDefaultLayouts) {
+  const struct {
+    const char* name;
+    DateTimeLayout start;
+    Command command;
+    int times;
+    DateTimeLayout result;
+    WidthCommands enabled;
+  } cases[] = {
+      {"long, date wider x1", DefaultLongLayout, IncDate, 1, {23, 152, 206, 72, 284, 19}, {}},
+      {"long, date wider x2", DefaultLongLayout, IncDate, 2, {17, 164, 212, 72, 290, 19}, {}},
+      {"long, date wider x3", DefaultLongLayout, IncDate, 3, {11, 176, 218, 72, 296, 19}, {}},
+      {"long, date wider x4: into the gap", DefaultLongLayout, IncDate, 4,
+       {11, 182, 218, 72, 296, 19}, {}},
+      {"long, date wider x5: gap below 22 ends it", DefaultLongLayout, IncDate, 5,
+       {11, 188, 218, 72, 296, 19}, {false, true, false, true}},
+      {"long, date narrower", DefaultLongLayout, DecreaseDateWidth, 1, {35, 128, 194, 72, 272, 19},
+       {}},
+      {"short, time narrower", DefaultShortLayout, DecreaseTimeWidth, 1,
+       {60, 75, 192, 60, 258, 19}, {}},
+      {"short, time wider", DefaultShortLayout, IncTime, 1, {54, 75, 174, 84, 264, 19}, {}},
+      {"short, date narrower to 21: its decrease goes off", {60, 33, 180, 72, 258, 19},
+       DecreaseDateWidth, 1, {66, 21, 174, 72, 252, 19}, {true, false, true, true}},
+      {"short, date narrower to 33 stays on", {60, 45, 180, 72, 258, 19}, DecreaseDateWidth, 1,
+       {66, 33, 174, 72, 252, 19}, {}},
+      {"short, time narrower to 12", {60, 75, 180, 24, 258, 19}, DecreaseTimeWidth, 1,
+       {60, 75, 192, 12, 258, 19}, {true, true, true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DateTimeLayout l = c.start;
+    WidthCommands w;
+    for (int i = 0; i < c.times; ++i) c.command(l, w);
+    EXPECT_EQ(l, c.result);
+    EXPECT_EQ(w.IncreaseDate, c.enabled.IncreaseDate);
+    EXPECT_EQ(w.DecreaseDate, c.enabled.DecreaseDate);
+    EXPECT_EQ(w.IncreaseTime, c.enabled.IncreaseTime);
+    EXPECT_EQ(w.DecreaseTime, c.enabled.DecreaseTime);
+  }
+}
+
+TEST(WidthCommands, IncreaseReenablesItsDecreaseAndDecreaseBothIncreases) {
+  WidthCommands w{false, false, false, false};
+  DateTimeLayout l = DefaultLongLayout;
+  IncreaseDateWidth(l, w);
+  EXPECT_TRUE(w.DecreaseDate);
+  EXPECT_FALSE(w.DecreaseTime);
+  w = {false, false, false, false};
+  DecreaseTimeWidth(l, w);
+  EXPECT_TRUE(w.IncreaseDate);
+  EXPECT_TRUE(w.IncreaseTime);
+}
+
+// Values from a hand-edited settings file may sit at the int32 limits: the
+// results saturate there instead of overflowing.
+TEST(WidthCommands, SaturateAtTheInt32Limits) {
+  const DateTimeLayout extremes[] = {
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+      {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+      {INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX},
+      {INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN},
+  };
+  const Command commands[] = {IncDate, IncTime, DecreaseDateWidth, DecreaseTimeWidth};
+  for (const DateTimeLayout& start : extremes) {
+    for (const Command c : commands) {
+      DateTimeLayout l = start;
+      WidthCommands w;
+      for (int i = 0; i < 3; ++i) c(l, w);  // no signed overflow (UBSan watches)
+      EXPECT_EQ(l.UTWidth, start.UTWidth);
+    }
+  }
+  DateTimeLayout l{INT_MAX - 2, INT_MIN, INT_MAX, 0, 0, 0};
+  WidthCommands w;
+  DecreaseDateWidth(l, w);
+  EXPECT_EQ(l, (DateTimeLayout{INT_MAX, INT_MIN, INT_MAX - 6, 0, -6, 0}));
+}
+
+}  // namespace
+}  // namespace vorla
