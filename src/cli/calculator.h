@@ -57,7 +57,7 @@ class YearCache {
   std::string directory_;
   std::int64_t loads_ = 0;
   // A few recent years; enough for a run that crosses New Year.
-  static constexpr int kSlots = 4;
+  static constexpr int kSlots = 8;
   std::array<std::unique_ptr<LoadedYear>, kSlots> slots_;
   int next_ = 0;
 };

@@ -1,0 +1,187 @@
+#include "cli/batch.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/csv.h"
+#include "ephemeris/number_text.h"
+
+namespace vorla::cli {
+
+namespace {
+
+constexpr const char* kResultColumns[] = {
+    "source",   "b0",       "l0",     "p",         "diam_min",  "diam_sec", "rotation",
+    "b0_text",  "l0_text",  "p_text", "diam_text", "cr_text",   "x_mm",     "y_mm",
+    "disk_mm",  "latitude", "longitude", "lat_text", "long_text"};
+constexpr std::size_t kResultCount = std::size(kResultColumns);
+
+constexpr std::size_t kFlushSize = 1 << 16;
+
+enum Column { kDate, kTime, kX, kY, kDisk, kFlip, kMirror, kColumnCount };
+constexpr const char* kColumnNames[kColumnCount] = {"date", "time", "x",     "y",
+                                                     "disk", "flip", "mirror"};
+constexpr int kRequired = 4;  // date, time, x, y
+
+// "0" or "1".
+bool ParseFlag(std::string_view text, bool& value) {
+  if (text == "0" || text == "1") {
+    value = text == "1";
+    return true;
+  }
+  return false;
+}
+
+// Works out one row; returns its error message or nullptr.
+const char* ComputeRow(const std::vector<std::string>& fields,
+                       const std::array<int, kColumnCount>& at, YearCache& cache,
+                       InstantResult& instant, SpotResult& spot, double& x, double& y,
+                       double& disk) {
+  auto field = [&](Column c) -> std::string_view {
+    return fields[static_cast<std::size_t>(at[c])];
+  };
+  const auto date = ParseDate(field(kDate));
+  if (!date) return "bad date (YYYY-MM-DD)";
+  const auto time = ParseTime(field(kTime));
+  if (!time) return "bad time (HH:MM:SS)";
+  const auto vx = NumberTextValue(field(kX));
+  if (!vx) return "x is not a number";
+  const auto vy = NumberTextValue(field(kY));
+  if (!vy) return "y is not a number";
+  disk = 150.0;
+  if (at[kDisk] >= 0) {
+    const auto d = ParseDisk(field(kDisk));
+    if (!d) return "unknown disk";
+    disk = *d;
+  }
+  bool flip = false, mirror = false;
+  if (at[kFlip] >= 0 && !ParseFlag(field(kFlip), flip)) return "flip is not 0 or 1";
+  if (at[kMirror] >= 0 && !ParseFlag(field(kMirror), mirror)) return "mirror is not 0 or 1";
+  x = *vx;
+  y = *vy;
+  if (const char* error = ComputeInstant(cache, *date, *time, instant)) return error;
+  ComputeSpot(instant.Sun, x, y, disk, flip, mirror, spot);
+  return nullptr;
+}
+
+}  // namespace
+
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& cache,
+             BatchSummary* summary) {
+  CsvReader reader(in);
+  std::vector<std::string> header;
+  if (!reader.Next(header)) header.clear();
+  // A byte-order mark before the first name is not part of it.
+  if (!header.empty() && header[0].starts_with("\xEF\xBB\xBF")) header[0].erase(0, 3);
+
+  std::array<int, kColumnCount> at;
+  at.fill(-1);
+  for (std::size_t i = header.size(); i-- > 0;) {  // the first of equal names wins
+    for (int c = 0; c < kColumnCount; ++c) {
+      if (header[i] == kColumnNames[c]) at[static_cast<std::size_t>(c)] = static_cast<int>(i);
+    }
+  }
+  std::string missing;
+  for (int c = 0; c < kRequired; ++c) {
+    if (at[static_cast<std::size_t>(c)] < 0) {
+      missing += missing.empty() ? "" : ", ";
+      missing += kColumnNames[c];
+    }
+  }
+  if (!missing.empty()) {
+    err << "vorla-calc: batch: missing column: " << missing << '\n';
+    return 2;
+  }
+
+  std::string buffer;
+  buffer.reserve(kFlushSize + 4096);
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    AppendCsvField(buffer, header[i]);
+    buffer.push_back(',');
+  }
+  for (const char* name : kResultColumns) {
+    buffer += name;
+    buffer.push_back(',');
+  }
+  buffer += "error\n";
+
+  BatchSummary s;
+  std::vector<std::string> fields;
+  InstantResult instant;
+  SpotResult spot;
+  std::string message;
+  while (reader.Next(fields)) {
+    ++s.Rows;
+    const char* error = nullptr;
+    double x = 0, y = 0, disk = 0;
+    if (reader.Unterminated()) {
+      error = "quoted field not closed";
+    } else if (fields.size() != header.size()) {
+      message = "row has ";
+      AppendInt(message, static_cast<std::int64_t>(fields.size()));
+      message += " fields, header has ";
+      AppendInt(message, static_cast<std::int64_t>(header.size()));
+      error = message.c_str();
+    } else {
+      error = ComputeRow(fields, at, cache, instant, spot, x, y, disk);
+    }
+
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      if (i < fields.size()) AppendCsvField(buffer, fields[i]);
+      buffer.push_back(',');
+    }
+    if (error != nullptr) {
+      ++s.Failed;
+      buffer.append(kResultCount, ',');
+      AppendCsvField(buffer, error);
+    } else {
+      const SolarParameters& sun = instant.Sun;
+      buffer += SourceName(instant.Source);
+      buffer.push_back(',');
+      AppendDouble(buffer, sun.B0);
+      buffer.push_back(',');
+      AppendDouble(buffer, sun.L0);
+      buffer.push_back(',');
+      AppendDouble(buffer, sun.P);
+      buffer.push_back(',');
+      AppendInt(buffer, sun.DiamMin);
+      buffer.push_back(',');
+      AppendDouble(buffer, sun.DiamSec);
+      buffer.push_back(',');
+      AppendInt(buffer, sun.CarringtonRotation);
+      for (const std::string* text : {&instant.Texts.B0, &instant.Texts.L0, &instant.Texts.P,
+                                      &instant.Texts.Diam, &instant.Texts.CR}) {
+        buffer.push_back(',');
+        AppendCsvField(buffer, *text);
+      }
+      buffer.push_back(',');
+      AppendDouble(buffer, x);
+      buffer.push_back(',');
+      AppendDouble(buffer, y);
+      buffer.push_back(',');
+      AppendDouble(buffer, disk);
+      buffer.push_back(',');
+      if (spot.OnDisk()) AppendDouble(buffer, spot.Position.Latitude);
+      buffer.push_back(',');
+      if (spot.OnDisk()) AppendDouble(buffer, spot.Position.Longitude);
+      buffer.push_back(',');
+      AppendCsvField(buffer, spot.LatText);
+      buffer.push_back(',');
+      AppendCsvField(buffer, spot.LongText);
+      buffer.push_back(',');
+    }
+    buffer.push_back('\n');
+    if (buffer.size() >= kFlushSize) {
+      out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      buffer.clear();
+    }
+  }
+  out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  out.flush();
+  if (summary != nullptr) *summary = s;
+  return s.Failed > 0 ? 1 : 0;
+}
+
+}  // namespace vorla::cli

@@ -1,0 +1,357 @@
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "cli/batch.h"
+#include "cli/calculator.h"
+#include "cli/csv.h"
+#include "cli/session.h"
+#include "ephemeris/number_text.h"
+#include "widgets/controls.h"
+
+#ifndef VORLA_VERSION
+#define VORLA_VERSION "unknown"
+#endif
+
+namespace vorla::cli {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: vorla-calc COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Solar parameters and sunspot heliographic positions, worked out exactly as\n"
+    "the Vorla Lat & Long window does: year files vorladataYEAR.txt in the\n"
+    "working directory, else the built-in tables 1990-2005, else the formulae.\n"
+    "Output is CSV with a header row (session: one JSON object per line).\n"
+    "\n"
+    "Commands:\n"
+    "  table YEAR                  the year's daily table at 0h UT\n"
+    "  params DATE [TIME]          solar parameters and their label texts\n"
+    "  spot DATE TIME X Y [--disk D] [--flip] [--mirror]\n"
+    "                              heliographic latitude and longitude of a point\n"
+    "  batch [FILE]                one spot per CSV row (columns date, time, x, y\n"
+    "                              and optionally disk, flip, mirror); standard\n"
+    "                              input without FILE or with -\n"
+    "  session [--today DATE] [SCRIPT]\n"
+    "                              the main window run from a script of events,\n"
+    "                              with the settings file of the working directory\n"
+    "\n"
+    "DATE is YYYY-MM-DD, TIME HH:MM:SS UT (params: 00:00:00 when left out).\n"
+    "X and Y are millimetres from the disk centre, x right, y up. D is the disk\n"
+    "image's diameter: 100mm, 125mm, 150mm, 4in, 5in, 6in or any other number\n"
+    "followed by mm or in (default 150mm). --flip: north at the bottom;\n"
+    "--mirror: east at the left.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 done, 1 a value could not be computed (batch: some row\n"
+    "failed), 2 a bad command line or a missing column.\n";
+
+constexpr const char* kParamsHeader =
+    "date,time,source,b0,l0,p,diam_min,diam_sec,rotation,b0_text,l0_text,p_text,diam_text,"
+    "cr_text";
+
+// The command line of one command: positional arguments and options.
+struct Arguments {
+  std::vector<std::string_view> Positional;
+  std::vector<std::pair<std::string_view, std::string_view>> Options;  // name, value
+};
+
+// A word that is an option: "--name" or "-x", but not "-" and not a negative
+// number such as "-20.5" (coordinates are often negative).
+bool IsOption(std::string_view word) {
+  return word.size() >= 2 && word.front() == '-' && !IsNumberText(word);
+}
+
+// Splits `args` into positional words and options; `valued` names the
+// options that take a value ("--disk D" or "--disk=D"). False with a message
+// for an unknown option or a missing value.
+bool SplitArguments(std::span<const std::string> args,
+                    std::initializer_list<std::string_view> flags,
+                    std::initializer_list<std::string_view> valued, Arguments& out,
+                    std::string& message) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view word = args[i];
+    if (optionsEnded || !IsOption(word)) {
+      out.Positional.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
+      if (equals != std::string_view::npos) {
+        out.Options.emplace_back(name, word.substr(equals + 1));
+      } else if (i + 1 < args.size()) {
+        out.Options.emplace_back(name, args[++i]);
+      } else {
+        message = "option " + std::string(name) + " needs a value";
+        return false;
+      }
+    } else if (equals == std::string_view::npos &&
+               std::find(flags.begin(), flags.end(), name) != flags.end()) {
+      out.Options.emplace_back(name, std::string_view());
+    } else {
+      message = "unknown option " + std::string(word);
+      return false;
+    }
+  }
+  return true;
+}
+
+const std::string_view* FindOption(const Arguments& a, std::string_view name) {
+  const std::string_view* found = nullptr;
+  for (const auto& [n, v] : a.Options) {
+    if (n == name) found = &v;  // the last one given counts
+  }
+  return found;
+}
+
+int Usage(std::ostream& err, std::string_view message) {
+  err << "vorla-calc: " << message << " (see vorla-calc --help)\n";
+  return 2;
+}
+
+void AppendParameters(std::string& row, const InstantResult& r) {
+  row += SourceName(r.Source);
+  for (const double v : {r.Sun.B0, r.Sun.L0, r.Sun.P}) {
+    row.push_back(',');
+    AppendDouble(row, v);
+  }
+  row.push_back(',');
+  AppendInt(row, r.Sun.DiamMin);
+  row.push_back(',');
+  AppendDouble(row, r.Sun.DiamSec);
+  row.push_back(',');
+  AppendInt(row, r.Sun.CarringtonRotation);
+  for (const std::string* text : {&r.Texts.B0, &r.Texts.L0, &r.Texts.P, &r.Texts.Diam,
+                                  &r.Texts.CR}) {
+    row.push_back(',');
+    AppendCsvField(row, *text);
+  }
+}
+
+std::string TimeText(Time t) {
+  char text[9] = {static_cast<char>('0' + t.Hour / 10),   static_cast<char>('0' + t.Hour % 10),
+                  ':',
+                  static_cast<char>('0' + t.Minute / 10), static_cast<char>('0' + t.Minute % 10),
+                  ':',
+                  static_cast<char>('0' + t.Second / 10), static_cast<char>('0' + t.Second % 10),
+                  0};
+  return text;
+}
+
+int TableCommand(const Arguments& a, std::ostream& out, std::ostream& err,
+                 const std::string& directory) {
+  if (a.Positional.size() != 1) return Usage(err, "table needs one YEAR");
+  const std::string_view word = a.Positional[0];
+  std::int32_t year = 0;
+  const auto r = std::from_chars(word.data(), word.data() + word.size(), year);
+  if (r.ec != std::errc() || r.ptr != word.data() + word.size() ||
+      year < widgets::kPickerMinYear || year > widgets::kPickerMaxYear) {
+    return Usage(err, "YEAR must be a whole number from 1601 to 9999: " + std::string(word));
+  }
+  YearCache cache(directory);
+  const LoadedYear& y = cache.Get(year);
+  const bool hasRaDec = y.Source == TableSource::BuiltIn;
+  std::string text = "year,month,day,ra,dec,b0,l0,p,diam_min,diam_sec,rotation,source\n";
+  for (std::int32_t i = 0; i < y.Table.DayCount && i < kYearTableSlots; ++i) {
+    const DayRecord& d = y.Table.Days[static_cast<std::size_t>(i)];
+    AppendInt(text, d.Year);
+    text.push_back(',');
+    AppendInt(text, d.Month);
+    text.push_back(',');
+    AppendInt(text, d.Day);
+    text.push_back(',');
+    if (hasRaDec) AppendDouble(text, d.RA);
+    text.push_back(',');
+    if (hasRaDec) AppendDouble(text, d.Dec);
+    for (const double v : {d.B0, d.L0, d.P}) {
+      text.push_back(',');
+      AppendDouble(text, v);
+    }
+    text.push_back(',');
+    AppendInt(text, d.DiamMin);
+    text.push_back(',');
+    AppendDouble(text, d.DiamSec);
+    text.push_back(',');
+    AppendInt(text, d.CarringtonRotation);
+    text.push_back(',');
+    text += SourceName(y.Source);
+    text.push_back('\n');
+  }
+  out << text;
+  return 0;
+}
+
+int ParamsCommand(const Arguments& a, std::ostream& out, std::ostream& err,
+                  const std::string& directory) {
+  if (a.Positional.empty() || a.Positional.size() > 2) {
+    return Usage(err, "params needs DATE and optionally TIME");
+  }
+  const auto date = ParseDate(a.Positional[0]);
+  if (!date) return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " +
+                                   std::string(a.Positional[0]));
+  Time time;
+  if (a.Positional.size() == 2) {
+    const auto t = ParseTime(a.Positional[1]);
+    if (!t) return Usage(err, "TIME must be HH:MM:SS: " + std::string(a.Positional[1]));
+    time = *t;
+  }
+  YearCache cache(directory);
+  InstantResult r;
+  if (const char* error = ComputeInstant(cache, *date, time, r)) {
+    err << "vorla-calc: params: " << error << '\n';
+    return 1;
+  }
+  std::string text = std::string(kParamsHeader) + '\n';
+  text += a.Positional[0];
+  text.push_back(',');
+  text += TimeText(time);
+  text.push_back(',');
+  AppendParameters(text, r);
+  text.push_back('\n');
+  out << text;
+  return 0;
+}
+
+int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
+                const std::string& directory) {
+  if (a.Positional.size() != 4) return Usage(err, "spot needs DATE TIME X Y");
+  const auto date = ParseDate(a.Positional[0]);
+  if (!date) return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " +
+                                   std::string(a.Positional[0]));
+  const auto time = ParseTime(a.Positional[1]);
+  if (!time) return Usage(err, "TIME must be HH:MM:SS: " + std::string(a.Positional[1]));
+  const auto x = NumberTextValue(a.Positional[2]);
+  if (!x) return Usage(err, "X is not a number: " + std::string(a.Positional[2]));
+  const auto y = NumberTextValue(a.Positional[3]);
+  if (!y) return Usage(err, "Y is not a number: " + std::string(a.Positional[3]));
+  double disk = 150.0;
+  if (const std::string_view* d = FindOption(a, "--disk")) {
+    const auto v = ParseDisk(*d);
+    if (!v) return Usage(err, "unknown disk diameter: " + std::string(*d));
+    disk = *v;
+  }
+  const bool flip = FindOption(a, "--flip") != nullptr;
+  const bool mirror = FindOption(a, "--mirror") != nullptr;
+
+  YearCache cache(directory);
+  InstantResult r;
+  if (const char* error = ComputeInstant(cache, *date, *time, r)) {
+    err << "vorla-calc: spot: " << error << '\n';
+    return 1;
+  }
+  SpotResult spot;
+  ComputeSpot(r.Sun, *x, *y, disk, flip, mirror, spot);
+
+  std::string text = std::string(kParamsHeader) +
+                     ",x_mm,y_mm,disk_mm,flip,mirror,latitude,longitude,lat_text,long_text\n";
+  text += a.Positional[0];
+  text.push_back(',');
+  text += TimeText(*time);
+  text.push_back(',');
+  AppendParameters(text, r);
+  for (const double v : {*x, *y, disk}) {
+    text.push_back(',');
+    AppendDouble(text, v);
+  }
+  text += flip ? ",1" : ",0";
+  text += mirror ? ",1," : ",0,";
+  if (spot.OnDisk()) AppendDouble(text, spot.Position.Latitude);
+  text.push_back(',');
+  if (spot.OnDisk()) AppendDouble(text, spot.Position.Longitude);
+  text.push_back(',');
+  AppendCsvField(text, spot.LatText);
+  text.push_back(',');
+  AppendCsvField(text, spot.LongText);
+  text.push_back('\n');
+  out << text;
+  return 0;
+}
+
+// Runs `body` on the named file, or on `in` for none or "-".
+template <typename Body>
+int WithInput(const Arguments& a, std::istream& in, std::ostream& err, const char* what,
+              Body body) {
+  if (a.Positional.size() > 1) return Usage(err, std::string("at most one ") + what);
+  if (a.Positional.empty() || a.Positional[0] == "-") return body(in);
+  std::ifstream file{std::string(a.Positional[0]), std::ios::binary};
+  if (!file.is_open()) {
+    err << "vorla-calc: cannot open " << a.Positional[0] << '\n';
+    return 2;
+  }
+  return body(file);
+}
+
+}  // namespace
+
+const char* HelpText() { return kHelp; }
+
+int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
+           std::ostream& err, const std::string& directory) {
+  for (const std::string& word : args) {
+    if (word == "--") break;
+    if (word == "-h" || word == "--help") {
+      out << kHelp;
+      return 0;
+    }
+    if (word == "-v" || word == "--version") {
+      out << "vorla-calc " << VORLA_VERSION << '\n';
+      return 0;
+    }
+  }
+  if (args.empty()) return Usage(err, "no command given");
+  const std::string_view command = args[0];
+  const auto rest = args.subspan(1);
+  Arguments a;
+  std::string message;
+
+  if (command == "table" || command == "params" || command == "batch") {
+    if (!SplitArguments(rest, {}, {}, a, message)) return Usage(err, message);
+    if (command == "table") return TableCommand(a, out, err, directory);
+    if (command == "params") return ParamsCommand(a, out, err, directory);
+    return WithInput(a, in, err, "FILE", [&](std::istream& input) {
+      YearCache cache(directory);
+      return RunBatch(input, out, err, cache);
+    });
+  }
+  if (command == "spot") {
+    if (!SplitArguments(rest, {"--flip", "--mirror"}, {"--disk"}, a, message)) {
+      return Usage(err, message);
+    }
+    return SpotCommand(a, out, err, directory);
+  }
+  if (command == "session") {
+    if (!SplitArguments(rest, {}, {"--today"}, a, message)) return Usage(err, message);
+    SessionOptions options;
+    options.Directory = directory;
+    if (const std::string_view* today = FindOption(a, "--today")) {
+      const auto d = ParseDate(*today);
+      if (!d) return Usage(err, "--today must be YYYY-MM-DD from 1601 to 9999: " +
+                                    std::string(*today));
+      options.Today = std::chrono::year(d->Year) /
+                      std::chrono::month(static_cast<unsigned>(d->Month)) /
+                      std::chrono::day(static_cast<unsigned>(d->Day));
+    }
+    return WithInput(a, in, err, "SCRIPT", [&](std::istream& input) {
+      return RunSession(input, out, err, options);
+    });
+  }
+  return Usage(err, "unknown command " + std::string(command));
+}
+
+}  // namespace vorla::cli

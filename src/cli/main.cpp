@@ -1,0 +1,13 @@
+// vorla-calc: the calculator on the command line.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return vorla::cli::RunCli(args, std::cin, std::cout, std::cerr);
+}
