@@ -1,9 +1,26 @@
-#include <QApplication>
-#include <QWidget>
+// The program: the application object, the main window, the event loop.
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "app/qt_application.h"
+#include "app/qt_main_window.h"
+#include "widgets/qt_bindings.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QWidget w;
-  w.show();
-  return app.exec();
+  std::optional<vorla::VorlaApplication> app;
+  try {
+    app.emplace(argc, argv);
+    vorla::TVorlaWindow window;
+    window.show();
+    app->exec();
+  } catch (const std::exception& e) {
+    if (app) {
+      vorla::widgets::ShowException(&e);
+    } else {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+  }
+  return 0;
 }

@@ -1,0 +1,261 @@
+#include "app/qt_main_window.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QScreen>
+
+#include "dialogs/about_form.h"
+#include "dialogs/help_form.h"
+#include "widgets/qt_bindings.h"
+#include "widgets/qt_canvas.h"
+
+namespace vorla {
+
+using widgets::BindEditBox;
+using widgets::BindLabel;
+using widgets::BindMenuItem;
+using widgets::Guarded;
+using widgets::LabelCaption;
+using widgets::WindowFont;
+
+namespace {
+
+constexpr int kLabelFontHeight = 13;   // labels, edit boxes and pickers
+constexpr int kWindowFontHeight = 12;  // group box captions and menus
+constexpr int kCanvasFontHeight = 11;  // the image's default font, 8 points
+constexpr int kImageWidth = 277;
+constexpr int kImageHeight = 275;
+
+QGroupBox* GroupBox(QWidget* parent, const char* name, const char* caption, int left, int top,
+                    int width, int height) {
+  auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+  box->setObjectName(QLatin1String(name));
+  box->setGeometry(left, top, width, height);
+  return box;
+}
+
+// A label at (left, top) sized to its caption.
+QLabel* Caption(QWidget* parent, const char* name, const char* caption, int left, int top,
+                const char* toolTip = nullptr) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QLatin1String(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(WindowFont(kLabelFontHeight));
+  label->setText(LabelCaption(caption));
+  label->move(left, top);
+  label->adjustSize();
+  if (toolTip != nullptr) label->setToolTip(QString::fromUtf8(toolTip));
+  return label;
+}
+
+QLabel* ValueLabel(QWidget* parent, widgets::Label& model, const char* name, int left,
+                   int top) {
+  QLabel* label = Caption(parent, name, "", left, top);
+  BindLabel(model, label);
+  return label;
+}
+
+QLineEdit* Edit(QWidget* parent, widgets::EditBox& model, const char* name, int left, int top) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QLatin1String(name));
+  edit->setFont(WindowFont(kLabelFontHeight));
+  edit->setGeometry(left, top, 45, 24);
+  BindEditBox(model, edit);
+  return edit;
+}
+
+QAction* Item(QMenu* menu, widgets::MenuItem& model, const char* name, const char* caption) {
+  QAction* action = menu->addAction(QString::fromUtf8(caption));
+  action->setObjectName(QLatin1String(name));
+  BindMenuItem(model, action);
+  return action;
+}
+
+QMenu* Menu(QMenuBar* bar, const char* name, const char* caption) {
+  QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
+  menu->setObjectName(QLatin1String(name));
+  menu->setFont(WindowFont(kWindowFontHeight));
+  return menu;
+}
+
+}  // namespace
+
+TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent)
+    : QMainWindow(parent) {
+  setObjectName(QStringLiteral("VorlaForm"));
+  setWindowTitle(QString::fromUtf8(kMainWindowCaption));
+  widgets::LoadWindowFont();
+  setFont(WindowFont(kWindowFontHeight));
+
+  QPalette silver = palette();
+  silver.setColor(QPalette::Window, QColor(192, 192, 192));
+  setPalette(silver);
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  client->setFixedSize(kClientWidth, kClientHeight);
+  client->setAutoFillBackground(true);
+  setCentralWidget(client);
+
+  form_.Directory = std::move(environment.Directory);
+  if (environment.Today) form_.Today = std::move(environment.Today);
+  form_.CloseWindow = [this] { close(); };
+  form_.ShowHelp = [this] { ShowHelpWindow(); };
+  form_.ShowAbout = [this] { ShowAboutWindow(); };
+
+  BuildControls(client);
+  BuildMenus();
+
+  const int menuHeight = menuBar()->sizeHint().height();
+  setFixedSize(kClientWidth, kClientHeight + menuHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+
+  Guarded([this] { form_.FormCreate(); });
+}
+
+TVorlaWindow::~TVorlaWindow() {
+  // The widgets go first, while the models they report to still exist.
+  delete takeCentralWidget();
+}
+
+const QImage& TVorlaWindow::DiskImage() const { return canvas_->Image(); }
+
+void TVorlaWindow::BuildControls(QWidget* client) {
+  auto* topPanel = new QFrame(client);
+  topPanel->setObjectName(QStringLiteral("TopPanel"));
+  topPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  topPanel->setLineWidth(1);
+  topPanel->setGeometry(0, 0, kClientWidth, 2);
+
+  // Date and time.
+  QGroupBox* box1 = GroupBox(client, "GroupBox1", "Date && Time", 20, 16, 325, 65);
+  auto* date = new widgets::QtDatePicker(form_.DatePicker, box1);
+  date->setObjectName(QStringLiteral("DatePicker"));
+  date->setFont(WindowFont(kLabelFontHeight));
+  date->setGeometry(29, 24, 140, 24);
+  auto* time = new widgets::QtTimePicker(form_.TimePicker, box1);
+  time->setObjectName(QStringLiteral("TimePicker"));
+  time->setFont(WindowFont(kLabelFontHeight));
+  time->setGeometry(200, 24, 72, 24);
+  QLabel* ut = Caption(box1, "UTCaption", "UT", 280, 28, "Universal time");
+  ut->resize(19, 16);
+  BindLabel(form_.UTCaption, ut, true);
+
+  // Solar parameters.
+  QGroupBox* box2 = GroupBox(client, "GroupBox2", "Solar Parameters", 20, 96, 325, 65);
+  Caption(box2, "B0Caption", "Bo", 36, 16, "Heliographic latitude of the disk centre");
+  Caption(box2, "L0Caption", "Lo", 92, 16, "Heliographic longitude of the disk centre");
+  Caption(box2, "PCaption", "P", 156, 16, "Position angle of the axis of rotation");
+  Caption(box2, "DiamCaption", "Diam.", 208, 16, "Solar diameter");
+  Caption(box2, "CRCaption", "CR", 272, 16, "Carrington rotation");
+  ValueLabel(box2, form_.B0Label, "B0Label", 24, 36);
+  ValueLabel(box2, form_.L0Label, "L0Label", 80, 36);
+  ValueLabel(box2, form_.PLabel, "PLabel", 136, 36);
+  ValueLabel(box2, form_.DiamLabel, "DiamLabel", 200, 36);
+  ValueLabel(box2, form_.CRLabel, "CRLabel", 268, 36);
+
+  // The disk.
+  QGroupBox* box3 = GroupBox(client, "GroupBox3", "", 376, 24, 285, 287);
+  auto* image = new QLabel(box3);
+  image->setObjectName(QStringLiteral("Image"));
+  image->setGeometry(4, 8, kImageWidth, kImageHeight);
+  canvas_ = std::make_unique<widgets::QtCanvas>(kImageWidth, kImageHeight);
+  canvas_->SetFont(WindowFont(kCanvasFontHeight));
+  form_.Image.SetCanvas(canvas_.get());
+  const widgets::QtCanvas* canvas = canvas_.get();
+  widgets::BindImage(form_.Image, image, [canvas]() -> const QImage& { return canvas->Image(); });
+
+  // Measurement.
+  QGroupBox* box4 = GroupBox(client, "GroupBox4", "Sunspot Disk Location && Disk Diameter", 20,
+                             176, 325, 65);
+  Caption(box4, "XCoordLabel", "x(mm)", 12, 28, "Sunspot x coordinate");
+  QLineEdit* x = Edit(box4, form_.XCoordBox, "XCoordBox", 52, 24);
+  Caption(box4, "YCoordLabel", "y(mm)", 116, 28, "Sunspot y coordinate");
+  QLineEdit* y = Edit(box4, form_.YCoordBox, "YCoordBox", 156, 24);
+  Caption(box4, "DiskDiamCaption", "Disk Diam.", 236, 8, "Disk Diameter");
+  QLineEdit* diam = Edit(box4, form_.DiamBox, "DiamBox", 244, 24);
+  diam->setFocusPolicy(Qt::ClickFocus);  // skipped by the Tab key
+  QLabel* unit = Caption(box4, "DiskDiamLabel", "mm", 292, 28);
+  BindLabel(form_.DiskDiamLabel, unit);
+
+  // Result.
+  QGroupBox* box5 =
+      GroupBox(client, "GroupBox5", "Heliographic Latitude && Longitude", 20, 256, 325, 65);
+  Caption(box5, "LatCaption", "Latitude", 80, 20, "Heliographical latitude");
+  Caption(box5, "LongCaption", "Longitude", 176, 20, "Heliographical longitude");
+  ValueLabel(box5, form_.LatLabel, "LatLabel", 92, 40);
+  ValueLabel(box5, form_.LongLabel, "LongLabel", 196, 40);
+
+  setTabOrder(date, time);
+  setTabOrder(time, x);
+  setTabOrder(x, y);
+}
+
+void TVorlaWindow::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  bar->setNativeMenuBar(false);
+
+  QMenu* file = Menu(bar, "File1", "&File");
+  Item(file, form_.Exit, "Exit", "E&xit");
+
+  QMenu* orientation = Menu(bar, "Orientaton1", "Disk &Orientaton");
+  Item(orientation, form_.FlipMenu, "FlipMenu", "&Flip");
+  Item(orientation, form_.MirrorMenu, "MirrorMenu", "&Mirror");
+
+  QMenu* diameter = Menu(bar, "Diameter1", "&Disk Diameter");
+  Item(diameter, form_.N100mm, "N100mm", "100mm");
+  Item(diameter, form_.N125mm, "N125mm", "125mm");
+  Item(diameter, form_.N150mm, "N150mm", "150mm");
+  Item(diameter, form_.Othermm, "Othermm", "Other (mm)");
+  diameter->addSeparator()->setObjectName(QStringLiteral("N1"));
+  Item(diameter, form_.N4in, "N4in", "4in");
+  Item(diameter, form_.N5in, "N5in", "5in");
+  Item(diameter, form_.N6in, "N6in", "6in");
+  Item(diameter, form_.Otherin, "Otherin", "Other (in)");
+
+  QMenu* display = Menu(bar, "DateTime1", "Date && Time D&isplay");
+  Item(display, form_.DateShort, "DateShort", "&Short Date Format");
+  Item(display, form_.DateLong, "DateLong", "&Long Date Format");
+  display->addSeparator()->setObjectName(QStringLiteral("N3"));
+  Item(display, form_.IncreaseDateWindow1, "IncreaseDateWindow1", "&Increase Date Window");
+  Item(display, form_.DecreaseDateWindow1, "DecreaseDateWindow1", "&Decrease Date Window");
+  display->addSeparator()->setObjectName(QStringLiteral("N4"));
+  Item(display, form_.IncreaseTimeWindow1, "IncreaseTimeWindow1", "I&ncrease Time Window");
+  Item(display, form_.DecreaseTimeWindow1, "DecreaseTimeWindow1", "D&ecrease Time Window");
+
+  QMenu* help = Menu(bar, "Help1", "&Help");
+  Item(help, form_.Help2, "Help2", "&Help...");
+  help->addSeparator()->setObjectName(QStringLiteral("N2"));
+  Item(help, form_.About, "About", "&About...");
+}
+
+void TVorlaWindow::ShowHelpWindow() {
+  THelpForm help(this);
+  help.exec();
+}
+
+void TVorlaWindow::ShowAboutWindow() {
+  TAboutForm about(this);
+  about.exec();
+}
+
+void TVorlaWindow::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    Guarded([this] { form_.FormClose(); });
+  }
+  event->accept();
+}
+
+}  // namespace vorla

@@ -1,1 +1,0 @@
-// Filled by the window's Qt bindings.

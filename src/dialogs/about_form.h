@@ -1,0 +1,34 @@
+#pragma once
+// The About window: the program's name and version, a copyright line, a
+// distribution notice and a web-address line, with an OK button. Modal; the
+// opener builds a fresh one for every opening.
+
+#include <QDialog>
+
+class QLabel;
+
+namespace vorla {
+
+class TAboutForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TAboutForm(QWidget* parent = nullptr);
+
+  // Fills the copyright, distribution and web-address lines.
+  void FormActivate();
+
+  static const char* const kCopyright;
+  static const char* const kDistribution;
+  static const char* const kWebAddress;
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QLabel* copyright_;
+  QLabel* distribution_;
+  QLabel* web_;
+};
+
+}  // namespace vorla

@@ -1,0 +1,135 @@
+#pragma once
+// Qt views of the control models. Each binding mirrors its model into a Qt
+// widget (through the model's OnModelChanged) and feeds the user's actions
+// back through the model's user operations, so the handlers run exactly as
+// they do without a window.
+//
+// An exception that escapes a handler is caught where the user's action
+// enters the model, shown in a standard message box, and the program goes on
+// with the next event.
+
+#include <QAction>
+#include <QDateEdit>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QTimeEdit>
+#include <exception>
+#include <string_view>
+#include <utility>
+
+#include "widgets/canvas.h"
+#include "widgets/controls.h"
+
+namespace vorla::widgets {
+
+// ---- Texts -----------------------------------------------------------------------
+
+// A model text (UTF-8) as a QString.
+QString ToQString(std::string_view text);
+// A caption for a QLabel: "&&" shows one "&" (QLabel would show both).
+QString LabelCaption(std::string_view caption);
+
+// ---- Font --------------------------------------------------------------------------
+
+// The family the window was laid out for.
+inline constexpr const char* kWindowFontFamily = "MS Sans Serif";
+// Makes the window font available when the system has it as a file (Debian's
+// fonts-wine); does nothing when it is already known or absent.
+void LoadWindowFont();
+// The window font at a pixel height; when the family is missing, the
+// application's default family at that height.
+QFont WindowFont(int pixelHeight, bool bold = false);
+
+// ---- Exceptions --------------------------------------------------------------------
+
+// The standard display of an exception: a message box with the application's
+// title and the exception's text.
+void ShowException(const std::exception* e);
+
+// Runs f; an exception escaping it is shown and swallowed.
+template <class F>
+void Guarded(F&& f) {
+  try {
+    std::forward<F>(f)();
+  } catch (const std::exception& e) {
+    ShowException(&e);
+  } catch (...) {
+    ShowException(nullptr);
+  }
+}
+
+// ---- Bindings ---------------------------------------------------------------------
+
+// Label: caption, and with `geometry` also its left edge and width (the top
+// and height stay as placed). Without geometry the label sizes itself to
+// its caption.
+void BindLabel(Label& model, QLabel* view, bool geometry = false);
+
+// Edit box: the view's text changes (user edits, and program sets that change
+// the text) go to the model, which runs the change handler when the text
+// differs; the model's text and read-only flag come back to the view.
+void BindEditBox(EditBox& model, QLineEdit* view);
+
+// Menu item: triggering the action runs the model's click (nothing when
+// disabled); check mark and enabled state come from the model. The action
+// shows a check mark only when the model's item is checked.
+void BindMenuItem(MenuItem& model, QAction* view);
+
+// Image: shows the canvas picture `image()` gives after every drawing.
+template <class ImageSource>
+void BindImage(ImageControl& model, QLabel* view, ImageSource image);
+void ShowImage(QLabel* view, const QImage& image);
+
+template <class ImageSource>
+void BindImage(ImageControl& model, QLabel* view, ImageSource image) {
+  model.OnModelChanged = [view, image] { ShowImage(view, image()); };
+}
+
+// ---- Pickers ------------------------------------------------------------------------
+
+// The date picker: one field stepped with up/down arrows or keys, wrapping
+// within its own range without touching the other fields; the step starts
+// from the date shown. Tab leaves the picker (the window's Tab order), it
+// does not walk its fields.
+class QtDatePicker : public QDateEdit {
+  Q_OBJECT
+ public:
+  explicit QtDatePicker(DatePicker& model, QWidget* parent = nullptr);
+  // The display format for a date format of the system's locale, with
+  // four-digit years.
+  static QString DisplayFormat(DateFormat format);
+
+  void stepBy(int steps) override;
+
+ protected:
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void FromModel();
+  void UserChanged(QDate date);
+  DatePicker& model_;
+  QDate lastSeen_;
+};
+
+// The time picker: hours, minutes and seconds, stepped like the date picker.
+class QtTimePicker : public QTimeEdit {
+  Q_OBJECT
+ public:
+  explicit QtTimePicker(TimePicker& model, QWidget* parent = nullptr);
+
+  void stepBy(int steps) override;
+
+ protected:
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void FromModel();
+  void UserChanged(QTime time);
+  TimePicker& model_;
+  QTime lastSeen_;
+};
+
+}  // namespace vorla::widgets
