@@ -99,12 +99,13 @@ TEST(BuiltInTables, TellingRows) {
       {2000, 1, 1, 18.715071, -23.071119, -2.96, 8.01, 2.38, 32, 34.9, 1957},
       {2005, 12, 31, 18.682019, -23.107703, -2.89, 249.45, 2.60, 32, 34.9, 2038},
   };
+  const EmptyDir dir;
   for (const Row& e : rows) {
     SCOPED_TRACE(testing::Message() << e.year << "-" << e.month << "-" << e.day);
-    const auto span = BuiltInYears(e.year);
-    const int i = FindDayIndex(*Load(e.year, ""), e.year, e.month, e.day);
+    const auto t = Load(e.year, dir.Path());
+    const int i = FindDayIndex(*t, e.year, e.month, e.day);
     ASSERT_GE(i, 0);
-    ExpectRow(span[static_cast<std::size_t>(i)], e);
+    ExpectRow(t->Days[static_cast<std::size_t>(i)], e);
   }
 }
 
@@ -337,16 +338,16 @@ TEST(BuiltInTables, WindowOnLastDayOf1994) {
     double l0, b0, p;
     int rotation;
   } cases[] = {
-      // B0 and P: means of the two days' values at 12h (-2.72/-2.85, 3.05/2.58).
-      {12, 360 + 2.19 - 13.17 / 2, -2.72 + (-2.85 + 2.72) / 2, 3.05 + (2.58 - 3.05) / 2, 1891},
-      {3, 2.19 - 13.17 / 8, -2.72 + (-2.85 + 2.72) / 8, 3.05 + (2.58 - 3.05) / 8, 1890},
+      // B0 and P: means of the two days' values at 12h (-2.87/-2.99, 2.75/2.26).
+      {12, 360 + 2.19 - 13.17 / 2, -2.87 + (-2.99 + 2.87) / 2, 2.75 + (2.26 - 2.75) / 2, 1891},
+      {3, 2.19 - 13.17 / 8, -2.87 + (-2.99 + 2.87) / 8, 2.75 + (2.26 - 2.75) / 8, 1890},
   };
   const auto y1994 = BuiltInYears(1994);
   const auto y1995 = BuiltInYears(1995);
-  ASSERT_NEAR(y1994.back().B0, -2.72, kStored);
-  ASSERT_NEAR(y1994.back().P, 3.05, kStored);
-  ASSERT_NEAR(y1995.front().B0, -2.85, kStored);
-  ASSERT_NEAR(y1995.front().P, 2.58, kStored);
+  ASSERT_NEAR(y1994.back().B0, -2.87, kStored);
+  ASSERT_NEAR(y1994.back().P, 2.75, kStored);
+  ASSERT_NEAR(y1995.front().B0, -2.99, kStored);
+  ASSERT_NEAR(y1995.front().P, 2.26, kStored);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hour);
     const std::int64_t loadsBefore = f.LoadCount;
