@@ -1,0 +1,132 @@
+#pragma once
+// Helpers of the command-line tests: running the commands in the process or
+// as the real executable, reading their CSV, and scratch directories.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/csv.h"
+
+namespace vorla::cli::test {
+
+inline const std::string kFixtures = VORLA_TEST_FIXTURES "/cli";
+// A year file vorladata2030.txt whose rows hold round solar parameters.
+inline const std::string kYearFileDir = kFixtures + "/yearfile";
+
+struct CliRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+// vorla-calc in this process; year and settings files from `directory`.
+inline CliRun RunInProcess(const std::vector<std::string>& args, const std::string& directory = {},
+                        const std::string& input = {}) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  CliRun r;
+  r.Status = RunCli(args, in, out, err, directory);
+  r.Out = out.str();
+  r.Err = err.str();
+  return r;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+inline std::string Quote(const std::string& word) {
+  std::string q = "'";
+  for (const char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// A fresh empty directory, removed with its contents at the end of the test.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("vorla_cli_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+  std::string Str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The real executable, run in `workingDir` with standard input from `inputFile`
+// (nothing when empty).
+inline CliRun RunExecutable(const std::vector<std::string>& args, const std::string& workingDir,
+                         const std::string& inputFile = {}) {
+  ScratchDir capture;
+  std::string command = "cd " + Quote(workingDir) + " && " + Quote(VORLA_CALC_EXE);
+  for (const auto& a : args) command += " " + Quote(a);
+  command += " <" + Quote(inputFile.empty() ? "/dev/null" : inputFile);
+  command += " >" + Quote((capture.Path() / "out").string());
+  command += " 2>" + Quote((capture.Path() / "err").string());
+  const int raw = std::system(command.c_str());
+  CliRun r;
+  r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.Out = ReadFile(capture.Path() / "out");
+  r.Err = ReadFile(capture.Path() / "err");
+  return r;
+}
+
+// CSV text read back into named columns.
+struct Csv {
+  std::vector<std::string> Header;
+  std::vector<std::vector<std::string>> Rows;
+
+  std::size_t Column(const std::string& name) const {
+    for (std::size_t i = 0; i < Header.size(); ++i) {
+      if (Header[i] == name) return i;
+    }
+    return Header.size();
+  }
+  // The field of `name` in row `row`; "<no such column>" when absent.
+  std::string At(std::size_t row, const std::string& name) const {
+    const std::size_t c = Column(name);
+    if (row >= Rows.size() || c >= Rows[row].size()) return "<no such column>";
+    return Rows[row][c];
+  }
+  double Number(std::size_t row, const std::string& name) const {
+    return std::stod(At(row, name));
+  }
+};
+
+inline Csv ParseCsv(const std::string& text) {
+  std::istringstream in(text);
+  CsvReader reader(in);
+  Csv csv;
+  std::vector<std::string> fields;
+  if (reader.Next(fields)) csv.Header = fields;
+  while (reader.Next(fields)) csv.Rows.push_back(fields);
+  return csv;
+}
+
+}  // namespace vorla::cli::test
