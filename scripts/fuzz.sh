@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses (clang, AddressSanitizer + UBSan) and runs
+# each for the given number of seconds (default 20), starting from the seed
+# corpus in fuzz/corpus/ and the project's test fixtures. New inputs go to a
+# temporary corpus; a finding stops the run with the crashing input saved in
+# build-fuzz/findings/.
+#   bash scripts/fuzz.sh [seconds] [harness ...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+shift || true
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVORLA_FUZZ=ON -DVORLA_BUILD_GUI=OFF -DVORLA_BUILD_TESTS=OFF > build-fuzz.log 2>&1 \
+  || { cat build-fuzz.log; exit 1; }
+cmake --build build-fuzz -j"$(nproc)" >> build-fuzz.log 2>&1 || { tail -50 build-fuzz.log; exit 1; }
+rm -f build-fuzz.log
+
+harnesses=("$@")
+if ((${#harnesses[@]} == 0)); then
+  for f in build-fuzz/fuzz/fuzz_*; do harnesses+=("$(basename "$f" | sed 's/^fuzz_//')"); done
+fi
+
+mkdir -p build-fuzz/findings
+passed=0
+failed=0
+for h in "${harnesses[@]}"; do
+  seeds=(fuzz/corpus/"$h")
+  case "$h" in
+    year_file) seeds+=(tests/fixtures/year) ;;
+    batch) [ -d tests/fixtures/cli ] && seeds+=(tests/fixtures/cli) ;;
+  esac
+  corpus=$(mktemp -d)
+  echo "== fuzz_$h for ${seconds}s"
+  if ./build-fuzz/fuzz/fuzz_"$h" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+       -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/"$h"- \
+       "$corpus" "${seeds[@]}" > build-fuzz/fuzz_"$h".log 2>&1; then
+    grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' build-fuzz/fuzz_"$h".log
+    passed=$((passed + 1))
+  else
+    tail -40 build-fuzz/fuzz_"$h".log
+    failed=$((failed + 1))
+  fi
+  rm -rf "$corpus"
+done
+echo "fuzz: $passed passed, $failed failed"
+((failed == 0))

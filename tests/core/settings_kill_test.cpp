@@ -1,0 +1,51 @@
+// A process killed (SIGKILL) at any moment while it writes the settings
+// file leaves either the old or the new contents, never a mix or a cut-off
+// file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "app/settings.h"
+#include "test_dir.h"
+
+namespace vorla {
+namespace {
+
+TEST(SettingsWrite, KilledWriterLeavesOldOrNewContents) {
+  constexpr int kRuns = 200;
+  test::TempDir dir;
+  const std::string path = dir.File(kSettingsFileName);
+  // Two contents of different lengths, so a cut or a mix is visible.
+  const std::string a = FormatSettings(1, 1, false, 150, 'l', DefaultShortLayout, DefaultLongLayout);
+  const std::string b = FormatSettings(-1, -1, true, 123.457, 's', {11, 222, 3333, 44, 5, 66},
+                                       {-7, 8, 9, 10, 11, 1212121212}) +
+                        std::string(20000, ' ');  // long enough to be caught mid-write
+  ASSERT_TRUE(WriteFileAtomically(path, a));
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> delayUs(0, 3000);
+  int sawNew = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) WriteFileAtomically(path, i % 2 == 0 ? b : a);
+    }
+    usleep(static_cast<useconds_t>(delayUs(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string contents = dir.Read(kSettingsFileName);
+    ASSERT_TRUE(contents == a || contents == b) << "run " << run << ": " << contents.size()
+                                                << " bytes";
+    sawNew += contents == b;
+  }
+  // The test would prove nothing if the writer never got to write.
+  EXPECT_GT(sawNew, 0);
+}
+
+}  // namespace
+}  // namespace vorla
