@@ -1,0 +1,248 @@
+// The batch command: every row answered in place, bad rows reported in the
+// error column, a missing column refused, each year table loaded once.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "cli/batch.h"
+#include "cli/csv.h"
+#include "cli_test_util.h"
+
+namespace vorla::cli::test {
+namespace {
+
+// Conversion examples are quoted to four decimals.
+constexpr double kQuotedTol = 1e-4;
+
+const std::vector<std::string> kResultColumns = {
+    "source",  "b0",      "l0",       "p",         "diam_min", "diam_sec", "rotation",
+    "b0_text", "l0_text", "p_text",   "diam_text", "cr_text",  "x_mm",     "y_mm",
+    "disk_mm", "latitude", "longitude", "lat_text", "long_text", "error"};
+
+// ---- CSV -----------------------------------------------------------------------------
+
+TEST(Csv, SplitsRecords) {
+  struct Case {
+    const char* Record;
+    std::vector<std::string> Fields;
+  };
+  const Case cases[] = {
+      {"a,b,c", {"a", "b", "c"}},
+      {",,", {"", "", ""}},
+      {"\"a,b\",\"say \"\"hi\"\"\"", {"a,b", "say \"hi\""}},
+      {"\" x \",y", {" x ", "y"}},
+      {"\"two\nlines\",z", {"two\nlines", "z"}},
+      {"ab\"c,d", {"ab\"c", "d"}},          // a quote inside an unquoted field
+      {"\"ab\"c,d", {"abc", "d"}},          // text after the closing quote
+      {"\"open", {"open"}},                 // never closed: the rest is the field
+      {"\xC2\xB0,\"\"", {"\xC2\xB0", ""}},  // UTF-8 kept; "" is an empty field
+  };
+  std::vector<std::string> fields{"left", "over", "from", "before", "!"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Record);
+    SplitCsvRecord(c.Record, fields);
+    EXPECT_EQ(fields, c.Fields);
+  }
+}
+
+TEST(Csv, QuotesOnlyWhereNeeded) {
+  struct Case {
+    const char* Field;
+    const char* Written;
+  };
+  const Case cases[] = {{"plain", "plain"},       {"", ""},
+                        {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                        {" +2.16", "\" +2.16\""}, {"x ", "\"x \""},
+                        {"a\nb", "\"a\nb\""},     {"in side", "in side"}};
+  for (const Case& c : cases) {
+    std::string out;
+    AppendCsvField(out, c.Field);
+    EXPECT_EQ(out, c.Written) << c.Field;
+    // And reads back as it was.
+    std::vector<std::string> back;
+    SplitCsvRecord(out, back);
+    EXPECT_EQ(back, std::vector<std::string>{c.Field});
+  }
+}
+
+TEST(Csv, ReaderJoinsQuotedLineBreaksAndSkipsBlankLines) {
+  std::istringstream in("h1,h2\r\n\r\n\"a\r\nb\",c\r\nd,e\n\n\"never closed\nf");
+  CsvReader reader(in);
+  std::vector<std::string> f;
+  ASSERT_TRUE(reader.Next(f));
+  EXPECT_EQ(f, (std::vector<std::string>{"h1", "h2"}));
+  ASSERT_TRUE(reader.Next(f));
+  EXPECT_EQ(f, (std::vector<std::string>{"a\r\nb", "c"}));
+  EXPECT_EQ(reader.Line(), 3);
+  ASSERT_TRUE(reader.Next(f));
+  EXPECT_EQ(f, (std::vector<std::string>{"d", "e"}));
+  EXPECT_FALSE(reader.Unterminated());
+  ASSERT_TRUE(reader.Next(f));
+  EXPECT_TRUE(reader.Unterminated());
+  EXPECT_FALSE(reader.Next(f));
+}
+
+// ---- The sheet fixture ------------------------------------------------------------------
+
+// batch_sheet.csv (CR LF lines): columns in another order, a passed-through
+// "note" column with commas, quotes, blanks and a line break, and rows the
+// calculation must refuse.
+TEST(Batch, SheetRowsInPlace) {
+  const CliRun r = RunInProcess({"batch", kFixtures + "/batch_sheet.csv"}, kYearFileDir);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "");
+  const Csv csv = ParseCsv(r.Out);
+  std::vector<std::string> header{"note", "y", "x", "time", "date", "disk", "flip", "mirror"};
+  header.insert(header.end(), kResultColumns.begin(), kResultColumns.end());
+  EXPECT_EQ(csv.Header, header);
+  ASSERT_EQ(csv.Rows.size(), 11u);
+
+  struct Good {
+    std::size_t Row;
+    const char* Note;
+    double Latitude, Longitude;  // published conversion examples
+    const char* DiskMm;
+  };
+  const Good good[] = {{0, "first, plain", 13.2597, 176.6496, "150"},
+                       {1, "flipped", -31.1898, 192.3888, "150"},
+                       {2, " mirrored ", 24.2475, 207.1385, "150"},
+                       {3, "inch disk", 0, 70.1333, "101.6"}};
+  for (const Good& g : good) {
+    SCOPED_TRACE(g.Note);
+    EXPECT_EQ(csv.At(g.Row, "note"), g.Note);
+    EXPECT_EQ(csv.At(g.Row, "error"), "");
+    EXPECT_EQ(csv.At(g.Row, "source"), "file");
+    EXPECT_NEAR(csv.Number(g.Row, "latitude"), g.Latitude, kQuotedTol);
+    EXPECT_NEAR(csv.Number(g.Row, "longitude"), g.Longitude, kQuotedTol);
+    EXPECT_EQ(csv.At(g.Row, "disk_mm"), g.DiskMm);
+  }
+  EXPECT_EQ(csv.At(0, "b0_text"), " -3.50\u00b0");
+  EXPECT_EQ(csv.At(0, "p_text"), " -20.00\u00b0");
+  EXPECT_EQ(csv.At(0, "lat_text"), "+13\u00b0");
+  // Off the disk: parameters, but no position.
+  EXPECT_EQ(csv.At(4, "latitude"), "");
+  EXPECT_EQ(csv.At(4, "lat_text"), "     -");
+  EXPECT_EQ(csv.At(4, "long_text"), "     -");
+  EXPECT_EQ(csv.At(4, "error"), "");
+
+  struct Bad {
+    std::size_t Row;
+    const char* Note;
+    const char* Error;
+  };
+  const Bad bad[] = {{5, "say \"bad\" date", "bad date (YYYY-MM-DD)"},
+                     {6, "bad x", "x is not a number"},
+                     {7, "bad disk", "unknown disk"},
+                     {8, "bad flip", "flip is not 0 or 1"},
+                     {9, "short row", "row has 3 fields, header has 8"}};
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.Note);
+    EXPECT_EQ(csv.At(b.Row, "note"), b.Note);
+    EXPECT_EQ(csv.At(b.Row, "error"), b.Error);
+    for (std::size_t i = 0; i + 1 < kResultColumns.size(); ++i) {
+      EXPECT_EQ(csv.At(b.Row, kResultColumns[i]), "") << kResultColumns[i];
+    }
+  }
+  // A built-in day after the bad rows, with a 5-inch disk; 1 October 1990 at
+  // 12:00 lies between 31' 60.0" and 32' 0.5".
+  EXPECT_EQ(csv.At(10, "note"), "line\r\nbreak");
+  EXPECT_EQ(csv.At(10, "source"), "built-in");
+  EXPECT_EQ(csv.At(10, "disk_mm"), "127");
+  EXPECT_EQ(csv.At(10, "diam_min"), "32");
+  EXPECT_EQ(csv.At(10, "diam_text"), "32' 00.3\"");
+  EXPECT_EQ(csv.At(10, "error"), "");
+}
+
+TEST(Batch, OptionalColumnsDefault) {
+  // No disk, flip or mirror column: 150 mm, north up, east right.
+  const CliRun r = RunInProcess({"batch"}, kYearFileDir,
+                                "x,y,time,date\n20,30,00:00:00,2030-03-01\n");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const Csv csv = ParseCsv(r.Out);
+  ASSERT_EQ(csv.Rows.size(), 1u);
+  EXPECT_EQ(csv.At(0, "disk_mm"), "150");
+  EXPECT_NEAR(csv.Number(0, "latitude"), 13.2597, kQuotedTol);
+  EXPECT_NEAR(csv.Number(0, "longitude"), 176.6496, kQuotedTol);
+}
+
+TEST(Batch, MissingRequiredColumn) {
+  struct Case {
+    const char* Input;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"date,time,x\n2030-03-01,00:00:00,1\n", "vorla-calc: batch: missing column: y\n"},
+      {"Date,Time,X,Y\n", "vorla-calc: batch: missing column: date, time, x, y\n"},
+      {"", "vorla-calc: batch: missing column: date, time, x, y\n"},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = RunInProcess({"batch", "-"}, kYearFileDir, c.Input);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, c.Message);
+  }
+}
+
+// 100,000 observations over 1990 and 1991 at every second of the day, one row
+// in 997 with a refused x: every row comes out, in order, and each year table
+// (1992 for 31 December 1991) is loaded once.
+TEST(Batch, HundredThousandRows) {
+  constexpr int kRows = 100000;
+  std::string input = "id,date,time,x,y,disk\n";
+  std::vector<bool> isBad(kRows);
+  const std::chrono::sys_days first{std::chrono::year(1990) / 1 / 1};
+  char line[128];
+  for (int i = 0; i < kRows; ++i) {
+    const std::chrono::year_month_day d{first + std::chrono::days(i % 730)};
+    const int s = (i * 7919) % 86400;
+    isBad[static_cast<std::size_t>(i)] = i % 997 == 500;
+    std::snprintf(line, sizeof line, "%d,%04d-%02u-%02u,%02d:%02d:%02d,%s,%d.5,%s\n", i,
+                  static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                  static_cast<unsigned>(d.day()), s / 3600, s / 60 % 60, s % 60,
+                  isBad[static_cast<std::size_t>(i)] ? "12a" : "-10.25", i % 60 - 30,
+                  i % 2 ? "6in" : "150mm");
+    input += line;
+  }
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const ScratchDir noYearFiles;
+  YearCache cache(noYearFiles.Str());
+  BatchSummary summary;
+  EXPECT_EQ(RunBatch(in, out, err, cache, &summary), 1);
+  EXPECT_EQ(cache.Loads(), 3);
+  EXPECT_EQ(summary.Rows, kRows);
+  EXPECT_EQ(summary.Failed, kRows / 997 + (kRows % 997 > 500 ? 1 : 0));
+
+  const Csv csv = ParseCsv(out.str());
+  ASSERT_EQ(csv.Rows.size(), static_cast<std::size_t>(kRows));
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < csv.Rows.size(); ++i) {
+    ASSERT_EQ(csv.At(i, "id"), std::to_string(i));
+    const bool rowFailed = !csv.At(i, "error").empty();
+    ASSERT_EQ(rowFailed, isBad[i]) << "row " << i;
+    if (rowFailed) {
+      ++failed;
+      ASSERT_EQ(csv.At(i, "error"), "x is not a number");
+    } else {
+      ASSERT_EQ(csv.At(i, "source"), "built-in");
+      ASSERT_FALSE(csv.At(i, "lat_text").empty());
+    }
+  }
+  EXPECT_EQ(failed, static_cast<std::size_t>(summary.Failed));
+  // A row answers as the single-spot command does.
+  for (const std::size_t i : {std::size_t{0}, std::size_t{364}, std::size_t{99999}}) {
+    const Csv one = ParseCsv(RunInProcess({"spot", csv.At(i, "date"), csv.At(i, "time"),
+                                           csv.At(i, "x"), csv.At(i, "y"), "--disk",
+                                           csv.At(i, "disk")},
+                                          noYearFiles.Str())
+                                 .Out);
+    for (const char* name : {"b0", "l0", "p", "diam_sec", "latitude", "longitude", "lat_text",
+                             "long_text", "diam_text"}) {
+      EXPECT_EQ(csv.At(i, name), one.At(0, name)) << "row " << i << " " << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorla::cli::test
