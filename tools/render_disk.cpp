@@ -1,0 +1,59 @@
+// Draws the disk picture of the main window for the four orientations into
+// PNG files, to look at the drawing without running the program.
+//
+//   vorla_render_disk [output directory]   (default: docs/disk-view)
+//
+// The picture is drawn on the main window's image size, 277 x 275, for a
+// tilted disk (B0 = 5.5, P = -20) with a sunspot up and to the right.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QString>
+#include <cstdio>
+
+#include "app/disk_view.h"
+#include "widgets/qt_canvas.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/disk-view");
+  if (!QDir().mkpath(outDir)) {
+    std::fprintf(stderr, "cannot create %s\n", qPrintable(outDir));
+    return 1;
+  }
+
+  struct Orientation {
+    const char* File;
+    int Flip, Mirror;
+  };
+  const Orientation orientations[] = {
+      {"north-up-east-right.png", 1, 1},
+      {"north-down-east-right.png", -1, 1},
+      {"north-up-east-left.png", 1, -1},
+      {"north-down-east-left.png", -1, -1},
+  };
+
+  vorla::widgets::QtCanvas canvas(277, 275);
+  for (const Orientation& o : orientations) {
+    vorla::DiskViewInput in;
+    in.B0 = 5.5;
+    in.P = -20;
+    in.DiamMin = 31;
+    in.DiamSec = 30;
+    in.FlipSign = o.Flip;
+    in.MirrorSign = o.Mirror;
+    in.SpotX = 30;
+    in.SpotY = 40;
+    in.DiskDiameter = 150;
+    vorla::DrawDiskPicture(canvas, in);
+    vorla::DrawSpotDot(canvas, in);
+    const QString path = QDir(outDir).filePath(QString::fromLatin1(o.File));
+    if (!canvas.Image().save(path, "PNG")) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+      return 1;
+    }
+    std::printf("%s\n", qPrintable(path));
+  }
+  return 0;
+}
