@@ -55,7 +55,10 @@ ParameterTexts FormatParameters(const SolarParameters& sun, bool fromData) {
       s = 0.0;
       m += 1;
     }
-    t.Diam = std::to_string(m) + (s >= 10 ? "' " : "' 0") + Fixed(s, 1) + "\"";
+    t.Diam = std::to_string(m);
+    t.Diam += s >= 10 ? "' " : "' 0";
+    t.Diam += Fixed(s, 1);
+    t.Diam += '"';
   } else {
     const double b0 = RoundHalfUp1(sun.B0);
     t.B0 = Angle(b0 >= 0 ? " +" : "  ", b0, 1);
@@ -73,19 +76,27 @@ ParameterTexts FormatParameters(const SolarParameters& sun, bool fromData) {
       n = 0;
       m += 1;
     }
-    t.Diam = "  " + std::to_string(m) + (n >= 10 ? "' " : "' 0") + std::to_string(n) + "\"";
+    t.Diam = "  ";
+    t.Diam += std::to_string(m);
+    t.Diam += n >= 10 ? "' " : "' 0";
+    t.Diam += std::to_string(n);
+    t.Diam += '"';
   }
   t.CR = std::to_string(sun.CarringtonRotation);
   return t;
 }
 
 std::string LatitudeText(double latitude) {
-  const std::int64_t n = FloorToInt(latitude + 0.5);
-  return (latitude > 0 ? "+" : "") + std::to_string(n) + kDegree;
+  std::string text(latitude > 0 ? "+" : "");
+  text += std::to_string(FloorToInt(latitude + 0.5));
+  text += kDegree;
+  return text;
 }
 
 std::string LongitudeText(double longitude) {
-  return std::to_string(FloorToInt(longitude + 0.5)) + kDegree;
+  std::string text = std::to_string(FloorToInt(longitude + 0.5));
+  text += kDegree;
+  return text;
 }
 
 }  // namespace vorla
