@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <string_view>
 
 #include "ephemeris/year_table.h"
 

@@ -1,5 +1,6 @@
 #include "ephemeris/year_table.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "ephemeris/builtin_tables.h"
@@ -25,8 +26,11 @@ TableSource LoadYearTable(std::int32_t year, const std::string& fileName,
   table.DayCount = 0;
 
   if (!fileName.empty()) {
-    std::ifstream file(directory.empty() ? fileName : directory + "/" + fileName);
-    if (file.is_open()) {
+    const std::string path = directory.empty() ? fileName : directory + "/" + fileName;
+    std::ifstream file(path);
+    std::error_code ec;
+    // A folder of that name opens on Linux but is no year file.
+    if (file.is_open() && !std::filesystem::is_directory(path, ec)) {
       ReadYearFile(file, table);
       return TableSource::YearFile;
     }

@@ -376,3 +376,19 @@ TEST(YearFile, HeaderOnlyFileInTheWindow) {
 
 }  // namespace
 }  // namespace vorla
+
+namespace vorla {
+namespace {
+
+// A folder named like a year file is not a year file: the next source is used.
+TEST(YearFile, FolderOfThatNameIsNoYearFile) {
+  const auto dir = std::filesystem::temp_directory_path() / "vorla-test-yearfile-folder";
+  std::filesystem::create_directories(dir / "vorladata2004.txt");
+  auto table = std::make_unique<YearTable>();
+  EXPECT_EQ(LoadYearTable(2004, "vorladata2004.txt", dir.string(), *table), TableSource::BuiltIn);
+  EXPECT_EQ(table->DayCount, 366);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vorla
