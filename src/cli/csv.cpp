@@ -3,9 +3,12 @@
 namespace vorla::cli {
 
 void AppendCsvField(std::string& out, std::string_view field) {
-  const bool quote = field.find_first_of(",\"\r\n") != std::string_view::npos ||
-                     (!field.empty() && (field.front() == ' ' || field.front() == '\t' ||
-                                         field.back() == ' ' || field.back() == '\t'));
+  bool quote = !field.empty() && (field.front() == ' ' || field.front() == '\t' ||
+                                  field.back() == ' ' || field.back() == '\t');
+  for (std::size_t i = 0; i < field.size() && !quote; ++i) {
+    const char c = field[i];
+    quote = c == ',' || c == '"' || c == '\r' || c == '\n';
+  }
   if (!quote) {
     out.append(field);
     return;
@@ -77,10 +80,9 @@ void SplitCsvRecord(std::string_view record, std::vector<std::string>& fields) {
 bool CsvReader::Next(std::vector<std::string>& fields) {
   unterminated_ = false;
   for (;;) {
-    if (!std::getline(in_, line_)) return false;
+    if (!std::getline(in_, record_)) return false;
     ++line_number_;
     recordLine_ = line_number_;
-    record_ = line_;
     CsvScan scan = ScanCsv(CsvScan{}, record_);
     while (scan.InQuotes()) {
       if (!std::getline(in_, line_)) {
