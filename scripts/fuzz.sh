@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORLA_FUZZ=ON -DVORLA_BUILD_GUI=OFF -DVORLA_BUILD_TESTS=OFF > build-fuzz.log 2>&1 \
+  -DVORLA_FUZZ=ON -DVORLA_BUILD_GUI=OFF -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_CLI=ON > build-fuzz.log 2>&1 \
   || { cat build-fuzz.log; exit 1; }
 cmake --build build-fuzz -j"$(nproc)" >> build-fuzz.log 2>&1 || { tail -50 build-fuzz.log; exit 1; }
 rm -f build-fuzz.log

@@ -172,7 +172,9 @@ EventResult ApplyEvent(TVorlaForm& form, std::string_view line) {
     return EventResult::Unknown;
   }
   if (verb == "close" && rest.empty()) {
-    form.CloseWindow();
+    // The window's close button: through the view's hook when there is one,
+    // else FormClose at once (the same path as Exit).
+    form.ExitClick();
     return EventResult::Closed;
   }
   return EventResult::Unknown;

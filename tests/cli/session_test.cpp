@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/session.h"
 #include "cli_test_util.h"
 
 namespace vorla::cli::test {
@@ -145,6 +146,20 @@ TEST(Session, EditsMenusAndUnknownEvents) {
   EXPECT_EQ(s[0]["labels"]["LatLabel"], "-3\u00b0");
   EXPECT_EQ(s[0]["labels"]["LongLabel"], "330\u00b0");
   EXPECT_EQ(s[0]["menu"].size(), 19u);
+}
+
+// Found by fuzzing: "close" applied to a window without a view's close hook
+// threw std::bad_function_call. It now closes through FormClose.
+TEST(Session, CloseWithoutACloseHookWritesTheSettings) {
+  const ScratchDir dir;
+  TVorlaForm form;
+  form.Directory = dir.Str();
+  form.Today = [] { return std::chrono::year(2001) / 12 / 31; };
+  form.FormCreate();
+  EXPECT_EQ(ApplyEvent(form, "menu DecreaseTimeWindow1"), EventResult::Done);
+  EXPECT_EQ(ApplyEvent(form, "close"), EventResult::Closed);
+  EXPECT_EQ(ReadFile(std::filesystem::path(dir.Str()) / "vorlasettings.dat"),
+            "1\n1\nmm\n150\nlong\n60 75 180 72 258 19\n35 140 206 60 272 19\n");
 }
 
 }  // namespace
