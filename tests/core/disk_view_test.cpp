@@ -304,6 +304,21 @@ TEST_F(DiskViewTest, FaceOnDiskGivesStraightCross) {
   for (std::size_t i = 1; i < p.Equator.size(); ++i) EXPECT_GE(p.Equator[i].X, p.Equator[i - 1].X);
 }
 
+// The two curves have their own scales: on 1000 x 1000 the equator reaches
+// 0.395 W = 395 pixels from the centre and the meridian 0.396 H = 396:
+// equator x = floor(500 -+ 395 - 0.5) = 104 and 894, meridian
+// y = floor(500 -+ 396 + 0.5) = 104 and 896.
+TEST_F(DiskViewTest, CurvesHaveTheirOwnScales) {
+  canvas.SetSize(1000, 1000);
+  const Picture p = Draw(TypicalInput());
+  ASSERT_EQ(p.Equator.size(), 181u);
+  ASSERT_EQ(p.Meridian.size(), 181u);
+  EXPECT_EQ(p.Equator.front(), (Point{104, 500}));
+  EXPECT_EQ(p.Equator.back(), (Point{894, 500}));
+  EXPECT_EQ(p.Meridian.front(), (Point{500, 104}));
+  EXPECT_EQ(p.Meridian.back(), (Point{500, 896}));
+}
+
 // Single points of the face-on disk (B0 = P = 0, SD = 0.2667): the radius
 // fraction is the r of 0.00 .. 1.00 nearest to asin(r) - r SD = rho.
 //   lambda 1:  rho 1;  r 0.02 gives 1.1407 - 0.0053, r 0.01 gives 0.5703
