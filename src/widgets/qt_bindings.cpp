@@ -174,7 +174,7 @@ void QtDatePicker::stepBy(int steps) {
   const QDate shown = date();
   int y = shown.year(), m = shown.month(), d = shown.day();
   switch (section) {
-    case DaySection:
+    case DaySection:  // also the weekday name, which steps the day it names
       d = Wrap(d + steps, 1, shown.daysInMonth());
       break;
     case MonthSection:
@@ -186,7 +186,7 @@ void QtDatePicker::stepBy(int steps) {
       d = std::min(d, QDate(y, m, 1).daysInMonth());
       break;
     default:
-      return;  // the weekday name follows the date; it is not stepped
+      return;
   }
   setDate(QDate(y, m, d));
   setSelectedSection(section);
