@@ -120,7 +120,9 @@ TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent)
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
 
-  Guarded([this] { form_.FormCreate(); });
+  // An exception here escapes to the program's entry point, which shows it
+  // and ends: a window that did not start is not shown.
+  form_.FormCreate();
 }
 
 TVorlaWindow::~TVorlaWindow() {
