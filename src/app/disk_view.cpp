@@ -6,6 +6,8 @@
 #include <numbers>
 #include <string_view>
 
+#include "ephemeris/vector_state.h"
+
 namespace vorla {
 
 namespace {
@@ -88,6 +90,9 @@ struct Projection {
   // distance from the disk centre of a point seen at the fraction r of the
   // disk radius, with the parallax of the Sun's finite distance.
   std::array<double, kRadiusSteps> ApparentRho{};
+  // The table rises strictly (any real solar diameter); otherwise the
+  // search scans all of it.
+  bool Rising = true;
 };
 
 Projection MakeProjection(const DiskViewInput& in) {
@@ -99,8 +104,47 @@ Projection MakeProjection(const DiskViewInput& in) {
   for (int i = 0; i < kRadiusSteps; ++i) {
     const double r = i / 100.0;
     p.ApparentRho[static_cast<std::size_t>(i)] = std::asin(r) * kDegPerRad - r * semiDiameter;
+    if (i > 0 && !(p.ApparentRho[static_cast<std::size_t>(i)] >
+                   p.ApparentRho[static_cast<std::size_t>(i) - 1])) {
+      p.Rising = false;
+    }
   }
   return p;
+}
+
+// Index i of the tabulated value nearest to rho: the first i for which
+// |rho - ApparentRho[i]| is smallest, the running best starting at 100 and
+// replaced only by a strictly smaller difference (so the smaller r wins a
+// tie). The table rises with i, so the differences fall and then rise: a
+// binary search for the first value not below rho leaves two candidates,
+// which give the same answer as a scan of all 101.
+int NearestRadius(const Projection& proj, double rho) {
+  const auto& a = proj.ApparentRho;
+  int lo = 0;
+  int hi = kRadiusSteps;  // first index with a[index] >= rho, or 101
+  int first = 0, last = kRadiusSteps - 1;
+  while (proj.Rising && lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (a[static_cast<std::size_t>(mid)] < rho) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (proj.Rising) {
+    first = lo - 1 < 0 ? 0 : lo - 1;
+    last = lo > kRadiusSteps - 1 ? kRadiusSteps - 1 : lo;
+  }
+  double best = 100.0;
+  int index = 0;
+  for (int i = first; i <= last; ++i) {
+    const double diff = std::fabs(rho - a[static_cast<std::size_t>(i)]);
+    if (diff < best) {
+      best = diff;
+      index = i;
+    }
+  }
+  return index;
 }
 
 struct DiskPoint {
@@ -108,24 +152,44 @@ struct DiskPoint {
   double Theta = 0;  // position angle from the north end of the axis, degrees
 };
 
+// Sine and cosine of the whole degrees -90..90 that the curves step through,
+// worked out once for the life of the program.
+struct WholeDegrees {
+  std::array<double, 181> Sin{}, Cos{};
+  WholeDegrees() {
+    for (int d = -90; d <= 90; ++d) {
+      Sin[static_cast<std::size_t>(d + 90)] = SinDeg(d);
+      Cos[static_cast<std::size_t>(d + 90)] = CosDeg(d);
+    }
+  }
+};
+
+const WholeDegrees& Degrees() {
+  static const WholeDegrees table;
+  return table;
+}
+
 // Position on the disk of the heliographic point (phi, lambda), lambda
-// counted from the central meridian; all angles in degrees. The angular
+// counted from the central meridian; whole degrees in, degrees out. The angular
 // distance rho from the disk centre and the position angle theta follow from
 // the spherical triangle pole-centre-point (Meeus, Astronomical Algorithms,
 // ch. 29, inverted); rho is turned into a radius fraction by the nearest of
 // the tabulated values asin(r) - r SD, the smaller r on a tie. Returns false
 // when the cosine of rho falls outside -1..1.
-bool ProjectPoint(const Projection& proj, double phi, double lambda, DiskPoint& out) {
-  const double sinPhi = SinDeg(phi);
-  const double cosPhi = CosDeg(phi);
-  const double c = sinPhi * proj.SinB0 + cosPhi * proj.CosB0 * CosDeg(lambda);
+bool ProjectPoint(const Projection& proj, int phi, int lambda, DiskPoint& out) {
+  const WholeDegrees& deg = Degrees();
+  const double sinPhi = deg.Sin[static_cast<std::size_t>(phi + 90)];
+  const double cosPhi = deg.Cos[static_cast<std::size_t>(phi + 90)];
+  const double sinLambda = deg.Sin[static_cast<std::size_t>(lambda + 90)];
+  const double cosLambda = deg.Cos[static_cast<std::size_t>(lambda + 90)];
+  const double c = sinPhi * proj.SinB0 + cosPhi * proj.CosB0 * cosLambda;
   if (!(c >= -1.0 && c <= 1.0)) return false;
   const double rho = std::acos(c) * kDegPerRad;
 
   double theta = 0;
   if (rho != 0) {
     const double sinRho = SinDeg(rho);
-    double s = cosPhi * SinDeg(lambda) / sinRho;
+    double s = cosPhi * sinLambda / sinRho;
     if (s < -1.0) s = -1.0;
     if (s > 1.0) s = 1.0;
     const double k = (sinPhi - proj.SinB0 * CosDeg(rho)) / (proj.CosB0 * sinRho);
@@ -139,16 +203,7 @@ bool ProjectPoint(const Projection& proj, double phi, double lambda, DiskPoint& 
     }
   }
 
-  double best = 100.0;
-  double r = 0;
-  for (int i = 0; i < kRadiusSteps; ++i) {
-    const double diff = std::fabs(rho - proj.ApparentRho[static_cast<std::size_t>(i)]);
-    if (diff < best) {
-      best = diff;
-      r = i / 100.0;
-    }
-  }
-  out.R = r;
+  out.R = NearestRadius(proj, rho) / 100.0;
   out.Theta = theta;
   return true;
 }
@@ -169,8 +224,8 @@ void DrawCurve(Canvas& canvas, const DiskViewInput& in, const Projection& proj, 
   for (int step = -90; step <= 90; ++step) {
     // Equator: lambda from -90 to +90 at phi = 0; meridian: phi from +90
     // to -90 at lambda = 0.
-    const double phi = curve == Curve::Equator ? 0.0 : static_cast<double>(-step);
-    const double lambda = curve == Curve::Equator ? static_cast<double>(step) : 0.0;
+    const int phi = curve == Curve::Equator ? 0 : -step;
+    const int lambda = curve == Curve::Equator ? step : 0;
     DiskPoint pt;
     if (!ProjectPoint(proj, phi, lambda, pt)) continue;
     const double a = pt.Theta + in.P;
@@ -224,6 +279,7 @@ void DrawDiskPicture(Canvas& canvas, const DiskViewInput& in) {
 
   DrawCompass(canvas, w, h, LabelsFor(in.FlipSign, in.MirrorSign));
 
+  ClearUpperVectorState();  // after the Qt drawing above, before the trigonometry
   const Projection proj = MakeProjection(in);
   DrawCurve(canvas, in, proj, w, h, Curve::Equator);
   DrawCurve(canvas, in, proj, w, h, Curve::Meridian);

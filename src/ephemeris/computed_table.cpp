@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ephemeris/calendar.h"
+#include "ephemeris/vector_state.h"
 
 namespace vorla {
 
@@ -66,6 +67,7 @@ void CorrectRotationNumbers(YearTable& table) {
 }
 
 void ComputeYearTable(std::int32_t year, YearTable& table) {
+  ClearUpperVectorState();
   table.DayCount = IsLeapYear(year) ? 366 : 365;
   std::size_t row = 0;
   for (std::int32_t month = 1; month <= 12; ++month) {

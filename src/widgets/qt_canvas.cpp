@@ -32,6 +32,19 @@ bool ClipBox(int x1, int y1, int x2, int y2, int w, int h, QRect& out) {
   return true;
 }
 
+// Qt's own ellipse in the box x, y, width + 1, height + 1: with a 1-pixel
+// pen and no antialiasing, Qt covers x .. x + width + 1, so the canvas box
+// x1, y1, x2, y2 given as width x2 - x1 - 1 leaves its right and bottom
+// edges outside.
+void DrawEllipseWithQt(QImage& image, int x, int y, int width, int height, bool solid,
+                       const QColor& brush) {
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(solid ? QBrush(brush) : QBrush(Qt::NoBrush));
+  painter.drawEllipse(QRect(x, y, width, height));
+}
+
 }  // namespace
 
 QtCanvas::QtCanvas(int width, int height) : font_(QGuiApplication::font()) {
@@ -64,17 +77,56 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   const std::int64_t boxWidth = static_cast<std::int64_t>(x2) - x1 - 1;
   const std::int64_t boxHeight = static_cast<std::int64_t>(y2) - y1 - 1;
   if (boxWidth > INT32_MAX || boxHeight > INT32_MAX) return;
-  QPainter painter(&image_);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(Qt::black, 1));
-  if (brushStyle_ == BrushStyle::Solid) {
-    painter.setBrush(brushColor_);
-  } else {
-    painter.setBrush(Qt::NoBrush);
+  if (boxWidth < 0 || boxHeight < 0 || boxWidth > 4096 || boxHeight > 4096) {
+    DrawEllipseWithQt(image_, x1, y1, static_cast<int>(boxWidth), static_cast<int>(boxHeight),
+                      brushStyle_ == BrushStyle::Solid, brushColor_);
+    return;
   }
-  // With a 1-pixel pen and no antialiasing, Qt covers x1 .. x1 + width + 1:
-  // this box leaves the right and bottom edges outside.
-  painter.drawEllipse(QRect(x1, y1, static_cast<int>(boxWidth), static_cast<int>(boxHeight)));
+  const EllipseShape& shape = ShapeOf(static_cast<int>(boxWidth), static_cast<int>(boxHeight));
+  const auto paint = [&](const std::vector<Span>& spans, QRgb color) {
+    for (const Span& span : spans) {
+      const std::int64_t y = static_cast<std::int64_t>(y1) + span.Y;
+      if (y < 0 || y >= image_.height()) continue;
+      const std::int64_t from = std::max<std::int64_t>(0, static_cast<std::int64_t>(x1) + span.X0);
+      const std::int64_t to =
+          std::min<std::int64_t>(image_.width(), static_cast<std::int64_t>(x1) + span.X1);
+      if (from >= to) continue;
+      QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
+      std::fill(line + from, line + to, color);
+    }
+  };
+  if (brushStyle_ == BrushStyle::Solid) paint(shape.Interior, brushColor_.rgb());
+  paint(shape.Outline, qRgb(0, 0, 0));
+}
+
+const QtCanvas::EllipseShape& QtCanvas::ShapeOf(int boxWidth, int boxHeight) {
+  for (const EllipseShape& shape : shapes_) {
+    if (shape.Width == boxWidth && shape.Height == boxHeight) return shape;
+  }
+  EllipseShape& shape = shapes_[nextShape_];
+  nextShape_ = (nextShape_ + 1) % shapes_.size();
+  shape.Width = boxWidth;
+  shape.Height = boxHeight;
+  shape.Outline.clear();
+  shape.Interior.clear();
+  // Let Qt draw it once on a blank of a colour neither pen nor brush has.
+  const QRgb blank = qRgb(1, 2, 3), pen = qRgb(0, 0, 0), brush = qRgb(255, 255, 255);
+  QImage probe(boxWidth + 4, boxHeight + 4, QImage::Format_RGB32);
+  probe.fill(blank);
+  DrawEllipseWithQt(probe, 1, 1, boxWidth, boxHeight, true, QColor(brush));
+  for (int y = 0; y < probe.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+    int x = 0;
+    while (x < probe.width()) {
+      const QRgb c = line[x];
+      int end = x + 1;
+      while (end < probe.width() && line[end] == c) ++end;
+      if (c == pen) shape.Outline.push_back({y - 1, x - 1, end - 1});
+      if (c == brush) shape.Interior.push_back({y - 1, x - 1, end - 1});
+      x = end;
+    }
+  }
+  return shape;
 }
 
 void QtCanvas::MoveTo(int x, int y) { penPos_ = QPoint(x, y); }
@@ -114,9 +166,9 @@ void QtCanvas::LineTo(int x, int y) {
 void QtCanvas::TextOut(int x, int y, std::string_view text) {
   if (image_.isNull()) return;
   const QString s = ToQString(text);
-  const QFontMetrics metrics(font_);
+  const QFontMetrics& metrics = metrics_;
   const int cellWidth = metrics.horizontalAdvance(s);
-  const int cellHeight = metrics.height();
+  const int cellHeight = textHeight_;
   // Text whose cell lies far off the image (more than a cell away, which
   // covers glyphs reaching past their cell) shows nothing.
   const std::int64_t margin = static_cast<std::int64_t>(cellHeight) + cellWidth;
@@ -130,14 +182,14 @@ void QtCanvas::TextOut(int x, int y, std::string_view text) {
   }
   painter.setFont(font_);
   painter.setPen(fontColor_);
-  painter.drawText(QPoint(x, y + metrics.ascent()), s);
+  painter.drawText(QPoint(x, y + ascent_), s);
 }
 
 int QtCanvas::TextWidth(std::string_view text) {
-  return QFontMetrics(font_).horizontalAdvance(ToQString(text));
+  return metrics_.horizontalAdvance(ToQString(text));
 }
 
-int QtCanvas::TextHeight(std::string_view) { return QFontMetrics(font_).height(); }
+int QtCanvas::TextHeight(std::string_view) { return textHeight_; }
 
 void QtCanvas::SetBrushColor(Rgb color) { brushColor_ = ToQColor(color); }
 

@@ -8,8 +8,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
+
+#include <array>
+#include <vector>
 
 #include "widgets/canvas.h"
 
@@ -23,7 +27,12 @@ class QtCanvas : public Canvas {
   const QImage& Image() const { return image_; }
   // A new white image of the given size; the old picture is dropped.
   void Resize(int width, int height);
-  void SetFont(const QFont& font) { font_ = font; }
+  void SetFont(const QFont& font) {
+    font_ = font;
+    metrics_ = QFontMetrics(font_);
+    textHeight_ = metrics_.height();
+    ascent_ = metrics_.ascent();
+  }
   const QFont& Font() const { return font_; }
 
   int Width() const override { return image_.width(); }
@@ -42,10 +51,29 @@ class QtCanvas : public Canvas {
  private:
   QImage image_;
   QFont font_;
+  // Of font_, kept with it: asking Qt each time costs more than the drawing.
+  QFontMetrics metrics_{font_};
+  int textHeight_ = metrics_.height();
+  int ascent_ = metrics_.ascent();
   QColor brushColor_{Qt::white};
   BrushStyle brushStyle_ = BrushStyle::Solid;
   QColor fontColor_{Qt::black};
   QPoint penPos_{0, 0};
+
+  // The pixels Qt paints for an ellipse of one box size, as row spans
+  // relative to the box's top-left corner: worked out once with Qt and then
+  // filled directly, which is several times faster than Qt's own ellipse
+  // and paints exactly the same pixels.
+  struct Span {
+    int Y, X0, X1;  // X0 <= x < X1
+  };
+  struct EllipseShape {
+    int Width = -1, Height = -1;
+    std::vector<Span> Outline, Interior;
+  };
+  const EllipseShape& ShapeOf(int boxWidth, int boxHeight);
+  std::array<EllipseShape, 4> shapes_;
+  std::size_t nextShape_ = 0;
 };
 
 }  // namespace vorla::widgets

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <climits>
 #include <string>
 #include <vector>
@@ -312,6 +313,35 @@ TEST_F(QtCanvasTest, DiskPictureOnTheMainWindowImage) {
   for (int x = 136; x < 142; ++x) EXPECT_EQ(PixelAt(image, x, 138), kBlack) << x;
   EXPECT_EQ(PixelAt(image, 139, 134), kBlack);  // the central meridian above it
   EXPECT_EQ(PixelAt(image, 142, 136), kDiskInterior);
+}
+
+// The canvas fills ellipses from the pixels Qt's own ellipse paints for the
+// box size; the result must be Qt's ellipse exactly, wherever the box lies,
+// with either brush style and after other sizes have been drawn.
+TEST(QtCanvasEllipse, SameAsQtsOwnEllipse) {
+  const struct {
+    int x1, y1, x2, y2;
+  } boxes[] = {{28, 28, 249, 248}, {136, 135, 142, 141}, {0, 0, 1, 1},    {5, 5, 6, 30},
+               {-10, -7, 30, 25},  {260, 250, 300, 290}, {3, 4, 44, 17},  {40, 2, 41, 3},
+               {28, 28, 249, 248}, {-300, 10, -100, 50}, {2, 3, 4, 5}};
+  for (const bool solid : {true, false}) {
+    QtCanvas canvas(277, 275);
+    canvas.SetBrushStyle(solid ? BrushStyle::Solid : BrushStyle::Clear);
+    canvas.SetBrushColor(Rgb{255, 255, 80});
+    QImage expected(277, 275, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    for (const auto& b : boxes) {
+      canvas.Ellipse(b.x1, b.y1, b.x2, b.y2);
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setPen(QPen(Qt::black, 1));
+      painter.setBrush(solid ? QBrush(QColor(255, 255, 80)) : QBrush(Qt::NoBrush));
+      painter.drawEllipse(QRect(b.x1, b.y1, b.x2 - b.x1 - 1, b.y2 - b.y1 - 1));
+      painter.end();
+      ASSERT_EQ(canvas.Image(), expected)
+          << "box " << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2 << " solid " << solid;
+    }
+  }
 }
 
 }  // namespace
