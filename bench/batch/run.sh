@@ -23,7 +23,7 @@ cmake -S . -B build-bench-batch -DCMAKE_BUILD_TYPE=Release \
   -DVORLA_BUILD_GUI=OFF -DVORLA_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench-batch -j2 --target vorla-calc
 
-# 1,000,000 rows for vorla-calc; sunpy converts about a thousand rows a
+# 1,000,000 rows for vorla-calc; sunpy converts under a thousand rows a
 # second, so it gets the file's first 100,000 rows.
 exec "$PYTHON" bench/batch/compare.py \
   --calc build-bench-batch/src/cli/vorla-calc \
