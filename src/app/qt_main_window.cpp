@@ -11,8 +11,10 @@
 #include <QPalette>
 #include <QScreen>
 
+#include "app/disk_description.h"
 #include "dialogs/about_form.h"
 #include "dialogs/help_form.h"
+#include "widgets/qt_accessibility.h"
 #include "widgets/qt_bindings.h"
 #include "widgets/qt_canvas.h"
 
@@ -51,22 +53,38 @@ QLabel* Caption(QWidget* parent, const char* name, const char* caption, int left
   label->setText(LabelCaption(caption));
   label->move(left, top);
   label->adjustSize();
-  if (toolTip != nullptr) label->setToolTip(QString::fromUtf8(toolTip));
+  if (toolTip != nullptr) {
+    label->setToolTip(QString::fromUtf8(toolTip));
+    widgets::SetAccessibleText(label, label->text(), label->toolTip());
+  }
   return label;
 }
 
-QLabel* ValueLabel(QWidget* parent, widgets::Label& model, const char* name, int left,
-                   int top) {
+// A label that shows a value from the program. Screen readers get it under
+// `accessibleName` with the caption's tool tip as description, and hear of
+// every new value.
+QLabel* ValueLabel(QWidget* parent, widgets::Label& model, const char* name, int left, int top,
+                   const char* accessibleName, const char* description) {
   QLabel* label = Caption(parent, name, "", left, top);
+  widgets::MakeValueLabel(label, QString::fromUtf8(accessibleName),
+                          QString::fromUtf8(description));
   BindLabel(model, label);
+  widgets::Handler show = std::move(model.OnModelChanged);
+  model.OnModelChanged = [show = std::move(show), label] {
+    const QString old = label->text();
+    show();
+    widgets::ReportValueChange(label, old);
+  };
   return label;
 }
 
-QLineEdit* Edit(QWidget* parent, widgets::EditBox& model, const char* name, int left, int top) {
+QLineEdit* Edit(QWidget* parent, widgets::EditBox& model, const char* name, int left, int top,
+                const QLabel* caption) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QLatin1String(name));
   edit->setFont(WindowFont(kLabelFontHeight));
   edit->setGeometry(left, top, 45, 24);
+  widgets::SetAccessibleText(edit, caption->text(), caption->toolTip());
   BindEditBox(model, edit);
   return edit;
 }
@@ -89,6 +107,7 @@ QMenu* Menu(QMenuBar* bar, const char* name, const char* caption) {
 
 TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent)
     : QMainWindow(parent) {
+  widgets::InstallAccessibleFactory();
   setObjectName(QStringLiteral("VorlaForm"));
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
   widgets::LoadWindowFont();
@@ -145,10 +164,14 @@ void TVorlaWindow::BuildControls(QWidget* client) {
   date->setObjectName(QStringLiteral("DatePicker"));
   date->setFont(WindowFont(kLabelFontHeight));
   date->setGeometry(29, 24, 140, 24);
+  widgets::SetAccessibleText(date, QStringLiteral("Date"),
+                             QStringLiteral("Date of the observation"));
   auto* time = new widgets::QtTimePicker(form_.TimePicker, box1);
   time->setObjectName(QStringLiteral("TimePicker"));
   time->setFont(WindowFont(kLabelFontHeight));
   time->setGeometry(200, 24, 72, 24);
+  widgets::SetAccessibleText(time, QStringLiteral("Time"),
+                             QStringLiteral("Universal time of the observation"));
   QLabel* ut = Caption(box1, "UTCaption", "UT", 280, 28, "Universal time");
   ut->resize(19, 16);
   BindLabel(form_.UTCaption, ut, true);
@@ -160,43 +183,54 @@ void TVorlaWindow::BuildControls(QWidget* client) {
   Caption(box2, "PCaption", "P", 156, 16, "Position angle of the axis of rotation");
   Caption(box2, "DiamCaption", "Diam.", 208, 16, "Solar diameter");
   Caption(box2, "CRCaption", "CR", 272, 16, "Carrington rotation");
-  ValueLabel(box2, form_.B0Label, "B0Label", 24, 36);
-  ValueLabel(box2, form_.L0Label, "L0Label", 80, 36);
-  ValueLabel(box2, form_.PLabel, "PLabel", 136, 36);
-  ValueLabel(box2, form_.DiamLabel, "DiamLabel", 200, 36);
-  ValueLabel(box2, form_.CRLabel, "CRLabel", 268, 36);
+  ValueLabel(box2, form_.B0Label, "B0Label", 24, 36, "B0",
+             "Heliographic latitude of the disk centre");
+  ValueLabel(box2, form_.L0Label, "L0Label", 80, 36, "L0",
+             "Heliographic longitude of the disk centre");
+  ValueLabel(box2, form_.PLabel, "PLabel", 136, 36, "P", "Position angle of the axis of rotation");
+  ValueLabel(box2, form_.DiamLabel, "DiamLabel", 200, 36, "Diameter", "Solar diameter");
+  ValueLabel(box2, form_.CRLabel, "CRLabel", 268, 36, "CR", "Carrington rotation");
 
   // The disk.
   QGroupBox* box3 = GroupBox(client, "GroupBox3", "", 376, 24, 285, 287);
+  box3->setAccessibleName(QStringLiteral("Disk view"));
   auto* image = new QLabel(box3);
   image->setObjectName(QStringLiteral("Image"));
+  image->setAccessibleName(QStringLiteral("Solar disk"));
   image->setGeometry(4, 8, kImageWidth, kImageHeight);
   canvas_ = std::make_unique<widgets::QtCanvas>(kImageWidth, kImageHeight);
   canvas_->SetFont(WindowFont(kCanvasFontHeight));
   form_.Image.SetCanvas(canvas_.get());
   const widgets::QtCanvas* canvas = canvas_.get();
   widgets::BindImage(form_.Image, image, [canvas]() -> const QImage& { return canvas->Image(); });
+  // The spoken picture follows every drawing.
+  widgets::Handler showImage = std::move(form_.Image.OnModelChanged);
+  form_.Image.OnModelChanged = [showImage = std::move(showImage), image, this] {
+    showImage();
+    image->setAccessibleDescription(widgets::ToQString(DiskDescription(form_.State)));
+  };
 
   // Measurement.
   QGroupBox* box4 = GroupBox(client, "GroupBox4", "Sunspot Disk Location && Disk Diameter", 20,
                              176, 325, 65);
-  Caption(box4, "XCoordLabel", "x(mm)", 12, 28, "Sunspot x coordinate");
-  QLineEdit* x = Edit(box4, form_.XCoordBox, "XCoordBox", 52, 24);
-  Caption(box4, "YCoordLabel", "y(mm)", 116, 28, "Sunspot y coordinate");
-  QLineEdit* y = Edit(box4, form_.YCoordBox, "YCoordBox", 156, 24);
-  Caption(box4, "DiskDiamCaption", "Disk Diam.", 236, 8, "Disk Diameter");
-  QLineEdit* diam = Edit(box4, form_.DiamBox, "DiamBox", 244, 24);
+  QLabel* xCaption = Caption(box4, "XCoordLabel", "x(mm)", 12, 28, "Sunspot x coordinate");
+  QLineEdit* x = Edit(box4, form_.XCoordBox, "XCoordBox", 52, 24, xCaption);
+  QLabel* yCaption = Caption(box4, "YCoordLabel", "y(mm)", 116, 28, "Sunspot y coordinate");
+  QLineEdit* y = Edit(box4, form_.YCoordBox, "YCoordBox", 156, 24, yCaption);
+  QLabel* diamCaption = Caption(box4, "DiskDiamCaption", "Disk Diam.", 236, 8, "Disk Diameter");
+  QLineEdit* diam = Edit(box4, form_.DiamBox, "DiamBox", 244, 24, diamCaption);
   diam->setFocusPolicy(Qt::ClickFocus);  // skipped by the Tab key
-  QLabel* unit = Caption(box4, "DiskDiamLabel", "mm", 292, 28);
-  BindLabel(form_.DiskDiamLabel, unit);
+  ValueLabel(box4, form_.DiskDiamLabel, "DiskDiamLabel", 292, 28, "Disk diameter unit",
+             "Unit of the disk diameter");
 
   // Result.
   QGroupBox* box5 =
       GroupBox(client, "GroupBox5", "Heliographic Latitude && Longitude", 20, 256, 325, 65);
   Caption(box5, "LatCaption", "Latitude", 80, 20, "Heliographical latitude");
   Caption(box5, "LongCaption", "Longitude", 176, 20, "Heliographical longitude");
-  ValueLabel(box5, form_.LatLabel, "LatLabel", 92, 40);
-  ValueLabel(box5, form_.LongLabel, "LongLabel", 196, 40);
+  ValueLabel(box5, form_.LatLabel, "LatLabel", 92, 40, "Latitude", "Heliographical latitude");
+  ValueLabel(box5, form_.LongLabel, "LongLabel", 196, 40, "Longitude",
+             "Heliographical longitude");
 
   setTabOrder(date, time);
   setTabOrder(time, x);
