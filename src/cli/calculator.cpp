@@ -69,9 +69,16 @@ const char* SourceName(TableSource source) {
 YearCache::YearCache(std::string directory) : directory_(std::move(directory)) {}
 
 const LoadedYear& YearCache::Get(std::int32_t year) {
-  for (const auto& slot : slots_) {
-    if (slot && slot->Year == year) return *slot;
+  const auto& recent = slots_[static_cast<std::size_t>(last_)];
+  if (recent && recent->Year == year) return *recent;
+  for (int i = 0; i < kSlots; ++i) {
+    const auto& slot = slots_[static_cast<std::size_t>(i)];
+    if (slot && slot->Year == year) {
+      last_ = i;
+      return *slot;
+    }
   }
+  last_ = next_;
   auto& slot = slots_[static_cast<std::size_t>(next_)];
   next_ = (next_ + 1) % kSlots;
   if (!slot) slot = std::make_unique<LoadedYear>();

@@ -56,10 +56,12 @@ class YearCache {
  private:
   std::string directory_;
   std::int64_t loads_ = 0;
-  // A few recent years; enough for a run that crosses New Year.
-  static constexpr int kSlots = 8;
+  // Recent years, loaded on first use (a year's table is 32 KiB): enough
+  // for a sheet whose rows jump between many years without reloading.
+  static constexpr int kSlots = 64;
   std::array<std::unique_ptr<LoadedYear>, kSlots> slots_;
   int next_ = 0;
+  int last_ = 0;  // the slot of the previous lookup, tried first
 };
 
 struct InstantResult {

@@ -184,6 +184,24 @@ TEST(Batch, MissingRequiredColumn) {
   }
 }
 
+// A sheet whose rows jump between forty years (mid-year dates, so no
+// 31 December look-ahead) still loads each year's table once.
+TEST(Batch, RowsJumpingBetweenYearsLoadEachTableOnce) {
+  std::string input = "date,time,x,y\n";
+  for (int round = 0; round < 5; ++round) {
+    for (int k = 0; k < 40; ++k) {
+      const int year = 1980 + (k * 17) % 40;
+      input += std::to_string(year) + "-06-15,12:00:00,1,2\n";
+    }
+  }
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const ScratchDir noYearFiles;
+  YearCache cache(noYearFiles.Str());
+  EXPECT_EQ(RunBatch(in, out, err, cache), 0);
+  EXPECT_EQ(cache.Loads(), 40);
+}
+
 // 100,000 observations over 1990 and 1991 at every second of the day, one row
 // in 997 with a refused x: every row comes out, in order, and each year table
 // (1992 for 31 December 1991) is loaded once.
