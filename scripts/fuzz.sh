@@ -24,10 +24,11 @@ mkdir -p build-fuzz/findings
 passed=0
 failed=0
 for h in "${harnesses[@]}"; do
-  seeds=(fuzz/corpus/"$h")
+  seeds=()
+  [ -d fuzz/corpus/"$h" ] && seeds+=(fuzz/corpus/"$h")
   case "$h" in
     year_file) seeds+=(tests/fixtures/year) ;;
-    batch) [ -d tests/fixtures/cli ] && seeds+=(tests/fixtures/cli) ;;
+    batch) seeds+=(tests/fixtures/cli) ;;
   esac
   corpus=$(mktemp -d)
   echo "== fuzz_$h for ${seconds}s"
