@@ -3,7 +3,8 @@
 # when any is missing. Needs root (apt-get) only when something is missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev
-          fonts-wine fonts-dejavu-core xvfb xauth nlohmann-json3-dev libbenchmark-dev clang libclang-rt-14-dev)
+          fonts-wine fonts-dejavu-core xvfb xauth nlohmann-json3-dev libbenchmark-dev clang libclang-rt-14-dev
+          dbus at-spi2-core python3-pyatspi xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
