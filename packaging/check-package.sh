@@ -15,9 +15,15 @@ if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed";
   echo "$package is installed already; remove it first (apt-get purge $package)" >&2
   exit 1
 fi
-for tool in cpack lintian dpkg-buildflags dpkg-shlibdeps xvfb-run desktop-file-validate; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+# The tools of this check, besides what scripts/setup.sh installs.
+tools=(lintian dpkg-dev desktop-file-utils xvfb xauth)
+missing=()
+for p in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
+if ((${#missing[@]})); then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
 step "Release build in $build with Debian's build flags"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
@@ -66,11 +67,22 @@ void LoadWindowFont() {
 
 QFont WindowFont(int pixelHeight, bool bold) {
   QFont font = QApplication::font();
-  if (QFontDatabase::families().contains(QLatin1String(kWindowFontFamily))) {
-    font.setFamilies({QLatin1String(kWindowFontFamily)});
-  }
   font.setPixelSize(pixelHeight);
   font.setBold(bold);
+  const QString family = QLatin1String(kWindowFontFamily);
+  if (!QFontDatabase::families().contains(family)) return font;
+  QFont design = font;
+  design.setFamilies({family});
+  // The family may come only as bitmaps of a few pixel heights; on a screen
+  // of more than one device pixel per pixel those would be drawn at their
+  // own small size with stretched spacing. A scalable face takes over there,
+  // made as small as needed for texts to take the widths they were laid out
+  // for.
+  if (qApp->devicePixelRatio() <= 1.0 || QFontDatabase::isSmoothlyScalable(family)) return design;
+  const QString sample = QStringLiteral("Heliographic Latitude & Longitude x(mm) 00:00:00 +9.8\u00B0");
+  const qreal ratio = QFontMetricsF(design).horizontalAdvance(sample) /
+                      QFontMetricsF(font).horizontalAdvance(sample);
+  if (ratio < 1.0) font.setPixelSize(std::max(1, static_cast<int>(pixelHeight * ratio)));
   return font;
 }
 

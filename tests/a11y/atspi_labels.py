@@ -6,7 +6,8 @@ finds it on the AT-SPI bus, reads the value labels, types a point into the
 x and y boxes, turns the disk with the Flip command, and checks after each
 step that the value labels, the result labels and the picture's description
 say what vorla-calc computes for the same input. Ends the program with its
-Exit command.
+Exit command. Then starts it again at a device pixel ratio of 2
+(QT_SCALE_FACTOR=2) and checks that every control keeps its place.
 
 Usage: atspi_labels.py VORLA [VORLA_CALC]
 Exit status: 0 passed, 1 failed, 77 a needed tool is missing.
@@ -164,6 +165,100 @@ def compare(window, want, label):
     check(window.picture().endswith(spot), "%s: picture says %r" % (label, window.picture()))
 
 
+def start(vorla, work, scale="1"):
+    env = dict(os.environ)
+    env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb",
+               QT_SCALE_FACTOR=scale)
+    return subprocess.Popen([vorla], cwd=work, env=env)
+
+
+def start_on_bus(vorla, work, scale="1"):
+    """Starts the program and waits until it is on the accessibility bus;
+    tries again when it ends before it gets there."""
+    for _ in range(3):
+        proc = start(vorla, work, scale)
+        app = wait_for(lambda: proc.poll() is not None or find_app(proc.pid), 60, 0.3)
+        if app is not True and app is not None:
+            return proc, app
+        print("note  the program ended with status %s before it was on the bus" % proc.poll())
+        stop(proc)
+        time.sleep(1)
+    return proc, None
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def layout(app):
+    """Places and sizes of the named controls, relative to the client area
+    (the part of the window below the menu bar)."""
+    frame = app.getChildAtIndex(0)
+    client = frame.getChildAtIndex(0)
+    origin = client.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    places = []
+    for node in walk(client):
+        if node.getRole() in (pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_MENU):
+            continue
+        if node.name:
+            e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            places.append((node.getRoleName(), node.name,
+                           (e.x - origin.x, e.y - origin.y, e.width, e.height)))
+    return (origin.width, origin.height), places
+
+
+def check_scale_2(vorla, work, layout_1):
+    """At a device pixel ratio of 2 every control keeps its place and size in
+    the window's own units, and the window takes twice the screen pixels."""
+    proc, app = start_on_bus(vorla, work, "2")
+    try:
+        if app is None:
+            check(False, "scale 2: the program appeared on the accessibility bus")
+            return
+        wait_for(lambda: Window(app).value("Latitude"), 30, 0.3)
+        (w1, h1), places_1 = layout_1
+        (w2, h2), places_2 = layout(app)
+        # Extents come in the window's units or in screen pixels, by the Qt
+        # version; either way one ratio for the whole window.
+        ratio = round(w2 / w1)
+        check(ratio in (1, 2) and h2 == ratio * h1,
+              "scale 2: client area %dx%d against %dx%d" % (w2, h2, w1, h1))
+        check([p[:2] for p in places_2] == [p[:2] for p in places_1],
+              "scale 2: the same %d controls" % len(places_1))
+        # Labels size themselves to their texts, so their sizes follow the
+        # font; everything else keeps its size exactly.
+        def off(a, b):
+            slack = (ratio, ratio, 4 * ratio, 3 * ratio) if a[0] == "label" else (ratio,) * 4
+            return any(abs(ratio * u - v) > d for u, v, d in zip(a[2], b[2], slack))
+        moved = [(a[1], a[2], b[2]) for a, b in zip(places_1, places_2) if off(a, b)]
+        check(not moved, "scale 2: every control at its place and size %s" % (moved or ""))
+        inputs = [p[2] for p in places_2 if p[0] in ("text", "spin button")]
+        overlaps = [p[1] for p in places_2 if p[0] == "label" and any(
+            p[2][0] < x + w and x < p[2][0] + p[2][2] and p[2][1] < y + h and y < p[2][1] + p[2][3]
+            for x, y, w, h in inputs)]
+        check(not overlaps, "scale 2: no label runs into a box %s" % (overlaps or ""))
+        if shutil.which("xdotool"):
+            ids = subprocess.run(["xdotool", "search", "--pid", str(proc.pid), "--name",
+                                  "Heliographic Laitude and Longitude"],
+                                 capture_output=True, text=True).stdout.split()
+            if ids:
+                geometry = subprocess.run(["xdotool", "getwindowgeometry", ids[0]],
+                                          capture_output=True, text=True).stdout
+                size = geometry.split("Geometry:")[-1].strip()
+                width, height = (int(v) for v in size.split("x"))
+                # The menu bar above the client area takes what its font needs.
+                check(width == 2 * w1 and height > 2 * h1,
+                      "scale 2: the window covers %s screen pixels" % size)
+    finally:
+        stop(proc)
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -171,21 +266,16 @@ def main():
     vorla = os.path.abspath(sys.argv[1])
     vorla_calc = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 
-    env = dict(os.environ)
-    env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb")
-    # Under AddressSanitizer: Qt's and D-Bus's caches that live to the end
-    # of the process are no fault of the program.
-    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
     work = tempfile.mkdtemp(prefix="vorla-a11y-")  # no settings file: the default start
-    proc = subprocess.Popen([vorla], cwd=work, env=env)
+    proc, app = start_on_bus(vorla, work)
     try:
-        app = wait_for(lambda: find_app(proc.pid), 60, 0.5)
         if app is None:
             print("FAIL  the program did not appear on the accessibility bus")
             return 1
         window = Window(app)
         # The window is complete once the result labels have their texts.
         wait_for(lambda: window.value("Latitude"), 30, 0.3)
+        layout_1 = layout(app)
 
         # Every control a screen reader lands on has a name and a description.
         for role, name in [(pyatspi.ROLE_TEXT, "x(mm)"), (pyatspi.ROLE_TEXT, "y(mm)"),
@@ -229,14 +319,10 @@ def main():
             check(False, "the program ended by Exit")
         check(os.path.exists(os.path.join(work, "vorlasettings.dat")),
               "Exit wrote the settings file")
+        os.remove(os.path.join(work, "vorlasettings.dat"))
+        check_scale_2(vorla, work, layout_1)
     finally:
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        stop(proc)
         shutil.rmtree(work, ignore_errors=True)
     if failures:
         print("%d check(s) failed" % len(failures))
