@@ -137,25 +137,7 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& 
       buffer.append(kResultCount, ',');
       AppendCsvField(buffer, error);
     } else {
-      const SolarParameters& sun = instant.Sun;
-      buffer += SourceName(instant.Source);
-      buffer.push_back(',');
-      AppendDouble(buffer, sun.B0);
-      buffer.push_back(',');
-      AppendDouble(buffer, sun.L0);
-      buffer.push_back(',');
-      AppendDouble(buffer, sun.P);
-      buffer.push_back(',');
-      AppendInt(buffer, sun.DiamMin);
-      buffer.push_back(',');
-      AppendDouble(buffer, sun.DiamSec);
-      buffer.push_back(',');
-      AppendInt(buffer, sun.CarringtonRotation);
-      for (const std::string* text : {&instant.Texts.B0, &instant.Texts.L0, &instant.Texts.P,
-                                      &instant.Texts.Diam, &instant.Texts.CR}) {
-        buffer.push_back(',');
-        AppendCsvField(buffer, *text);
-      }
+      AppendParameters(buffer, instant);
       buffer.push_back(',');
       AppendDouble(buffer, x);
       buffer.push_back(',');
@@ -163,13 +145,7 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& 
       buffer.push_back(',');
       AppendDouble(buffer, disk);
       buffer.push_back(',');
-      if (spot.OnDisk()) AppendDouble(buffer, spot.Position.Latitude);
-      buffer.push_back(',');
-      if (spot.OnDisk()) AppendDouble(buffer, spot.Position.Longitude);
-      buffer.push_back(',');
-      AppendCsvField(buffer, spot.LatText);
-      buffer.push_back(',');
-      AppendCsvField(buffer, spot.LongText);
+      AppendSpotColumns(buffer, spot);
       buffer.push_back(',');
     }
     buffer.push_back('\n');

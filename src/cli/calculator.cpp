@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "cli/csv.h"
 #include "ephemeris/number_text.h"
 #include "widgets/controls.h"
 
@@ -148,6 +149,35 @@ void AppendInt(std::string& out, std::int64_t v) {
   char buffer[24];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
   out.append(buffer, r.ptr);
+}
+
+void AppendParameters(std::string& row, const InstantResult& r) {
+  row += SourceName(r.Source);
+  for (const double v : {r.Sun.B0, r.Sun.L0, r.Sun.P}) {
+    row.push_back(',');
+    AppendDouble(row, v);
+  }
+  row.push_back(',');
+  AppendInt(row, r.Sun.DiamMin);
+  row.push_back(',');
+  AppendDouble(row, r.Sun.DiamSec);
+  row.push_back(',');
+  AppendInt(row, r.Sun.CarringtonRotation);
+  for (const std::string* text : {&r.Texts.B0, &r.Texts.L0, &r.Texts.P, &r.Texts.Diam,
+                                  &r.Texts.CR}) {
+    row.push_back(',');
+    AppendCsvField(row, *text);
+  }
+}
+
+void AppendSpotColumns(std::string& row, const SpotResult& spot) {
+  if (spot.OnDisk()) AppendDouble(row, spot.Position.Latitude);
+  row.push_back(',');
+  if (spot.OnDisk()) AppendDouble(row, spot.Position.Longitude);
+  row.push_back(',');
+  AppendCsvField(row, spot.LatText);
+  row.push_back(',');
+  AppendCsvField(row, spot.LongText);
 }
 
 }  // namespace vorla::cli

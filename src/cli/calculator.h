@@ -92,4 +92,10 @@ void ComputeSpot(const SolarParameters& sun, double x, double y, double diskMm, 
 void AppendDouble(std::string& out, double v);
 void AppendInt(std::string& out, std::int64_t v);
 
+// The columns source,b0,l0,p,diam_min,diam_sec,rotation and the five label
+// texts b0_text..cr_text of an instant.
+void AppendParameters(std::string& row, const InstantResult& r);
+// The columns latitude,longitude (empty off the disk),lat_text,long_text.
+void AppendSpotColumns(std::string& row, const SpotResult& spot);
+
 }  // namespace vorla::cli

@@ -125,24 +125,6 @@ int Usage(std::ostream& err, std::string_view message) {
   return 2;
 }
 
-void AppendParameters(std::string& row, const InstantResult& r) {
-  row += SourceName(r.Source);
-  for (const double v : {r.Sun.B0, r.Sun.L0, r.Sun.P}) {
-    row.push_back(',');
-    AppendDouble(row, v);
-  }
-  row.push_back(',');
-  AppendInt(row, r.Sun.DiamMin);
-  row.push_back(',');
-  AppendDouble(row, r.Sun.DiamSec);
-  row.push_back(',');
-  AppendInt(row, r.Sun.CarringtonRotation);
-  for (const std::string* text : {&r.Texts.B0, &r.Texts.L0, &r.Texts.P, &r.Texts.Diam,
-                                  &r.Texts.CR}) {
-    row.push_back(',');
-    AppendCsvField(row, *text);
-  }
-}
 
 std::string TimeText(Time t) {
   char text[9] = {static_cast<char>('0' + t.Hour / 10),   static_cast<char>('0' + t.Hour % 10),
@@ -271,13 +253,7 @@ int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   }
   text += flip ? ",1" : ",0";
   text += mirror ? ",1," : ",0,";
-  if (spot.OnDisk()) AppendDouble(text, spot.Position.Latitude);
-  text.push_back(',');
-  if (spot.OnDisk()) AppendDouble(text, spot.Position.Longitude);
-  text.push_back(',');
-  AppendCsvField(text, spot.LatText);
-  text.push_back(',');
-  AppendCsvField(text, spot.LongText);
+  AppendSpotColumns(text, spot);
   text.push_back('\n');
   out << text;
   return 0;
