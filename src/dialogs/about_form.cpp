@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "dialogs/dialog_setup.h"
 #include "widgets/qt_bindings.h"
 
 namespace vorla {
@@ -33,15 +34,8 @@ void SetText(QLabel* label, const char* text) {
 }  // namespace
 
 TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("AboutForm"));
-  setWindowTitle(QStringLiteral("About Vorla Lat & Long"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setModal(true);
-  widgets::LoadWindowFont();
-  setFont(widgets::WindowFont(12));
-  setFixedSize(241, 221);
+  SetUpFixedDialog(*this, QStringLiteral("AboutForm"), QStringLiteral("About Vorla Lat & Long"),
+                   241, 221);
 
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("AboutPanel1"));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dialogs/dialog_setup.h"
 #include "widgets/qt_bindings.h"
 
 namespace vorla {
@@ -63,15 +64,8 @@ constexpr const char* kTitle = "Heliographic Latitude && Longitude";
 }  // namespace
 
 THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("HelpForm"));
-  setWindowTitle(QStringLiteral("Help"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setModal(true);
-  widgets::LoadWindowFont();
-  setFont(widgets::WindowFont(12));
-  setFixedSize(kClientWidth, kClientHeight);
+  SetUpFixedDialog(*this, QStringLiteral("HelpForm"), QStringLiteral("Help"), kClientWidth,
+                   kClientHeight);
 
   scrollBox_ = new QScrollArea(this);
   scrollBox_->setObjectName(QStringLiteral("ScrollBox1"));
