@@ -142,6 +142,11 @@ TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent)
   // An exception here escapes to the program's entry point, which shows it
   // and ends: a window that did not start is not shown.
   form_.FormCreate();
+  // Start-up draws the disk five times before anyone can see it, the last
+  // time with the spot (the y box's change), from the state it leaves. Draw
+  // that picture once instead: it is the same picture, at a fifth of the cost.
+  form_.Image.SetCanvas(canvas_.get());
+  form_.DrawDiskWithSpot();
 }
 
 TVorlaWindow::~TVorlaWindow() {
@@ -200,7 +205,7 @@ void TVorlaWindow::BuildControls(QWidget* client) {
   image->setGeometry(4, 8, kImageWidth, kImageHeight);
   canvas_ = std::make_unique<widgets::QtCanvas>(kImageWidth, kImageHeight);
   canvas_->SetFont(WindowFont(kCanvasFontHeight));
-  form_.Image.SetCanvas(canvas_.get());
+  // The canvas is given to the image after start-up (see the constructor).
   const widgets::QtCanvas* canvas = canvas_.get();
   widgets::BindImage(form_.Image, image, [canvas]() -> const QImage& { return canvas->Image(); });
   // The spoken picture follows every drawing.
