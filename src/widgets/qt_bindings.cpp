@@ -59,10 +59,15 @@ QString LabelCaption(std::string_view caption) {
 }
 
 void LoadWindowFont() {
-  if (QFontDatabase::families().contains(QLatin1String(kWindowFontFamily))) return;
-  if (QFile::exists(QLatin1String(kWindowFontFile))) {
-    QFontDatabase::addApplicationFont(QLatin1String(kWindowFontFile));
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app->property(kWindowFontKnownProperty).isValid()) return;
+  const QString family = QLatin1String(kWindowFontFamily);
+  bool known = QFontDatabase::families().contains(family);
+  if (!known && QFile::exists(QLatin1String(kWindowFontFile))) {
+    const int id = QFontDatabase::addApplicationFont(QLatin1String(kWindowFontFile));
+    known = id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family);
   }
+  app->setProperty(kWindowFontKnownProperty, known);
 }
 
 QFont WindowFont(int pixelHeight, bool bold) {
@@ -70,7 +75,11 @@ QFont WindowFont(int pixelHeight, bool bold) {
   font.setPixelSize(pixelHeight);
   font.setBold(bold);
   const QString family = QLatin1String(kWindowFontFamily);
-  if (!QFontDatabase::families().contains(family)) return font;
+  // The answer LoadWindowFont noted; asking Qt for its whole family list on
+  // each of the window's thirty-odd fonts would cost more than the fonts.
+  const QVariant noted = QCoreApplication::instance()->property(kWindowFontKnownProperty);
+  const bool known = noted.isValid() ? noted.toBool() : QFontDatabase::families().contains(family);
+  if (!known) return font;
   QFont design = font;
   design.setFamilies({family});
   // The family may come only as bitmaps of a few pixel heights; on a screen

@@ -36,8 +36,12 @@ QString LabelCaption(std::string_view caption);
 
 // The family the window was laid out for.
 inline constexpr const char* kWindowFontFamily = "MS Sans Serif";
+// The application object's property, a bool, in which LoadWindowFont notes
+// whether the family is available.
+inline constexpr const char* kWindowFontKnownProperty = "vorlaWindowFontKnown";
 // Makes the window font available when the system has it as a file (Debian's
-// fonts-wine); does nothing when it is already known or absent.
+// fonts-wine); does nothing when it is already known or absent. Looks once per
+// application object and notes the answer for WindowFont.
 void LoadWindowFont();
 // The window font at a pixel height; when the family is missing, the
 // application's default family at that height.

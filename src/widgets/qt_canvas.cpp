@@ -114,13 +114,15 @@ const QtCanvas::EllipseShape& QtCanvas::ShapeOf(int boxWidth, int boxHeight) {
   QImage probe(boxWidth + 4, boxHeight + 4, QImage::Format_RGB32);
   probe.fill(blank);
   DrawEllipseWithQt(probe, 1, 1, boxWidth, boxHeight, true, QColor(brush));
-  for (int y = 0; y < probe.height(); ++y) {
+  const int width = probe.width();
+  const int height = probe.height();
+  for (int y = 0; y < height; ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
     int x = 0;
-    while (x < probe.width()) {
+    while (x < width) {
       const QRgb c = line[x];
       int end = x + 1;
-      while (end < probe.width() && line[end] == c) ++end;
+      while (end < width && line[end] == c) ++end;
       if (c == pen) shape.Outline.push_back({y - 1, x - 1, end - 1});
       if (c == brush) shape.Interior.push_back({y - 1, x - 1, end - 1});
       x = end;

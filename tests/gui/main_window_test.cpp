@@ -9,6 +9,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +202,44 @@ TEST_F(WindowTest, LabelsShowTheirCaptionsAndToolTips) {
   }
   // "&&" in a label's caption is shown as one "&".
   EXPECT_EQ(widgets::LabelCaption("Date && Time"), QStringLiteral("Date & Time"));
+}
+
+// The controls take the window font at their pixel heights: MS Sans Serif when
+// the system has it (the test command installs fonts-wine), else the
+// application's family. LoadWindowFont looks once and notes the answer on the
+// application object; WindowFont follows that note.
+TEST_F(WindowTest, ControlsUseTheWindowFontAtTheirHeights) {
+  Start(Ymd(2001, 6, 15));
+  const QVariant noted = qApp->property(widgets::kWindowFontKnownProperty);
+  ASSERT_TRUE(noted.isValid());
+  const QString family = QLatin1String(widgets::kWindowFontFamily);
+  EXPECT_EQ(noted.toBool(), QFontDatabase::families().contains(family));
+  const QString expected = noted.toBool() ? family : QApplication::font().family();
+  struct Sized {
+    QWidget* Widget;
+    int PixelHeight;
+  };
+  const Sized table[] = {{Label("B0Caption"), 13},
+                         {Edit("XCoordBox"), 13},
+                         {DatePicker(), 13},
+                         {Child<QGroupBox>("GroupBox5"), 12},
+                         {window_->menuBar(), 12}};
+  for (const Sized& s : table) {
+    ASSERT_NE(s.Widget, nullptr);
+    EXPECT_EQ(QFontInfo(s.Widget->font()).family(), expected) << s.Widget->objectName().toStdString();
+    EXPECT_EQ(s.Widget->font().pixelSize(), s.PixelHeight) << s.Widget->objectName().toStdString();
+  }
+
+  // A second look changes nothing; without the family, the application's
+  // family at the asked height and weight.
+  widgets::LoadWindowFont();
+  EXPECT_EQ(qApp->property(widgets::kWindowFontKnownProperty), noted);
+  qApp->setProperty(widgets::kWindowFontKnownProperty, false);
+  const QFont fallback = widgets::WindowFont(10, true);
+  qApp->setProperty(widgets::kWindowFontKnownProperty, noted);
+  EXPECT_EQ(fallback.family(), QApplication::font().family());
+  EXPECT_EQ(fallback.pixelSize(), 10);
+  EXPECT_TRUE(fallback.bold());
 }
 
 TEST_F(WindowTest, MenuTreeHasItsCaptionsInOrderWithoutShortcuts) {
