@@ -3,15 +3,17 @@
 
 Runs the probes alternately (A B C A B C ...), each in a fresh process that
 ends right after its window's first paint, and reports per platform the
-median wall time from spawn to exit, the median CPU time (user + system) and
-the median peak resident set, with the ratio program / bare window. The third
+medians of the wall time and the CPU time from spawn to the end of the first
+paint, the same two to the exit of the process (tear-down included) and the
+peak resident set, with the ratio program / bare window. The third
 probe is the bare window with one line of text (--caption): any window that
 shows text loads the font database, which the empty bare window never does.
 
   measure.py --probe PATH --bare PATH [--runs 15] [--platform offscreen --platform xcb]
 
-Peak memory and CPU time come from wait4() of each child, so nothing of this
-script or of the X server is counted.
+Peak memory and CPU time to exit come from wait4() of each child, so nothing
+of this script or of the X server is counted; the probe writes the monotonic
+clock and its own CPU time at the end of the first paint.
 """
 
 import argparse
@@ -25,15 +27,24 @@ import time
 
 
 def run_once(cmd, env, cwd):
-    start = time.perf_counter()
+    start = time.monotonic_ns()  # CLOCK_MONOTONIC, as the probe's stamp
     proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    out = proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.perf_counter() - start
+    wall = time.monotonic_ns() - start
+    proc.stdout.close()
     proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
         sys.exit(f"{' '.join(cmd)} ended with {proc.returncode}")
-    return {"wall_ms": wall * 1e3,
+    stamp = [line.split() for line in out.decode().splitlines()
+             if line.startswith("first-paint ")]
+    if len(stamp) != 1:
+        sys.exit(f"{' '.join(cmd)} wrote no first-paint line")
+    painted_ns, paint_cpu_ns = int(stamp[0][1]), int(stamp[0][2])
+    return {"paint_wall_ms": (painted_ns - start) / 1e6,
+            "paint_cpu_ms": paint_cpu_ns / 1e6,
+            "wall_ms": wall / 1e6,
             "cpu_ms": (usage.ru_utime + usage.ru_stime) * 1e3,
             "rss_mib": usage.ru_maxrss / 1024.0}
 
@@ -82,14 +93,17 @@ def median(samples, key):
 def report(platform, results, runs):
     ours, bare, text = results["vorla"], results["bare"], results["text"]
     print(f"\n{platform}: {runs} alternating runs each, medians")
-    print(f"  {'':24}{'program':>9}{'bare Qt':>9}{'ratio':>7}{'bare+text':>11}{'ratio':>7}")
+    print(f"  {'':28}{'program':>9}{'bare Qt':>9}{'ratio':>7}{'bare+text':>11}{'ratio':>7}")
     rows = [(k, label, lambda s, k=k: median(s, k)) for k, label in
-            (("wall_ms", "wall time to exit, ms"), ("cpu_ms", "CPU time, ms"),
+            (("paint_wall_ms", "wall to first paint, ms"),
+             ("paint_cpu_ms", "CPU to first paint, ms"),
+             ("wall_ms", "wall time to exit, ms"), ("cpu_ms", "CPU time to exit, ms"),
              ("rss_mib", "peak RSS, MiB"))]
-    rows.append(("", "fastest wall time, ms", lambda s: min(x["wall_ms"] for x in s)))
+    rows.append(("", "fastest to first paint, ms",
+                 lambda s: min(x["paint_wall_ms"] for x in s)))
     for _, label, f in rows:
         a, b, c = f(ours), f(bare), f(text)
-        print(f"  {label:24}{a:9.1f}{b:9.1f}{a / b:7.2f}{c:11.1f}{a / c:7.2f}")
+        print(f"  {label:28}{a:9.1f}{b:9.1f}{a / b:7.2f}{c:11.1f}{a / c:7.2f}")
 
 
 def main():
