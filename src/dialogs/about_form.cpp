@@ -1,6 +1,5 @@
 #include "dialogs/about_form.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,9 +32,9 @@ void SetText(QLabel* label, const char* text) {
 
 }  // namespace
 
-TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
-  SetUpFixedDialog(*this, QStringLiteral("AboutForm"), QStringLiteral("About Vorla Lat & Long"),
-                   241, 221);
+TAboutForm::TAboutForm(QWidget* parent)
+    : TFixedDialog(parent, QStringLiteral("AboutForm"), QStringLiteral("About Vorla Lat & Long"),
+                   241, 221) {
 
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("AboutPanel1"));
@@ -72,16 +71,6 @@ void TAboutForm::FormActivate() {
   const int wrapWidth = 225 - 2 * web_->x();
   web_->setText(widgets::LabelCaption(kWebAddress));
   web_->resize(wrapWidth, web_->heightForWidth(wrapWidth));
-}
-
-bool TAboutForm::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) FormActivate();
-  return QDialog::event(event);
-}
-
-void TAboutForm::showEvent(QShowEvent* event) {
-  FormActivate();
-  QDialog::showEvent(event);
 }
 
 }  // namespace vorla

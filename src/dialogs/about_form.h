@@ -3,27 +3,23 @@
 // distribution notice and a web-address line, with an OK button. Modal; the
 // opener builds a fresh one for every opening.
 
-#include <QDialog>
+#include "dialogs/dialog_setup.h"
 
 class QLabel;
 
 namespace vorla {
 
-class TAboutForm : public QDialog {
+class TAboutForm : public TFixedDialog {
   Q_OBJECT
  public:
   explicit TAboutForm(QWidget* parent = nullptr);
 
   // Fills the copyright, distribution and web-address lines.
-  void FormActivate();
+  void FormActivate() override;
 
   static const char* const kCopyright;
   static const char* const kDistribution;
   static const char* const kWebAddress;
-
- protected:
-  bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   QLabel* copyright_;

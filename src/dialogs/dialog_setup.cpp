@@ -1,20 +1,33 @@
 #include "dialogs/dialog_setup.h"
 
+#include <QEvent>
+
 #include "widgets/qt_bindings.h"
 
 namespace vorla {
 
-void SetUpFixedDialog(QDialog& dialog, const QString& objectName, const QString& title,
-                      int width, int height) {
-  dialog.setObjectName(objectName);
-  dialog.setWindowTitle(title);
-  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                        Qt::MSWindowsFixedSizeDialogHint);
-  dialog.setModal(true);
+TFixedDialog::TFixedDialog(QWidget* parent, const QString& objectName, const QString& title,
+                           int width, int height)
+    : QDialog(parent) {
+  setObjectName(objectName);
+  setWindowTitle(title);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setModal(true);
   widgets::LoadWindowFont();
-  dialog.setFont(widgets::WindowFont(12));
-  dialog.setFixedSize(width, height);
+  setFont(widgets::WindowFont(12));
+  setFixedSize(width, height);
+}
+
+bool TFixedDialog::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) FormActivate();
+  return QDialog::event(event);
+}
+
+void TFixedDialog::showEvent(QShowEvent* event) {
+  FormActivate();
+  QDialog::showEvent(event);
 }
 
 }  // namespace vorla

@@ -1,6 +1,5 @@
 #include "dialogs/help_form.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -63,9 +62,9 @@ constexpr const char* kTitle = "Heliographic Latitude && Longitude";
 
 }  // namespace
 
-THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
-  SetUpFixedDialog(*this, QStringLiteral("HelpForm"), QStringLiteral("Help"), kClientWidth,
-                   kClientHeight);
+THelpForm::THelpForm(QWidget* parent)
+    : TFixedDialog(parent, QStringLiteral("HelpForm"), QStringLiteral("Help"), kClientWidth,
+                   kClientHeight) {
 
   scrollBox_ = new QScrollArea(this);
   scrollBox_->setObjectName(QStringLiteral("ScrollBox1"));
@@ -110,16 +109,6 @@ void THelpForm::FormActivate() {
   // The page reaches down to its lowest label; the scroll box scrolls when
   // that lies below its bottom edge.
   page_->resize(scrollBox_->viewport()->width(), bottom);
-}
-
-bool THelpForm::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) FormActivate();
-  return QDialog::event(event);
-}
-
-void THelpForm::showEvent(QShowEvent* event) {
-  FormActivate();
-  QDialog::showEvent(event);
 }
 
 }  // namespace vorla

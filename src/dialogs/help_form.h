@@ -2,7 +2,7 @@
 // The Help window: a fixed page of instructions in a vertically scrolling
 // area. Modal; the opener builds a fresh one for every opening.
 
-#include <QDialog>
+#include "dialogs/dialog_setup.h"
 
 class QLabel;
 class QScrollArea;
@@ -10,17 +10,13 @@ class QWidget;
 
 namespace vorla {
 
-class THelpForm : public QDialog {
+class THelpForm : public TFixedDialog {
   Q_OBJECT
  public:
   explicit THelpForm(QWidget* parent = nullptr);
 
   // Fills the labels; the same page on every activation.
-  void FormActivate();
-
- protected:
-  bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  void FormActivate() override;
 
  private:
   QScrollArea* scrollBox_;
