@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "app/disk_view.h"
-#include "widgets/qt_canvas.h"
+#include "gui/qt_canvas.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,4 +1,5 @@
 #include "app/vorla_form.h"
+#include "base/constants.h"
 
 #include <cstdio>
 #include <ctime>
@@ -82,7 +83,7 @@ std::string TVorlaForm::PathOf(const std::string& name) const {
 // ---- Start and close -----------------------------------------------------------
 
 void TVorlaForm::FormCreate() {
-  State.MmPerInch = 25.4;
+  State.MmPerInch = kMmPerInch;
   ReadSettings();
   ApplyLayout();
   (State.DateFormat == 'l' ? DateLong : DateShort).SetChecked(true);

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "ephemeris/calendar.h"
+
 namespace vorla::widgets {
 
 using Handler = std::function<void()>;
@@ -80,9 +82,9 @@ enum class DateFormat { Short, Long };
 enum class DateField { Day, Month, Year };
 enum class TimeField { Hour, Minute, Second };
 
-// The range of dates a picker holds.
-inline constexpr int kPickerMinYear = 1601;
-inline constexpr int kPickerMaxYear = 9999;
+// The range of dates a picker holds: the program's supported years.
+inline constexpr int kPickerMinYear = kFirstSupportedYear;
+inline constexpr int kPickerMaxYear = kLastSupportedYear;
 
 class DatePicker {
  public:

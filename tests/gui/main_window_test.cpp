@@ -32,12 +32,12 @@
 
 #include "app/display_text.h"
 #include "app/disk_view.h"
-#include "app/qt_main_window.h"
+#include "gui/qt_main_window.h"
 #include "app/settings.h"
-#include "dialogs/about_form.h"
-#include "dialogs/help_form.h"
-#include "widgets/qt_bindings.h"
-#include "widgets/qt_canvas.h"
+#include "gui/dialogs/about_form.h"
+#include "gui/dialogs/help_form.h"
+#include "gui/qt_bindings.h"
+#include "gui/qt_canvas.h"
 
 namespace vorla {
 namespace {

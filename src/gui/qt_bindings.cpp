@@ -1,4 +1,4 @@
-#include "widgets/qt_bindings.h"
+#include "gui/qt_bindings.h"
 
 #include <QApplication>
 #include <QFile>
