@@ -1,12 +1,25 @@
 #pragma once
-// The commands of vorla-calc: table, params, spot, batch and session.
+// The commands of vorla-calc: table, params, spot, batch, session and grid.
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <span>
 #include <string>
 
+#include "grid/sheet.h"
+
 namespace vorla::cli {
+
+// How the grid command writes its sheet and finds the user's paper; the
+// program gives Qt's drawing (src/drawing). Without Write the command stops
+// with exit status 2; without DefaultPaper the paper is A4.
+struct SheetOutput {
+  std::function<bool(const SheetLayout& sheet, const std::string& path, SheetFormat format,
+                     std::string& error)>
+      Write;
+  std::function<PaperSize()> DefaultPaper;
+};
 
 // The usage text of --help.
 const char* HelpText();
@@ -14,9 +27,11 @@ const char* HelpText();
 // Runs vorla-calc with its arguments (without the program name), reading
 // standard input from `in`. Year files and the settings file are looked up
 // in `directory` (empty: the working directory); FILE and SCRIPT arguments
-// are opened as given. Returns the exit status: 0 done, 1 a computation
-// failed (batch: some row failed), 2 a bad command line or a missing column.
+// are opened as given; `sheets` writes the grid command's file. Returns the
+// exit status: 0 done, 1 a computation failed (batch: some row failed), 2 a
+// bad command line, a missing column or an output file not written.
 int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& directory = {});
+           std::ostream& err, const std::string& directory = {},
+           const SheetOutput& sheets = {});
 
 }  // namespace vorla::cli
