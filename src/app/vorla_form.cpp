@@ -1,7 +1,6 @@
 #include "app/vorla_form.h"
 #include "base/constants.h"
 
-#include <cstdio>
 #include <ctime>
 #include <fstream>
 
@@ -110,8 +109,7 @@ void TVorlaForm::FormCreate() {
 
 void TVorlaForm::ApplyStoredDiameter() {
   const double d = StoredDiameter_;
-  char general[64];
-  std::snprintf(general, sizeof general, "%.15g", d);
+  const std::string general = NumberToText(d, 15);
   switch (DiameterUnit_) {
     case ' ':
       N150mmClick();
