@@ -134,9 +134,14 @@ struct DiskGrid {
   }
 };
 
-// Builds the grid of the instant `sun` on a disk turned by `orientation`
-// into `grid`, replacing what it held; its vectors keep their storage, so a
-// rebuild with the same step allocates nothing. Latitude lines at every
+// Builds the grid of the instant `sun` (B0, L0, P in degrees, the apparent
+// diameter) on a disk turned by `orientation` into `grid`, in disk units,
+// replacing what it held; its vectors keep their storage, so a rebuild with
+// the same step allocates nothing. Method: each line sampled every
+// kGridSampleDeg through DiskPointOfHeliographic (the orthographic disk with
+// the semi-diameter's parallax, Meeus, Astronomical Algorithms, ch. 29,
+// inverted), its ends on the limb found by bisection of the line's
+// parameter between the last visible and the first hidden sample. Latitude lines at every
 // multiple of the step strictly between the poles, longitude lines at every
 // multiple of the step of central-meridian distance in -180..180, each cut
 // at the limb (its end found by bisection to the last bit) and left out

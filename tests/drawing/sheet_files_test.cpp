@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +52,9 @@ constexpr double kLimbSkipMm = 0.05;
 // Meridians are measured back up to this latitude: 1 micrometre across a
 // meridian at latitude 89 degrees is already 0.05 degrees of longitude.
 constexpr double kPoleSkipDeg = 80.0;
-// Page sizes in points: the PDF writer rounds them to whole points.
+// Page sizes in points: Qt's PDF writer gives the page box in whole points
+// (A4 as 595 x 842, 0.1 mm narrower and 0.04 mm taller than 210 x 297 mm;
+// what is drawn on it keeps its exact size).
 constexpr double kPageTolerancePt = 0.5;
 
 struct Instant {
@@ -102,6 +105,13 @@ std::string Write(const SheetRequest& q, const fs::path& path) {
   return path.string();
 }
 
+// A measured figure in the test's output, in mm, whatever the locale.
+void Report(const char* what, double mm) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, mm, std::chars_format::general, 3);
+  std::fprintf(stdout, "[ measured ] %s: %.*s mm\n", what, static_cast<int>(r.ptr - text), text);
+}
+
 const SvgShape* Limb(const SvgPage& page) {
   const SvgShape* limb = nullptr;
   for (const SvgShape& s : page.Shapes) {
@@ -131,7 +141,7 @@ TEST(SheetSvg, LimbDiameterIsTheAskedOne) {
       }
     }
   }
-  std::printf("[ measured ] worst limb diameter error in the SVG: %.3g mm\n", worst);
+  Report("worst limb diameter error in the SVG", worst);
 }
 
 // Each drawn line, measured back point by point through the main window's
@@ -304,12 +314,18 @@ PdfPage ReadPdfPage(const std::string& path) {
        at = pdf.find("/Type /Page", at + 1)) {
     if (pdf.compare(at, 12, "/Type /Pages") != 0) ++page.Pages;
   }
+  // "/MediaBox [x0 y0 x1 y1]", read as the C locale writes numbers.
   const std::size_t box = pdf.find("/MediaBox");
-  if (box != std::string::npos) {
-    double x0 = 0, y0 = 0;
-    std::sscanf(pdf.c_str() + pdf.find('[', box) + 1, "%lf %lf %lf %lf", &x0, &y0, &page.Width,
-                &page.Height);
+  if (box == std::string::npos) return page;
+  const char* at = pdf.c_str() + pdf.find('[', box) + 1;
+  const char* end = pdf.c_str() + pdf.size();
+  double values[4] = {};
+  for (double& v : values) {
+    while (at < end && *at == ' ') ++at;
+    at = std::from_chars(at, end, v).ptr;
   }
+  page.Width = values[2] - values[0];
+  page.Height = values[3] - values[1];
   return page;
 }
 
@@ -362,7 +378,7 @@ TEST(SheetPdf, LimbDiameterIsTheAskedOne) {
     worst = std::max(worst, std::fabs(widest - disk));
     EXPECT_NEAR(widest, disk, kDiameterToleranceMm);
   }
-  std::printf("[ measured ] worst limb diameter error in the PDF: %.3g mm\n", worst);
+  Report("worst limb diameter error in the PDF", worst);
 }
 
 TEST(SheetPaper, FromTheLocale) {
