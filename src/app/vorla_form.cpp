@@ -452,6 +452,7 @@ void TVorlaForm::XCoordBoxChange() {
     State.SpotX = *v;
     SpotTail();
   }
+  XCoordBox.SetNote(ValueInUseNote(XCoordBox.Text(), State.SpotX));
 }
 
 void TVorlaForm::YCoordBoxChange() {
@@ -459,13 +460,18 @@ void TVorlaForm::YCoordBoxChange() {
     State.SpotY = *v;
     SpotTail();
   }
+  YCoordBox.SetNote(ValueInUseNote(YCoordBox.Text(), State.SpotY));
 }
 
 void TVorlaForm::DiamBoxChange() {
+  const bool inches = DiskDiamLabel.Caption() == "in";
   const auto v = NumberTextValue(DiamBox.Text());
-  if (!v || !(*v > 0)) return;
-  State.DiskDiameter = DiskDiamLabel.Caption() == "in" ? *v * State.MmPerInch : *v;
-  SpotTail();
+  if (v && *v > 0) {
+    State.DiskDiameter = inches ? *v * State.MmPerInch : *v;
+    SpotTail();
+  }
+  DiamBox.SetNote(ValueInUseNote(DiamBox.Text(), State.DiskDiameter,
+                                 inches ? State.MmPerInch : 1.0));
 }
 
 void TVorlaForm::CheckDiameterItem(const MenuItem& item) {

@@ -52,12 +52,17 @@ class EditBox {
   void SetText(std::string_view text);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
+  // A note for the user about the text, empty when there is none (for the
+  // value in use when the text is not a number). Runs no handler.
+  const std::string& Note() const { return note_; }
+  void SetNote(std::string_view note);
 
   Handler OnChange;
   Handler OnModelChanged;
 
  private:
   std::string text_;
+  std::string note_;
   bool readOnly_ = false;
 };
 
