@@ -228,6 +228,28 @@ TEST(YearFile, ReaderLimits) {
   }
 }
 
+// A word that reads as an infinity or a NaN is no number of the table: the
+// row is not taken, and the table ends before it, in every real column.
+TEST(YearFile, NonFiniteWordsEndTheTable) {
+  const std::string good = "2010 Jan 1 1 2 3.5 100.25 -4.5 31 59.9 2091\n";
+  const char* words[] = {"inf", "-inf", "+inf", "INF", "infinity", "nan", "NaN", "-nan", "1e999"};
+  // The real columns: RA, Dec, B0, L0, P and the diameter's seconds.
+  const int realColumns[] = {3, 4, 5, 6, 7, 9};
+  for (const char* word : words) {
+    for (const int column : realColumns) {
+      std::string bad[11] = {"2010", "Jan", "2", "1", "2", "3.5", "100.25", "-4.5", "31", "59.9",
+                             "2091"};
+      bad[column] = word;
+      std::string row;
+      for (const std::string& w : bad) row += w + " ";
+      auto t = std::make_unique<YearTable>();
+      std::istringstream in(std::string(kHeader) + good + row + "\n" + good);
+      ReadYearFile(in, *t);
+      EXPECT_EQ(t->DayCount, 1) << word << " in column " << column;
+    }
+  }
+}
+
 // A file of 370 rows stops at the table's 367 slots: the 367th row fills
 // the spare slot, the last three are not read and nothing is written past
 // the table.
