@@ -21,6 +21,7 @@
 #include <string_view>
 #include <utility>
 
+#include "gui/qt_util.h"
 #include "widgets/canvas.h"
 #include "widgets/controls.h"
 
@@ -28,8 +29,6 @@ namespace vorla::widgets {
 
 // ---- Texts -----------------------------------------------------------------------
 
-// A model text (UTF-8) as a QString.
-QString ToQString(std::string_view text);
 // A caption for a QLabel: "&&" shows one "&" (QLabel would show both).
 QString LabelCaption(std::string_view caption);
 

@@ -15,6 +15,7 @@
 
 #include "app/vorla_form.h"
 #include "ephemeris/builtin_tables.h"
+#include "test_dir.h"
 #include "ephemeris/computed_table.h"
 #include "ephemeris/year_file.h"
 #include "ephemeris/year_table.h"
@@ -30,27 +31,7 @@ constexpr double kInterpolated = 1e-9;
 
 const std::string kFixtures = std::string(VORLA_TEST_FIXTURES) + "/year";
 
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vorla-yearfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Path() const { return path_.string(); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using test::TempDir;
 
 const char* const kMonthWords[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
