@@ -135,10 +135,7 @@ TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent)
 
   const int menuHeight = menuBar()->sizeHint().height();
   setFixedSize(kClientWidth, kClientHeight + menuHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-  }
+  widgets::CentreOnScreen(this);
 
   // An exception here escapes to the program's entry point, which shows it
   // and ends: a window that did not start is not shown.

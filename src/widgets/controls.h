@@ -52,12 +52,17 @@ class EditBox {
   void SetText(std::string_view text);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
+  // A note for the user about the text, empty when there is none (for the
+  // value in use when the text is not a number). Runs no handler.
+  const std::string& Note() const { return note_; }
+  void SetNote(std::string_view note);
 
   Handler OnChange;
   Handler OnModelChanged;
 
  private:
   std::string text_;
+  std::string note_;
   bool readOnly_ = false;
 };
 
@@ -104,7 +109,8 @@ class DatePicker {
   // A step wraps within its field and never carries into another: the day
   // within the month's length, the month within 1..12 (a day the new month
   // lacks becomes its last day), the year within the picker's range.
-  void StepField(DateField field, int direction);
+  // `steps` fields up (down when negative), as one change.
+  void StepField(DateField field, int steps);
   // A typed value the field cannot hold is refused (returns false).
   bool TypeField(DateField field, int value);
   // A whole new date from the user (a view's own editor).
@@ -137,7 +143,8 @@ class TimePicker {
   void SetWidth(int width);
 
   // User operations, each followed by OnChange when the time changed.
-  void StepField(TimeField field, int direction);
+  // `steps` wraps within the field, as one change.
+  void StepField(TimeField field, int steps);
   bool TypeField(TimeField field, int value);
   void UserSetTime(int hour, int minute, int second);
 

@@ -59,9 +59,7 @@ TAboutForm::TAboutForm(QWidget* parent)
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-  }
+  widgets::CentreOnScreen(this);
 }
 
 void TAboutForm::FormActivate() {

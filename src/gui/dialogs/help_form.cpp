@@ -91,9 +91,7 @@ THelpForm::THelpForm(QWidget* parent)
   }
   scrollBox_->setWidget(page_);
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-  }
+  widgets::CentreOnScreen(this);
 }
 
 void THelpForm::FormActivate() {
