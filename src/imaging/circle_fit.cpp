@@ -13,7 +13,14 @@ constexpr double kTukeyC = 4.685;
 // Median absolute deviation to standard deviation at the normal law.
 constexpr double kMadToSigma = 1.4826;
 constexpr int kGaussNewtonIterations = 50;
+// Gauss-Newton steps between two reweightings.
+constexpr int kStepsPerRound = 4;
 constexpr int kReweightRounds = 8;
+
+double Distance(const Point2& p, const Circle& c) {
+  const double dx = p.X - c.CentreX, dy = p.Y - c.CentreY;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 double WeightOf(std::span<const double> weights, std::size_t i) {
   return weights.empty() ? 1.0 : weights[i];
@@ -52,6 +59,43 @@ double Median(std::span<double> values) {
   std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid),
                    values.end());
   return values[mid];
+}
+
+// Gauss-Newton on the weighted geometric distances, at most `iterations`
+// steps, until a step moves the circle by less than 1e-10 of its radius.
+bool GaussNewton(std::span<const Point2> points, std::span<const double> weights,
+                 int iterations, Circle& inOut) {
+  Circle c = inOut;
+  for (int iteration = 0; iteration < iterations; ++iteration) {
+    double jtj[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    double jtr[3] = {0, 0, 0};
+    std::int32_t n = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const double w = WeightOf(weights, i);
+      if (!(w > 0)) continue;
+      const double dx = points[i].X - c.CentreX, dy = points[i].Y - c.CentreY;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (!(d > 0)) continue;
+      const double j[3] = {-dx / d, -dy / d, -1.0};
+      const double r = d - c.Radius;
+      for (int p = 0; p < 3; ++p) {
+        for (int q = 0; q < 3; ++q) jtj[p][q] += w * j[p] * j[q];
+        jtr[p] -= w * j[p] * r;
+      }
+      ++n;
+    }
+    if (n < 3) return false;
+    double step[3];
+    if (!Solve3(jtj, jtr, step)) return false;
+    c.CentreX += step[0];
+    c.CentreY += step[1];
+    c.Radius += step[2];
+    if (!(c.Radius > 0) || !std::isfinite(c.CentreX) || !std::isfinite(c.CentreY)) return false;
+    const double size = std::fabs(step[0]) + std::fabs(step[1]) + std::fabs(step[2]);
+    if (size < 1e-10 * (1.0 + c.Radius)) break;
+  }
+  inOut = c;
+  return true;
 }
 
 }  // namespace
@@ -116,37 +160,7 @@ bool FitCircleAlgebraic(std::span<const Point2> points, std::span<const double> 
 
 bool RefineCircleGeometric(std::span<const Point2> points, std::span<const double> weights,
                            Circle& inOut) {
-  Circle c = inOut;
-  for (int iteration = 0; iteration < kGaussNewtonIterations; ++iteration) {
-    double jtj[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    double jtr[3] = {0, 0, 0};
-    std::int32_t n = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const double w = WeightOf(weights, i);
-      if (!(w > 0)) continue;
-      const double dx = points[i].X - c.CentreX, dy = points[i].Y - c.CentreY;
-      const double d = std::sqrt(dx * dx + dy * dy);
-      if (!(d > 0)) continue;
-      const double j[3] = {-dx / d, -dy / d, -1.0};
-      const double r = d - c.Radius;
-      for (int p = 0; p < 3; ++p) {
-        for (int q = 0; q < 3; ++q) jtj[p][q] += w * j[p] * j[q];
-        jtr[p] -= w * j[p] * r;
-      }
-      ++n;
-    }
-    if (n < 3) return false;
-    double step[3];
-    if (!Solve3(jtj, jtr, step)) return false;
-    c.CentreX += step[0];
-    c.CentreY += step[1];
-    c.Radius += step[2];
-    if (!(c.Radius > 0) || !std::isfinite(c.CentreX) || !std::isfinite(c.CentreY)) return false;
-    const double size = std::fabs(step[0]) + std::fabs(step[1]) + std::fabs(step[2]);
-    if (size < 1e-12 * (1.0 + c.Radius)) break;
-  }
-  inOut = c;
-  return true;
+  return GaussNewton(points, weights, kGaussNewtonIterations, inOut);
 }
 
 bool FitCircleToPoints(std::span<const Point2> points, Circle& out, double& rms) {
@@ -160,7 +174,7 @@ bool FitCircleToPoints(std::span<const Point2> points, Circle& out, double& rms)
   }
   double s = 0;
   for (const Point2& p : points) {
-    const double r = std::hypot(p.X - c.CentreX, p.Y - c.CentreY) - c.Radius;
+    const double r = Distance(p, c) - c.Radius;
     s += r * r;
   }
   rms = std::sqrt(s / static_cast<double>(points.size()));
@@ -176,21 +190,20 @@ bool FitCircleRobust(std::span<const Point2> points, std::span<double> weights,
   Circle c = inOut;
   for (int round = 0; round < kReweightRounds; ++round) {
     for (std::size_t i = 0; i < n; ++i) {
-      scratch[i] = std::fabs(std::hypot(points[i].X - c.CentreX, points[i].Y - c.CentreY) -
-                             c.Radius);
+      scratch[i] = std::fabs(Distance(points[i], c) - c.Radius);
     }
     const double scale = std::max(minScale, kMadToSigma * Median(scratch.first(n)));
     const double limit = kTukeyC * scale;
     std::int32_t count = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      const double r = std::hypot(points[i].X - c.CentreX, points[i].Y - c.CentreY) - c.Radius;
+      const double r = Distance(points[i], c) - c.Radius;
       const double u = r / limit;
       weights[i] = std::fabs(u) < 1.0 ? (1.0 - u * u) * (1.0 - u * u) : 0.0;
       if (weights[i] > 0) ++count;
     }
     if (count < 3) return false;
     Circle next = c;
-    if (!RefineCircleGeometric(points, weights.first(n), next)) return false;
+    if (!GaussNewton(points, weights.first(n), kStepsPerRound, next)) return false;
     const double moved = std::fabs(next.CentreX - c.CentreX) + std::fabs(next.CentreY - c.CentreY) +
                          std::fabs(next.Radius - c.Radius);
     c = next;
@@ -200,7 +213,7 @@ bool FitCircleRobust(std::span<const Point2> points, std::span<double> weights,
   std::int32_t count = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (!(weights[i] > 0)) continue;
-    const double r = std::hypot(points[i].X - c.CentreX, points[i].Y - c.CentreY) - c.Radius;
+    const double r = Distance(points[i], c) - c.Radius;
     s += r * r;
     ++count;
   }

@@ -20,11 +20,13 @@ constexpr std::int32_t kRansacRounds = 500;
 // the limb, between these counts.
 constexpr std::int32_t kMinFineRays = 256;
 constexpr std::int32_t kMaxFineRays = 2048;
+// The first, wide pass needs fewer.
+constexpr std::int32_t kFirstPassRays = 512;
 constexpr double kFineStep = 0.5;  // pixels between samples along a profile
 // Each sample is the mean of three at this distance across the profile (px).
 constexpr double kTangentOffset = 1.0;
 // Half the derivative's baseline, in samples (1 px at kFineStep 0.5).
-constexpr std::int32_t kDerivativeHalf = 2;
+constexpr std::int32_t kDerivativeHalf = 1;
 // Edge points weaker than this share of the median edge are not limb points.
 constexpr double kWeakEdgeShare = 0.3;
 // Half-width of the final profiles across the limb (px).
@@ -219,10 +221,14 @@ bool RansacCircle(const std::vector<Point2>& points, std::size_t n, double toler
     Circle c;
     if (!CircleThroughThree(points[i], points[j], points[k], c)) continue;
     if (!(c.Radius >= minRadius && c.Radius <= maxRadius)) continue;
+    // Inside the ring of radii r - tolerance .. r + tolerance, compared squared.
+    const double inner = std::max(0.0, c.Radius - tolerance), outer = c.Radius + tolerance;
+    const double inner2 = inner * inner, outer2 = outer * outer;
     std::size_t inliers = 0;
     for (std::size_t p = 0; p < n; ++p) {
-      const double d = std::hypot(points[p].X - c.CentreX, points[p].Y - c.CentreY) - c.Radius;
-      if (std::fabs(d) <= tolerance) ++inliers;
+      const double dx = points[p].X - c.CentreX, dy = points[p].Y - c.CentreY;
+      const double d2 = dx * dx + dy * dy;
+      inliers += (d2 >= inner2 && d2 <= outer2) ? 1 : 0;
     }
     if (inliers > bestCount) {
       bestCount = inliers;
@@ -238,9 +244,9 @@ bool RansacCircle(const std::vector<Point2>& points, std::size_t n, double toler
 // largest magnitudes. Profiles that leave the frame or touch a pixel
 // without data are left out, as are weak edges. Returns the number of points.
 std::size_t FineEdgePoints(const ImageView& im, const Circle& disk, double halfWindow,
-                           DiskFinderWorkspace& ws) {
-  const std::int32_t rays = std::clamp(
-      static_cast<std::int32_t>(2.0 * kPi * disk.Radius / 2.0), kMinFineRays, kMaxFineRays);
+                           std::int32_t maxRays, DiskFinderWorkspace& ws) {
+  const std::int32_t rays = std::clamp(static_cast<std::int32_t>(2.0 * kPi * disk.Radius / 2.0),
+                                       std::min(kMinFineRays, maxRays), maxRays);
   const auto samples = static_cast<std::size_t>(2.0 * halfWindow / kFineStep) + 1;
   ws.Profile.resize(samples);
   ws.Derivative.resize(samples);
@@ -327,9 +333,8 @@ const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& 
     return "image too small to find a disk";
   }
   const std::int32_t longest = std::max(image.Width, image.Height);
-  const std::int32_t f = std::max<std::int32_t>(1, (longest + kSmallSide - 1) / kSmallSide);
-  std::int32_t sw = 0, sh = 0;
-  Decimate(image, f, ws, sw, sh);
+  std::int32_t f = 0, sw = 0, sh = 0;
+  BlockMean(image, ws, f, sw, sh);
 
   // The bright class of Otsu's threshold: the disk, as a first guess.
   float level = 0;
@@ -359,9 +364,14 @@ const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& 
   std::int32_t kept = 0;
   if (!RobustFit(ws, n, 0.5 * f, disk, rms, kept)) return "no disk found: no circular limb";
 
-  // Full resolution: a wide pass around the coarse circle, then a narrow one.
-  for (const double halfWindow : {3.0 * f + 4.0, kFinalHalfWindow, kFinalHalfWindow}) {
-    n = FineEdgePoints(image, disk, halfWindow, ws);
+  // Full resolution: a wide pass around the coarse circle with fewer
+  // profiles, then a narrow one with all.
+  struct Pass {
+    double HalfWindow;
+    std::int32_t MaxRays;
+  };
+  for (const Pass pass : {Pass{2.0 * f + 4.0, kFirstPassRays}, Pass{kFinalHalfWindow, kMaxFineRays}}) {
+    n = FineEdgePoints(image, disk, pass.HalfWindow, pass.MaxRays, ws);
     n = DropWeakEdges(ws, n);
     Circle next = disk;
     if (!RobustFit(ws, n, kMinScale, next, rms, kept)) return "no disk found: too few limb points";
@@ -373,6 +383,13 @@ const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& 
   out.Residual = rms;
   out.LimbPoints = kept;
   return nullptr;
+}
+
+void BlockMean(const ImageView& image, DiskFinderWorkspace& ws, std::int32_t& block,
+               std::int32_t& width, std::int32_t& height) {
+  const std::int32_t longest = std::max(image.Width, image.Height);
+  block = std::max<std::int32_t>(1, (longest + kSmallSide - 1) / kSmallSide);
+  Decimate(image, block, ws, width, height);
 }
 
 const char* FindDisk(const ImageView& image, DiskFit& out) {

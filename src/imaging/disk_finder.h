@@ -50,4 +50,11 @@ struct DiskFinderWorkspace {
 const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& workspace);
 const char* FindDisk(const ImageView& image, DiskFit& out);
 
+// The block-averaged copy FindDisk starts from, into workspace.Small:
+// blocks of `block` x `block` pixels (chosen so that the longer side has at
+// most 512 blocks), `width` x `height` of them, each the mean of its pixels
+// with data (NaN when it has none).
+void BlockMean(const ImageView& image, DiskFinderWorkspace& workspace, std::int32_t& block,
+               std::int32_t& width, std::int32_t& height);
+
 }  // namespace vorla::imaging
