@@ -25,8 +25,13 @@ constexpr std::int32_t kFirstPassRays = 512;
 constexpr double kFineStep = 0.5;  // pixels between samples along a profile
 // Each sample is the mean of three at this distance across the profile (px).
 constexpr double kTangentOffset = 1.0;
-// Half the derivative's baseline, in samples (1 px at kFineStep 0.5).
-constexpr std::int32_t kDerivativeHalf = 1;
+// Half the derivative's baseline, in samples (0.5 px at kFineStep 0.5), and
+// on a blurred limb the most it may grow to.
+constexpr std::size_t kDerivativeHalf = 1;
+constexpr std::size_t kMaxDerivativeHalf = 8;
+// A limb blurred by more than this (pixels) gets a final pass with a
+// derivative as wide as the blur.
+constexpr double kWideBlur = 1.0;
 // Edge points weaker than this share of the median edge are not limb points.
 constexpr double kWeakEdgeShare = 0.3;
 // Half-width of the final profiles across the limb (px).
@@ -34,6 +39,16 @@ constexpr double kFinalHalfWindow = 6.0;
 // Smallest residual scale of the robust fit at full resolution (px).
 constexpr double kMinScale = 0.05;
 constexpr std::int32_t kMinLimbPoints = 12;
+// Largest RMS scatter of the limb points about the circle (pixels) for a
+// limb; points of noise scatter over the profile's window.
+constexpr double kMaxResidual = 2.0;
+// The mean profile across the limb for the limb model: pixels inside and
+// outside the fitted circle, sample spacing, and the blur the model starts
+// from (pixels).
+constexpr double kProfileInside = 12.0;
+constexpr double kProfileOutside = 8.0;
+constexpr double kProfileStep = 0.25;
+constexpr double kStartBlur = 1.0;
 constexpr std::int32_t kMinSmallSide = 8;
 
 bool Finite(float v) { return v == v && v - v == 0.0f; }
@@ -168,6 +183,7 @@ std::size_t CoarseEdgePoints(DiskFinderWorkspace& ws, std::int32_t sw, std::int3
   const auto longest = static_cast<std::size_t>(std::hypot(sw, sh)) + 2;
   ws.Profile.resize(longest);
   ws.Points.resize(kCoarseRays);
+  ws.Angles.resize(kCoarseRays);
   ws.Strength.resize(kCoarseRays);
   std::size_t n = 0;
   const double half = (f - 1) / 2.0;
@@ -201,6 +217,7 @@ std::size_t CoarseEdgePoints(DiskFinderWorkspace& ws, std::int32_t sw, std::int3
       if (den < 0) t += std::clamp(0.5 * (y0 - y2) / den, -0.5, 0.5);
     }
     ws.Points[n] = Point2{(from.X + c * t) * f + half, (from.Y + s * t) * f + half};
+    ws.Angles[n] = a;
     ws.Strength[n] = best;
     ++n;
   }
@@ -208,12 +225,12 @@ std::size_t CoarseEdgePoints(DiskFinderWorkspace& ws, std::int32_t sw, std::int3
 }
 
 // RANSAC circle through the coarse points: the circle of three random
-// points that the most points lie within `tolerance` of.
+// points that the most points (`bestCount`) lie within `tolerance` of.
 bool RansacCircle(const std::vector<Point2>& points, std::size_t n, double tolerance,
-                  double minRadius, double maxRadius, Circle& best) {
+                  double minRadius, double maxRadius, Circle& best, std::size_t& bestCount) {
   if (n < 3) return false;
   Lcg random;
-  std::size_t bestCount = 0;
+  bestCount = 0;
   const auto count = static_cast<std::uint32_t>(n);
   for (std::int32_t round = 0; round < kRansacRounds; ++round) {
     const std::uint32_t i = random.Next(count), j = random.Next(count), k = random.Next(count);
@@ -244,17 +261,19 @@ bool RansacCircle(const std::vector<Point2>& points, std::size_t n, double toler
 // largest magnitudes. Profiles that leave the frame or touch a pixel
 // without data are left out, as are weak edges. Returns the number of points.
 std::size_t FineEdgePoints(const ImageView& im, const Circle& disk, double halfWindow,
-                           std::int32_t maxRays, DiskFinderWorkspace& ws) {
+                           std::int32_t maxRays, std::size_t derivativeHalf,
+                           DiskFinderWorkspace& ws) {
   const std::int32_t rays = std::clamp(static_cast<std::int32_t>(2.0 * kPi * disk.Radius / 2.0),
                                        std::min(kMinFineRays, maxRays), maxRays);
   const auto samples = static_cast<std::size_t>(2.0 * halfWindow / kFineStep) + 1;
   ws.Profile.resize(samples);
   ws.Derivative.resize(samples);
   ws.Points.resize(static_cast<std::size_t>(rays));
+  ws.Angles.resize(static_cast<std::size_t>(rays));
   ws.Strength.resize(static_cast<std::size_t>(rays));
   std::size_t n = 0;
   const float third = 1.0f / 3.0f;
-  const auto h = static_cast<std::size_t>(kDerivativeHalf);
+  const std::size_t h = derivativeHalf;
   for (std::int32_t k = 0; k < rays; ++k) {
     const double a = 2.0 * kPi * k / rays;
     const double c = std::cos(a), s = std::sin(a);
@@ -291,6 +310,7 @@ std::size_t FineEdgePoints(const ImageView& im, const Circle& disk, double halfW
     if (den < 0) t += std::clamp(0.5 * (y0 - y2) / den, -0.5, 0.5);
     const double rho = disk.Radius - halfWindow + t * kFineStep;
     ws.Points[n] = Point2{disk.CentreX + rho * c, disk.CentreY + rho * s};
+    ws.Angles[n] = a;
     ws.Strength[n] = best;
     ++n;
   }
@@ -310,11 +330,46 @@ std::size_t DropWeakEdges(DiskFinderWorkspace& ws, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if (ws.Strength[i] >= limit) {
       ws.Points[kept] = ws.Points[i];
+      ws.Angles[kept] = ws.Angles[i];
       ws.Strength[kept] = ws.Strength[i];
       ++kept;
     }
   }
   return kept;
+}
+
+// The mean of the profiles across the limb of `disk` through the points
+// the fit kept, from kProfileInside pixels inside to kProfileOutside
+// outside; profiles that leave the frame or meet a pixel without data are
+// left out. Returns the number of profiles averaged.
+std::size_t MeanLimbProfile(const ImageView& im, const Circle& disk, DiskFinderWorkspace& ws) {
+  const auto samples =
+      static_cast<std::size_t>((kProfileInside + kProfileOutside) / kProfileStep) + 1;
+  ws.MeanProfile.assign(samples, 0.0);
+  ws.Profile.resize(std::max(ws.Profile.size(), samples));
+  std::size_t rays = 0;
+  for (std::size_t i = 0; i < ws.PointCount; ++i) {
+    if (!(ws.Weights[i] > 0)) continue;
+    const double c = std::cos(ws.Angles[i]), s = std::sin(ws.Angles[i]);
+    bool valid = true;
+    for (std::size_t k = 0; k < samples; ++k) {
+      const double rho = disk.Radius - kProfileInside + static_cast<double>(k) * kProfileStep;
+      const float v = Sample(im.Data, im.Width, im.Height, im.Stride, disk.CentreX + rho * c,
+                             disk.CentreY + rho * s);
+      if (!Finite(v)) {
+        valid = false;
+        break;
+      }
+      ws.Profile[k] = v;
+    }
+    if (!valid) continue;
+    for (std::size_t k = 0; k < samples; ++k) ws.MeanProfile[k] += ws.Profile[k];
+    ++rays;
+  }
+  if (rays > 0) {
+    for (double& v : ws.MeanProfile) v /= static_cast<double>(rays);
+  }
+  return rays;
 }
 
 bool RobustFit(DiskFinderWorkspace& ws, std::size_t n, double minScale, Circle& c, double& rms,
@@ -324,6 +379,48 @@ bool RobustFit(DiskFinderWorkspace& ws, std::size_t n, double minScale, Circle& 
   return FitCircleRobust(std::span<const Point2>(ws.Points.data(), n),
                          std::span<double>(ws.Weights.data(), n),
                          std::span<double>(ws.Scratch.data(), n), minScale, c, rms, kept);
+}
+
+// The passes at full resolution from `disk`: profiles `firstWindow`
+// pixels either side with kFirstPassRays of them, then kFinalHalfWindow
+// (widened by the derivative) with all, each followed by the robust fit;
+// then the limb model on the mean profile sets the radius (`offset` added
+// to the fitted one, `blur` the model's).
+const char* FinePasses(const ImageView& image, double firstWindow, std::size_t derivativeHalf,
+                       DiskFinderWorkspace& ws, Circle& disk, double& rms, std::int32_t& kept,
+                       double& offset, double& blur) {
+  const double widen = static_cast<double>(derivativeHalf - 1) * kFineStep;
+  struct Pass {
+    double HalfWindow;
+    std::int32_t MaxRays;
+  };
+  std::size_t n = 0;
+  for (const Pass pass : {Pass{firstWindow + widen, kFirstPassRays},
+                          Pass{kFinalHalfWindow + widen, kMaxFineRays}}) {
+    n = FineEdgePoints(image, disk, pass.HalfWindow, pass.MaxRays, derivativeHalf, ws);
+    n = DropWeakEdges(ws, n);
+    Circle next = disk;
+    if (!RobustFit(ws, n, kMinScale, next, rms, kept)) return "no disk found: too few limb points";
+    disk = next;
+  }
+  ws.PointCount = n;
+  if (kept < kMinLimbPoints) return "no disk found: too few limb points";
+
+  // The limb itself from the mean profile across it.
+  if (MeanLimbProfile(image, disk, ws) >= static_cast<std::size_t>(kMinLimbPoints)) {
+    double d = 0, b = kStartBlur;
+    if (FitLimbProfile(ws.MeanProfile, -kProfileInside, kProfileStep, disk.Radius, ws.Limb, d,
+                       b)) {
+      offset = d;
+      blur = b;
+      disk.Radius += d;
+      for (std::size_t i = 0; i < n; ++i) {
+        ws.Points[i].X += d * std::cos(ws.Angles[i]);
+        ws.Points[i].Y += d * std::sin(ws.Angles[i]);
+      }
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -336,49 +433,65 @@ const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& 
   std::int32_t f = 0, sw = 0, sh = 0;
   BlockMean(image, ws, f, sw, sh);
 
-  // The bright class of Otsu's threshold: the disk, as a first guess.
+  // Otsu's two classes: the disk is one of them, brighter than the sky in a
+  // positive, darker in a negative. Rays from the centroid of each; the
+  // disk is the circle that more of its rays' edges agree on.
   float level = 0;
   if (!OtsuThreshold(ws.Small, ws.Histogram, level)) return "no disk found: the image is flat";
-  double sx = 0, sy = 0, area = 0;
+  double sx[2] = {0, 0}, sy[2] = {0, 0}, area[2] = {0, 0};
   for (std::int32_t y = 0; y < sh; ++y) {
     const float* row = ws.Small.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(sw);
     for (std::int32_t x = 0; x < sw; ++x) {
-      if (row[x] >= level) {
-        sx += x;
-        sy += y;
-        area += 1;
-      }
+      if (!Finite(row[x])) continue;
+      const int bright = row[x] >= level ? 1 : 0;
+      sx[bright] += x;
+      sy[bright] += y;
+      area[bright] += 1;
     }
   }
-  if (area < 3) return "no disk found: no bright region";
-  const Point2 centroid{sx / area, sy / area};
-
-  // Coarse circle by RANSAC through the edges along rays from the centroid.
-  std::size_t n = CoarseEdgePoints(ws, sw, sh, f, centroid);
-  n = DropWeakEdges(ws, n);
   Circle disk;
-  if (!RansacCircle(ws.Points, n, 1.5 * f, 4.0 * f, 2.0 * longest, disk)) {
-    return "no disk found: no limb in the image";
+  std::size_t bestInliers = 0;
+  Point2 bestStart;
+  for (const int cls : {1, 0}) {
+    if (area[cls] < 3) continue;
+    const Point2 start{sx[cls] / area[cls], sy[cls] / area[cls]};
+    std::size_t n = DropWeakEdges(ws, CoarseEdgePoints(ws, sw, sh, f, start));
+    Circle c;
+    std::size_t inliers = 0;
+    if (RansacCircle(ws.Points, n, 1.5 * f, 4.0 * f, 2.0 * longest, c, inliers) &&
+        inliers > bestInliers) {
+      bestInliers = inliers;
+      disk = c;
+      bestStart = start;
+    }
   }
+  if (bestInliers == 0) return "no disk found: no limb in the image";
+  std::size_t n = DropWeakEdges(ws, CoarseEdgePoints(ws, sw, sh, f, bestStart));
   double rms = 0;
   std::int32_t kept = 0;
   if (!RobustFit(ws, n, 0.5 * f, disk, rms, kept)) return "no disk found: no circular limb";
 
   // Full resolution: a wide pass around the coarse circle with fewer
-  // profiles, then a narrow one with all.
-  struct Pass {
-    double HalfWindow;
-    std::int32_t MaxRays;
-  };
-  for (const Pass pass : {Pass{2.0 * f + 4.0, kFirstPassRays}, Pass{kFinalHalfWindow, kMaxFineRays}}) {
-    n = FineEdgePoints(image, disk, pass.HalfWindow, pass.MaxRays, ws);
-    n = DropWeakEdges(ws, n);
-    Circle next = disk;
-    if (!RobustFit(ws, n, kMinScale, next, rms, kept)) return "no disk found: too few limb points";
-    disk = next;
+  // profiles, then a narrow one with all, then the limb model.
+  double offset = 0, blur = kStartBlur;
+  if (const char* why = FinePasses(image, 2.0 * f + 4.0, kDerivativeHalf, ws, disk, rms, kept,
+                                   offset, blur)) {
+    return why;
   }
-  ws.PointCount = n;
-  if (kept < kMinLimbPoints) return "no disk found: too few limb points";
+  if (blur > kWideBlur) {
+    // A soft limb: the gradient maximum found again with a derivative as
+    // wide as the blur, which is less noisy there.
+    const auto half = std::min(kMaxDerivativeHalf,
+                               static_cast<std::size_t>(std::lround(blur / kFineStep)));
+    disk.Radius -= offset;  // back on the gradient maxima
+    offset = 0;
+    if (const char* why = FinePasses(image, kFinalHalfWindow + 2.0 * blur, half, ws, disk, rms,
+                                     kept, offset, blur)) {
+      return why;
+    }
+  }
+  // Edge points of noise scatter over the whole window; a limb's do not.
+  if (!(rms <= kMaxResidual)) return "no disk found: no sharp limb";
   out.Disk = disk;
   out.Residual = rms;
   out.LimbPoints = kept;

@@ -8,6 +8,7 @@
 
 #include "imaging/circle_fit.h"
 #include "imaging/image_buffer.h"
+#include "imaging/limb_profile.h"
 
 namespace vorla::imaging {
 
@@ -27,9 +28,12 @@ struct DiskFinderWorkspace {
   std::vector<float> Profile;
   std::vector<float> Derivative;
   std::vector<Point2> Points;
+  std::vector<double> Angles;  // of the profile through each point, radians
   std::vector<double> Weights;
   std::vector<double> Scratch;
   std::vector<std::int32_t> Histogram;
+  std::vector<double> MeanProfile;
+  LimbProfileWorkspace Limb;
   // After FindDisk: the limb points of the last pass, Points[0..PointCount),
   // with the fit's weights (0 for a point it rejected).
   std::size_t PointCount = 0;
@@ -45,8 +49,11 @@ struct DiskFinderWorkspace {
 // the limb, the gradient maximum placed to a fraction of a pixel by a
 // parabola through its three highest samples, and a geometric least-squares
 // circle with Tukey's biweight to reject spots, faculae and cloud edges
-// (Beaton & Tukey 1974). Parts of the frame without data (NaN) and the frame
-// edge itself are never taken for the limb.
+// (Beaton & Tukey 1974). The gradient maximum of a limb-darkened, blurred
+// limb lies a little inside the limb, by the same amount all round: the
+// radius is then set from a model fitted to the mean profile across the
+// limb (FitLimbProfile). Parts of the frame without data (NaN) and the
+// frame edge itself are never taken for the limb.
 const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& workspace);
 const char* FindDisk(const ImageView& image, DiskFit& out);
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "imaging/disk_finder.h"
 #include "synthetic_disk.h"
@@ -15,8 +17,8 @@ namespace {
 
 // Centre and radius within these of the truth (pixels).
 constexpr double kCleanTolerance = 0.05;  // sharp limb, no noise
-constexpr double kNoisyTolerance = 0.15;  // noise, spots, veils
-constexpr double kHardTolerance = 0.3;    // cut on 40 % of the limb, light sky
+constexpr double kNoisyTolerance = 0.1;   // noise, spots, veils, blur up to 2 px
+constexpr double kHardTolerance = 0.15;   // cut on 40 % of the limb, blur of 3 px
 
 struct Case {
   const char* Name;
@@ -112,8 +114,30 @@ std::vector<Case> Cases() {
   {
     SyntheticDisk s = Base();
     s.Noise = 2;
-    s.Background = 150;  // brighter than the darkened limb
-    cases.push_back({"light sky", s, kHardTolerance});
+    s.DiskLevel = 110;
+    s.Background = 120;  // a bright veil, brighter than the darkened limb
+    cases.push_back({"light sky", s, kNoisyTolerance});
+  }
+  {
+    SyntheticDisk s = Base();
+    s.Noise = 2;
+    s.Negative = true;  // a dark disk on a light sky
+    cases.push_back({"negative", s, kNoisyTolerance});
+  }
+  {
+    SyntheticDisk s = Base();
+    s.Noise = 2;
+    s.Negative = true;
+    s.CentreX = 320;
+    s.CentreY = 60;
+    cases.push_back({"negative, cut", s, kHardTolerance});
+  }
+  for (const double blur : {1.0, 2.0, 3.0}) {
+    SyntheticDisk s = Base();
+    s.Noise = 2;
+    s.Blur = blur;
+    s.LimbDarkening = 0.7;
+    cases.push_back({"blurred", s, blur > 2 ? kHardTolerance : kNoisyTolerance});
   }
   {
     SyntheticDisk s = Base();
@@ -138,9 +162,62 @@ TEST(DiskFinder, FindsTheLimbOfSyntheticImages) {
     EXPECT_NEAR(fit.Disk.CentreY, c.Disk.CentreY, c.Tolerance) << c.Name;
     EXPECT_NEAR(fit.Disk.Radius, c.Disk.Radius, c.Tolerance) << c.Name;
     EXPECT_LT(fit.Residual, 1.0) << c.Name;
-    std::printf("%-32s dx %+.3f dy %+.3f dr %+.3f rms %.3f n %d\n", c.Name,
-                fit.Disk.CentreX - c.Disk.CentreX, fit.Disk.CentreY - c.Disk.CentreY,
-                fit.Disk.Radius - c.Disk.Radius, fit.Residual, fit.LimbPoints);
+  }
+}
+
+// Pixels without data (NaN): beyond 1.25 radii, as in some observatory
+// FITS files, or over a quarter of the frame across the limb. They are
+// neither bright nor dark, and their edge is not the limb.
+TEST(DiskFinder, PixelsWithoutData) {
+  struct NoDataCase {
+    const char* Name;
+    bool (*Missing)(const SyntheticDisk& s, int x, int y);
+  };
+  const NoDataCase cases[] = {
+      {"beyond 1.25 radii",
+       [](const SyntheticDisk& s, int x, int y) {
+         return std::hypot(x - s.CentreX, y - s.CentreY) > 1.25 * s.Radius;
+       }},
+      {"the top left quarter", [](const SyntheticDisk& s, int x, int y) {
+         return x < s.Width / 2 && y < s.Height / 2;
+       }}};
+  for (const NoDataCase& c : cases) {
+    SyntheticDisk s = Base();
+    s.Noise = 2;
+    ImageBuffer image = Render(s);
+    for (int y = 0; y < image.Height; ++y) {
+      for (int x = 0; x < image.Width; ++x) {
+        if (c.Missing(s, x, y)) image.At(x, y) = kNoData;
+      }
+    }
+    DiskFit fit;
+    const char* error = FindDisk(ViewOf(image), fit);
+    ASSERT_EQ(error, nullptr) << c.Name << ": " << error;
+    EXPECT_NEAR(fit.Disk.CentreX, s.CentreX, kNoisyTolerance) << c.Name;
+    EXPECT_NEAR(fit.Disk.CentreY, s.CentreY, kNoisyTolerance) << c.Name;
+    EXPECT_NEAR(fit.Disk.Radius, s.Radius, kNoisyTolerance) << c.Name;
+  }
+}
+
+// No disk: a flat or a noise-only frame, one too small, one without data.
+TEST(DiskFinder, SaysWhyWhenThereIsNoDisk) {
+  ImageBuffer flat;
+  flat.Resize(200, 100);
+  std::fill(flat.Pixels.begin(), flat.Pixels.end(), 40.0f);
+  ImageBuffer noise;
+  noise.Resize(200, 100);
+  NoiseSource random(7);
+  for (float& v : noise.Pixels) v = static_cast<float>(100 + 10 * random.Normal());
+  ImageBuffer tiny;
+  tiny.Resize(4, 4);
+  ImageBuffer empty;
+  empty.Resize(50, 50);
+  std::fill(empty.Pixels.begin(), empty.Pixels.end(), kNoData);
+  for (const ImageBuffer* image : {&flat, &noise, &tiny, &empty}) {
+    DiskFit fit;
+    const char* error = FindDisk(ViewOf(*image), fit);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error).find("disk"), std::string::npos) << error;
   }
 }
 

@@ -28,6 +28,9 @@ struct SyntheticDisk {
   double GradientY = 0;
   double Vignetting = 0;         // fraction lost at the frame corner
   double Noise = 0;              // standard deviation, same units as the levels
+  double Blur = 0;               // Gaussian blur (seeing), standard deviation in pixels
+  bool Negative = false;         // a negative: NegativeWhite - value
+  double NegativeWhite = 240;
   std::int32_t Bits = 8;         // 8 or 16: rounding and clipping; 0: floats kept
   std::vector<Spot> Spots;
   std::uint64_t Seed = 12345;
@@ -63,8 +66,43 @@ inline double DiskValue(const SyntheticDisk& s, double x, double y) {
   return v;
 }
 
+// Separable Gaussian blur, cut at 4 sigma, edges clamped.
+inline void BlurImage(ImageBuffer& image, double sigma) {
+  const int half = static_cast<int>(std::ceil(4.0 * sigma));
+  std::vector<double> kernel(static_cast<std::size_t>(2 * half + 1));
+  double sum = 0;
+  for (int k = -half; k <= half; ++k) {
+    kernel[static_cast<std::size_t>(k + half)] = std::exp(-0.5 * k * k / (sigma * sigma));
+    sum += kernel[static_cast<std::size_t>(k + half)];
+  }
+  for (double& k : kernel) k /= sum;
+  const int w = image.Width, h = image.Height;
+  std::vector<float> line(static_cast<std::size_t>(std::max(w, h)));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double acc = 0;
+      for (int k = -half; k <= half; ++k) {
+        acc += kernel[static_cast<std::size_t>(k + half)] * image.At(std::clamp(x + k, 0, w - 1), y);
+      }
+      line[static_cast<std::size_t>(x)] = static_cast<float>(acc);
+    }
+    for (int x = 0; x < w; ++x) image.At(x, y) = line[static_cast<std::size_t>(x)];
+  }
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+      double acc = 0;
+      for (int k = -half; k <= half; ++k) {
+        acc += kernel[static_cast<std::size_t>(k + half)] * image.At(x, std::clamp(y + k, 0, h - 1));
+      }
+      line[static_cast<std::size_t>(y)] = static_cast<float>(acc);
+    }
+    for (int y = 0; y < h; ++y) image.At(x, y) = line[static_cast<std::size_t>(y)];
+  }
+}
+
 // Renders the image: each pixel the mean over 4 x 4 sub-pixels where the
-// limb crosses it (the area a sharp limb covers), the centre value elsewhere.
+// limb crosses it (the area a sharp limb covers), the centre value
+// elsewhere; then the blur, the negative, noise and rounding.
 inline ImageBuffer Render(const SyntheticDisk& s) {
   ImageBuffer image;
   image.Resize(s.Width, s.Height);
@@ -96,10 +134,16 @@ inline ImageBuffer Render(const SyntheticDisk& s) {
         const double q = std::hypot(x - s.Width / 2.0, y - s.Height / 2.0) / corner;
         v *= 1.0 - s.Vignetting * q * q;
       }
-      if (s.Noise > 0) v += s.Noise * noise.Normal();
-      if (s.Bits != 0) v = std::clamp(std::round(v), 0.0, maxLevel);
       row[x] = static_cast<float>(v);
     }
+  }
+  if (s.Blur > 0) BlurImage(image, s.Blur);
+  for (float& p : image.Pixels) {
+    double v = p;
+    if (s.Negative) v = s.NegativeWhite - v;
+    if (s.Noise > 0) v += s.Noise * noise.Normal();
+    if (s.Bits != 0) v = std::clamp(std::round(v), 0.0, maxLevel);
+    p = static_cast<float>(v);
   }
   return image;
 }
