@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <filesystem>
 #include <fstream>
 
 #include "imaging_qt/overlay.h"
@@ -154,6 +155,11 @@ bool LoadWithQt(const std::string& path, LoadedImage& out, std::string& reason) 
 }  // namespace
 
 bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reason) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    reason = "a folder, not an image file";
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file.is_open()) {
     reason = "cannot open the file";
