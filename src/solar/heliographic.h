@@ -33,4 +33,13 @@ struct HeliographicPosition {
 HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
                                          const SolarParameters& sun);
 
+// The same conversion, also giving the heliocentric angle rho (degrees, the
+// angle at the Sun's centre between the sub-Earth point and the spot) when
+// the point is on the disk; `rhoDeg` is left alone off the disk.
+HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
+                                         const SolarParameters& sun, double& rhoDeg);
+
+// Apparent diameter of the Sun in degrees: (minutes + seconds / 60) / 60.
+double ApparentDiameterDeg(const SolarParameters& sun);
+
 }  // namespace vorla
