@@ -164,10 +164,16 @@ TEST(ImageFile, DiskInTheFixtureImages) {
   std::ifstream truth(folder + "truth.csv");
   ASSERT_TRUE(truth.is_open());
   std::string line;
-  std::getline(truth, line);
+  // Lines end with CR LF (RFC 4180).
+  const auto next = [&] {
+    if (!std::getline(truth, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  };
+  ASSERT_TRUE(next());
   ASSERT_EQ(line, "file,kind,width,height,centre_x,centre_y,radius");
   int images = 0;
-  while (std::getline(truth, line)) {
+  while (next()) {
     std::istringstream fields(line);
     std::string file, kind, w, h, cx, cy, r;
     std::getline(fields, file, ',');
