@@ -14,7 +14,7 @@
 #include "app/vorla_form.h"
 #include "ephemeris/computed_table.h"
 #include "ephemeris/year_table.h"
-#include "widgets/qt_canvas.h"
+#include "gui/qt_canvas.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "app/disk_view.h"
+#include "base/constants.h"
 
 #include <array>
 #include <cmath>
@@ -6,7 +7,7 @@
 #include <numbers>
 #include <string_view>
 
-#include "ephemeris/vector_state.h"
+#include "platform/vector_state.h"
 
 namespace vorla {
 
@@ -21,7 +22,6 @@ constexpr Rgb kDiskInterior{255, 255, 80};
 constexpr Rgb kBlack{0, 0, 0};
 
 constexpr double kRadPerDeg = std::numbers::pi / 180.0;
-constexpr double kDegPerRad = 57.29577951308232;
 
 // Radius fractions searched for a point's distance from the centre:
 // 0.00, 0.01, ..., 1.00.

@@ -6,7 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <locale>
 #include <sstream>
+#include <string>
+
+#include "ephemeris/number_text.h"
 
 namespace vorla {
 
@@ -49,6 +54,8 @@ void ReadLayout(std::istream& in, DateTimeLayout& layout) {
 }  // namespace
 
 SettingsValues ParseSettings(std::istream& in, SettingsValues s) {
+  // Numbers are read with a point, whatever locale the program runs in.
+  in.imbue(std::locale::classic());
   ReadValue(in, s.FlipSign);
   ReadValue(in, s.MirrorSign);
   ReadFirstLetter(in, s.DiameterUnit);
@@ -74,15 +81,28 @@ SettingsValues ParseSettings(std::istream& in, SettingsValues s) {
 std::string FormatSettings(std::int32_t flipSign, std::int32_t mirrorSign, bool inches,
                            double diameter, char dateFormat, const DateTimeLayout& shortLayout,
                            const DateTimeLayout& longLayout) {
-  std::ostringstream out;  // the default stream format is %g with precision 6
-  out << flipSign << '\n' << mirrorSign << '\n';
-  out << (inches ? "inch" : "mm") << '\n' << diameter << '\n';
-  out << (dateFormat == 'l' ? "long" : "short") << '\n';
+  // The diameter as the default stream format writes it (%g, six digits),
+  // with a point whatever the user's locale.
+  std::string out;
+  const auto line = [&out](std::initializer_list<std::int32_t> values) {
+    const char* separator = "";
+    for (const std::int32_t v : values) {
+      out += separator;
+      out += std::to_string(v);
+      separator = " ";
+    }
+    out += '\n';
+  };
+  line({flipSign});
+  line({mirrorSign});
+  out += inches ? "inch\n" : "mm\n";
+  out += NumberToText(diameter, 6);
+  out += '\n';
+  out += dateFormat == 'l' ? "long\n" : "short\n";
   for (const DateTimeLayout* l : {&shortLayout, &longLayout}) {
-    out << l->DateLeft << ' ' << l->DateWidth << ' ' << l->TimeLeft << ' ' << l->TimeWidth
-        << ' ' << l->UTLeft << ' ' << l->UTWidth << '\n';
+    line({l->DateLeft, l->DateWidth, l->TimeLeft, l->TimeWidth, l->UTLeft, l->UTWidth});
   }
-  return out.str();
+  return out;
 }
 
 int FileOps::Open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }

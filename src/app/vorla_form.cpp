@@ -1,6 +1,6 @@
 #include "app/vorla_form.h"
+#include "base/constants.h"
 
-#include <cstdio>
 #include <ctime>
 #include <fstream>
 
@@ -82,7 +82,7 @@ std::string TVorlaForm::PathOf(const std::string& name) const {
 // ---- Start and close -----------------------------------------------------------
 
 void TVorlaForm::FormCreate() {
-  State.MmPerInch = 25.4;
+  State.MmPerInch = kMmPerInch;
   ReadSettings();
   ApplyLayout();
   (State.DateFormat == 'l' ? DateLong : DateShort).SetChecked(true);
@@ -109,8 +109,7 @@ void TVorlaForm::FormCreate() {
 
 void TVorlaForm::ApplyStoredDiameter() {
   const double d = StoredDiameter_;
-  char general[64];
-  std::snprintf(general, sizeof general, "%.15g", d);
+  const std::string general = NumberToText(d, 15);
   switch (DiameterUnit_) {
     case ' ':
       N150mmClick();
@@ -453,6 +452,7 @@ void TVorlaForm::XCoordBoxChange() {
     State.SpotX = *v;
     SpotTail();
   }
+  XCoordBox.SetNote(ValueInUseNote(XCoordBox.Text(), State.SpotX));
 }
 
 void TVorlaForm::YCoordBoxChange() {
@@ -460,13 +460,18 @@ void TVorlaForm::YCoordBoxChange() {
     State.SpotY = *v;
     SpotTail();
   }
+  YCoordBox.SetNote(ValueInUseNote(YCoordBox.Text(), State.SpotY));
 }
 
 void TVorlaForm::DiamBoxChange() {
+  const bool inches = DiskDiamLabel.Caption() == "in";
   const auto v = NumberTextValue(DiamBox.Text());
-  if (!v || !(*v > 0)) return;
-  State.DiskDiameter = DiskDiamLabel.Caption() == "in" ? *v * State.MmPerInch : *v;
-  SpotTail();
+  if (v && *v > 0) {
+    State.DiskDiameter = inches ? *v * State.MmPerInch : *v;
+    SpotTail();
+  }
+  DiamBox.SetNote(ValueInUseNote(DiamBox.Text(), State.DiskDiameter,
+                                 inches ? State.MmPerInch : 1.0));
 }
 
 void TVorlaForm::CheckDiameterItem(const MenuItem& item) {

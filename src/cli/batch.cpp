@@ -1,4 +1,5 @@
 #include "cli/batch.h"
+#include "base/constants.h"
 
 #include <array>
 #include <string>
@@ -50,7 +51,7 @@ const char* ComputeRow(const std::vector<std::string>& fields,
   if (!vx) return "x is not a number";
   const auto vy = NumberTextValue(field(kY));
   if (!vy) return "y is not a number";
-  disk = 150.0;
+  disk = kDefaultDiskMm;
   if (at[kDisk] >= 0) {
     const auto d = ParseDisk(field(kDisk));
     if (!d) return "unknown disk";

@@ -1,11 +1,12 @@
 #include "cli/calculator.h"
+#include "base/constants.h"
 
 #include <charconv>
 #include <chrono>
 
 #include "cli/csv.h"
 #include "ephemeris/number_text.h"
-#include "widgets/controls.h"
+#include "ephemeris/calendar.h"
 
 namespace vorla::cli {
 
@@ -20,7 +21,6 @@ bool Digits(std::string_view text, std::int32_t& value) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-constexpr double kMmPerInch = 25.4;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ std::optional<Date> ParseDate(std::string_view text) {
       !Digits(text.substr(5, 2), d.Month) || !Digits(text.substr(8, 2), d.Day)) {
     return std::nullopt;
   }
-  if (d.Year < widgets::kPickerMinYear || d.Year > widgets::kPickerMaxYear) return std::nullopt;
+  if (d.Year < kFirstSupportedYear || d.Year > kLastSupportedYear) return std::nullopt;
   const std::chrono::year_month_day ymd{std::chrono::year(d.Year),
                                         std::chrono::month(static_cast<unsigned>(d.Month)),
                                         std::chrono::day(static_cast<unsigned>(d.Day))};

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "base/constants.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,7 +16,7 @@
 #include "cli/image_commands.h"
 #include "cli/session.h"
 #include "ephemeris/number_text.h"
-#include "widgets/controls.h"
+#include "ephemeris/calendar.h"
 
 #ifndef VORLA_VERSION
 #define VORLA_VERSION "unknown"
@@ -92,7 +93,7 @@ int TableCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   std::int32_t year = 0;
   const auto r = std::from_chars(word.data(), word.data() + word.size(), year);
   if (r.ec != std::errc() || r.ptr != word.data() + word.size() ||
-      year < widgets::kPickerMinYear || year > widgets::kPickerMaxYear) {
+      year < kFirstSupportedYear || year > kLastSupportedYear) {
     return Usage(err, "YEAR must be a whole number from 1601 to 9999: " + std::string(word));
   }
   YearCache cache(directory);
@@ -171,7 +172,7 @@ int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   if (!x) return Usage(err, "X is not a number: " + std::string(a.Positional[2]));
   const auto y = NumberTextValue(a.Positional[3]);
   if (!y) return Usage(err, "Y is not a number: " + std::string(a.Positional[3]));
-  double disk = 150.0;
+  double disk = kDefaultDiskMm;
   if (const std::string_view* d = FindOption(a, "--disk")) {
     const auto v = ParseDisk(*d);
     if (!v) return Usage(err, "unknown disk diameter: " + std::string(*d));

@@ -15,7 +15,7 @@
 #include "imaging/header_geometry.h"
 #include "imaging/pixel_to_sun.h"
 #include "solar/disk_frame.h"
-#include "widgets/controls.h"
+#include "ephemeris/calendar.h"
 
 namespace vorla::cli {
 
@@ -76,7 +76,7 @@ std::string DateText(Date d) {
 bool HeaderInstant(const HeaderGeometry& g, Date& date, Time& time) {
   if (!g.HasInstant) return false;
   const imaging::UtcInstant& t = g.Instant;
-  if (t.Year < widgets::kPickerMinYear || t.Year > widgets::kPickerMaxYear) return false;
+  if (t.Year < kFirstSupportedYear || t.Year > kLastSupportedYear) return false;
   date = Date{t.Year, t.Month, t.Day};
   time = Time{t.Hour, t.Minute, t.Second};
   return true;

@@ -43,6 +43,11 @@ void EditBox::SetText(std::string_view text) {
   Notify(OnModelChanged);
   Notify(OnChange);
 }
+void EditBox::SetNote(std::string_view note) {
+  if (note_ == note) return;
+  note_.assign(note);
+  Notify(OnModelChanged);
+}
 void EditBox::SetReadOnly(bool readOnly) {
   if (readOnly_ == readOnly) return;
   readOnly_ = readOnly;

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "ephemeris/calendar.h"
+
 namespace vorla::widgets {
 
 using Handler = std::function<void()>;
@@ -50,12 +52,17 @@ class EditBox {
   void SetText(std::string_view text);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
+  // A note for the user about the text, empty when there is none (for the
+  // value in use when the text is not a number). Runs no handler.
+  const std::string& Note() const { return note_; }
+  void SetNote(std::string_view note);
 
   Handler OnChange;
   Handler OnModelChanged;
 
  private:
   std::string text_;
+  std::string note_;
   bool readOnly_ = false;
 };
 
@@ -80,9 +87,9 @@ enum class DateFormat { Short, Long };
 enum class DateField { Day, Month, Year };
 enum class TimeField { Hour, Minute, Second };
 
-// The range of dates a picker holds.
-inline constexpr int kPickerMinYear = 1601;
-inline constexpr int kPickerMaxYear = 9999;
+// The range of dates a picker holds: the program's supported years.
+inline constexpr int kPickerMinYear = kFirstSupportedYear;
+inline constexpr int kPickerMaxYear = kLastSupportedYear;
 
 class DatePicker {
  public:

@@ -84,11 +84,18 @@ class ScratchDir {
 inline CliRun RunExecutable(const std::vector<std::string>& args, const std::string& workingDir,
                          const std::string& inputFile = {}) {
   ScratchDir capture;
-  std::string command = "cd " + Quote(workingDir) + " && " + Quote(VORLA_CALC_EXE);
-  for (const auto& a : args) command += " " + Quote(a);
-  command += " <" + Quote(inputFile.empty() ? "/dev/null" : inputFile);
-  command += " >" + Quote((capture.Path() / "out").string());
-  command += " 2>" + Quote((capture.Path() / "err").string());
+  // Built by appending: GCC 12's -Wrestrict misreads `" " + Quote(a)` at -O3.
+  std::string command = "cd ";
+  const auto word = [&command](const char* before, const std::string& w) {
+    command.append(before);
+    command.append(Quote(w));
+  };
+  word("", workingDir);
+  word(" && ", VORLA_CALC_EXE);
+  for (const auto& a : args) word(" ", a);
+  word(" <", inputFile.empty() ? std::string("/dev/null") : inputFile);
+  word(" >", (capture.Path() / "out").string());
+  word(" 2>", (capture.Path() / "err").string());
   const int raw = std::system(command.c_str());
   CliRun r;
   r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

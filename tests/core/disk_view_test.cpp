@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/disk_view.h"
-#include "widgets/recording_canvas.h"
+#include "recording_canvas.h"
 
 namespace vorla {
 namespace {

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "app/disk_description.h"
-#include "app/qt_main_window.h"
+#include "gui/qt_main_window.h"
 
 namespace vorla {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/disk_view.h"
-#include "widgets/qt_canvas.h"
+#include "gui/qt_canvas.h"
 
 namespace vorla::widgets {
 namespace {

@@ -1,4 +1,4 @@
-#include "dialogs/help_form.h"
+#include "gui/dialogs/help_form.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 
-#include "dialogs/dialog_setup.h"
-#include "widgets/qt_bindings.h"
+#include "gui/dialogs/dialog_setup.h"
+#include "gui/qt_bindings.h"
 
 namespace vorla {
 

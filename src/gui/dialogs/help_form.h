@@ -2,7 +2,7 @@
 // The Help window: a fixed page of instructions in a vertically scrolling
 // area. Modal; the opener builds a fresh one for every opening.
 
-#include "dialogs/dialog_setup.h"
+#include "gui/dialogs/dialog_setup.h"
 
 class QLabel;
 class QScrollArea;

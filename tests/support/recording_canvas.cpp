@@ -1,4 +1,4 @@
-#include "widgets/recording_canvas.h"
+#include "recording_canvas.h"
 
 #include <utility>
 

@@ -1,6 +1,14 @@
-#include "widgets/qt_bindings.h"
+#include "gui/qt_bindings.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionComplex>
+#include <QColor>
+#include <QEvent>
+#include <QPalette>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -118,17 +126,67 @@ void BindLabel(Label& model, QLabel* view, bool geometry) {
   model.OnModelChanged = show;
 }
 
+namespace {
+
+// The colour of a box whose text is not the value in use.
+const QColor kNotedBoxColour(255, 228, 160);
+constexpr const char* kPlainDescriptionProperty = "vorlaPlainDescription";
+
+// Shows an edit box's note: a tinted box, the note as its tool tip and after
+// its accessible description; without a note, the plain box.
+void ShowNote(QLineEdit* view, const std::string& note) {
+  QVariant plain = view->property(kPlainDescriptionProperty);
+  if (!plain.isValid()) {
+    plain = view->accessibleDescription();
+    view->setProperty(kPlainDescriptionProperty, plain);
+  }
+  QPalette palette = view->palette();
+  if (note.empty()) {
+    palette.setColor(QPalette::Base, QApplication::palette(view).color(QPalette::Base));
+    view->setToolTip(QString());
+    view->setAccessibleDescription(plain.toString());
+  } else {
+    palette.setColor(QPalette::Base, kNotedBoxColour);
+    view->setToolTip(ToQString(note));
+    const QString description = plain.toString();
+    view->setAccessibleDescription(description.isEmpty()
+                                       ? ToQString(note)
+                                       : description + QStringLiteral(" (") + ToQString(note) +
+                                             QStringLiteral(")"));
+  }
+  view->setPalette(palette);
+}
+
+// Keeps the start of a box's text in view while the box has no focus (a
+// line edit scrolls to its cursor, which setText puts at the end).
+class ShowStartWithoutFocus : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) static_cast<QLineEdit*>(watched)->setCursorPosition(0);
+    return false;
+  }
+};
+
+}  // namespace
+
 void BindEditBox(EditBox& model, QLineEdit* view) {
   view->setText(ToQString(model.Text()));
+  view->setCursorPosition(0);
   view->setReadOnly(model.ReadOnly());
+  view->installEventFilter(new ShowStartWithoutFocus(view));
   QObject::connect(view, &QLineEdit::textChanged, view, [&model](const QString& text) {
     Guarded([&] { model.SetText(text.toStdString()); });
   });
   model.OnModelChanged = [&model, view] {
     const QString text = ToQString(model.Text());
     // Runs textChanged, which finds the model's text unchanged.
-    if (view->text() != text) view->setText(text);
+    if (view->text() != text) {
+      view->setText(text);
+      if (!view->hasFocus()) view->setCursorPosition(0);
+    }
     view->setReadOnly(model.ReadOnly());
+    if (view->toolTip() != ToQString(model.Note())) ShowNote(view, model.Note());
   };
 }
 
@@ -150,13 +208,50 @@ void ShowImage(QLabel* view, const QImage& image) { view->setPixmap(QPixmap::fro
 
 // ---- Date picker ---------------------------------------------------------------------
 
-QString QtDatePicker::DisplayFormat(DateFormat format) {
-  QString f = QLocale::system().dateFormat(format == DateFormat::Long ? QLocale::LongFormat
-                                                                      : QLocale::ShortFormat);
+QString QtDatePicker::DisplayFormat(DateFormat format, const QLocale& locale) {
+  QString f = locale.dateFormat(format == DateFormat::Long ? QLocale::LongFormat
+                                                           : QLocale::ShortFormat);
+  if (format == DateFormat::Short && f.contains(QLatin1String("MMM"))) {
+    f = QStringLiteral("yyyy-MM-dd");
+  }
   // A two-digit year would read a typed 99 as 1999 or 2099 by a rule of the
   // parser's own; the observer always sees and types the whole year.
   if (!f.contains(QLatin1String("yyyy"))) f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
   return f;
+}
+
+namespace {
+
+// The style's spin box with arrow buttons 10 pixels wide and a frame of two.
+class CompactPickerStyle : public QProxyStyle {
+ public:
+  CompactPickerStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                       SubControl sub, const QWidget* widget) const override {
+    if (control != CC_SpinBox) return QProxyStyle::subControlRect(control, option, sub, widget);
+    constexpr int kButtonWidth = 10;
+    const QRect r = option->rect;
+    const int half = r.height() / 2;
+    switch (sub) {
+      case SC_SpinBoxUp:
+        return QRect(r.right() - kButtonWidth, r.top() + 1, kButtonWidth, half - 1);
+      case SC_SpinBoxDown:
+        return QRect(r.right() - kButtonWidth, r.top() + half, kButtonWidth,
+                     r.height() - half - 1);
+      case SC_SpinBoxEditField:
+        return QRect(r.left() + 2, r.top() + 2, r.width() - kButtonWidth - 3, r.height() - 4);
+      default:
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+  }
+};
+
+}  // namespace
+
+void UseCompactPickerStyle(QAbstractSpinBox* picker) {
+  auto* style = new CompactPickerStyle;
+  style->setParent(picker);
+  picker->setStyle(style);
 }
 
 QtDatePicker::QtDatePicker(DatePicker& model, QWidget* parent)
@@ -166,6 +261,7 @@ QtDatePicker::QtDatePicker(DatePicker& model, QWidget* parent)
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
   setDateRange(QDate(kPickerMinYear, 1, 1), QDate(kPickerMaxYear, 12, 31));
+  UseCompactPickerStyle(this);
   FromModel();
   connect(this, &QDateEdit::dateChanged, this, &QtDatePicker::UserChanged);
   model_.OnModelChanged = [this] { FromModel(); };
@@ -191,6 +287,7 @@ void QtDatePicker::UserChanged(QDate date) {
 }
 
 void QtDatePicker::stepBy(int steps) {
+  FinishTyping();
   const Section section = currentSection();
   const QDate shown = date();
   int y = shown.year(), m = shown.month(), d = shown.day();
@@ -215,7 +312,102 @@ void QtDatePicker::stepBy(int steps) {
 
 bool QtDatePicker::focusNextPrevChild(bool next) {
   // Skip QDateTimeEdit's walk through its fields.
+  FinishTyping();
   return QWidget::focusNextPrevChild(next);
+}
+
+void QtDatePicker::keyPressEvent(QKeyEvent* event) {
+  const Section section = currentSection();
+  const QString text = event->text();
+  const bool field = section == DaySection || section == MonthSection || section == YearSection;
+  if (field && text.size() == 1 && text[0] >= u'0' && text[0] <= u'9' &&
+      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    TypeDigit(section, text[0].unicode() - u'0');
+    event->accept();
+    return;
+  }
+  FinishTyping();
+  QDateEdit::keyPressEvent(event);
+}
+
+void QtDatePicker::focusOutEvent(QFocusEvent* event) {
+  FinishTyping();
+  QDateEdit::focusOutEvent(event);
+}
+
+void QtDatePicker::mousePressEvent(QMouseEvent* event) {
+  FinishTyping();
+  QDateEdit::mousePressEvent(event);
+}
+
+void QtDatePicker::TypeDigit(Section section, int digit) {
+  if (section != typedSection_) {
+    FinishTyping();
+    typedSection_ = section;
+  }
+  typedValue_ = typedValue_ * 10 + digit;
+  ++typedDigits_;
+  const bool full = section == YearSection ? typedDigits_ == 4
+                                           : typedDigits_ == 2 ||
+                                                 typedValue_ * 10 > (section == DaySection ? 31 : 12);
+  if (full) {
+    FinishTyping();
+    return;
+  }
+  // Show the digits so far in place of the field: the date's own text, the
+  // field found by selecting it, its text replaced.
+  QLineEdit* edit = lineEdit();
+  {
+    const QSignalBlocker block(edit);
+    edit->setText(textFromDateTime(QDateTime(date(), QTime(0, 0))));
+  }
+  setSelectedSection(section);
+  const int start = edit->selectionStart();
+  const int length = static_cast<int>(edit->selectedText().size());
+  if (start < 0) return;
+  QString shown = edit->text();
+  const QString typed = QString::number(typedValue_).rightJustified(typedDigits_, u'0');
+  shown.replace(start, length, typed);
+  const QSignalBlocker block(edit);
+  edit->setText(shown);
+  edit->setSelection(start, static_cast<int>(typed.size()));
+}
+
+void QtDatePicker::FinishTyping() {
+  if (typedSection_ == NoSection) return;
+  const Section section = typedSection_;
+  const int value = typedValue_;
+  typedSection_ = NoSection;
+  typedValue_ = 0;
+  typedDigits_ = 0;
+  const QDate shown = date();
+  int y = shown.year(), m = shown.month(), d = shown.day();
+  bool ok = false;
+  switch (section) {
+    case DaySection:
+      ok = value >= 1 && value <= shown.daysInMonth();
+      d = value;
+      break;
+    case MonthSection:
+      ok = value >= 1 && value <= 12;
+      if (ok) d = std::min(d, QDate(y, value, 1).daysInMonth());
+      m = value;
+      break;
+    case YearSection:
+      ok = value >= kPickerMinYear && value <= kPickerMaxYear;
+      if (ok) d = std::min(d, QDate(value, m, 1).daysInMonth());
+      y = value;
+      break;
+    default:
+      break;
+  }
+  {
+    // The date's own text back in the box before anything reads it.
+    const QSignalBlocker block(lineEdit());
+    lineEdit()->setText(textFromDateTime(QDateTime(shown, QTime(0, 0))));
+  }
+  if (ok) setDate(QDate(y, m, d));
+  if (hasFocus()) setSelectedSection(section);
 }
 
 // ---- Time picker ----------------------------------------------------------------------
@@ -226,6 +418,7 @@ QtTimePicker::QtTimePicker(TimePicker& model, QWidget* parent)
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
   setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  UseCompactPickerStyle(this);
   FromModel();
   connect(this, &QTimeEdit::timeChanged, this, &QtTimePicker::UserChanged);
   model_.OnModelChanged = [this] { FromModel(); };

@@ -1,9 +1,9 @@
-#include "app/qt_application.h"
+#include "gui/qt_application.h"
 
 #include <exception>
 
-#include "app/qt_main_window.h"
-#include "widgets/qt_bindings.h"
+#include "gui/qt_main_window.h"
+#include "gui/qt_bindings.h"
 
 namespace vorla {
 

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QString>
 #include <QTimeEdit>
 #include <exception>
@@ -98,27 +99,50 @@ void BindImage(ImageControl& model, QLabel* view, ImageSource image) {
 // within its own range without touching the other fields; the step starts
 // from the date shown. Tab leaves the picker (the window's Tab order), it
 // does not walk its fields.
+//
+// Digits typed into the day, month or year field are collected by the picker
+// itself and shown as they come; the field takes them when it is full (two
+// digits, four for the year, or one that no further digit could follow) or
+// when the user moves on. This works the same with every format of every
+// locale (the widget set's own parser refuses a typed year while a weekday
+// name stands beside it).
 class QtDatePicker : public QDateEdit {
   Q_OBJECT
  public:
   explicit QtDatePicker(DatePicker& model, QWidget* parent = nullptr);
-  // The display format for a date format of the system's locale, with
-  // four-digit years.
-  static QString DisplayFormat(DateFormat format);
+  // The display format for a date format of a locale (by default the
+  // system's), with four-digit years. The short format is numeric, as the
+  // systems' short date formats are; a locale whose short format names the
+  // month (the C locale's) gets the ISO 8601 order.
+  static QString DisplayFormat(DateFormat format, const QLocale& locale = QLocale::system());
 
   void stepBy(int steps) override;
 
  protected:
   bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void FromModel();
   void UserChanged(QDate date);
+  void TypeDigit(Section section, int digit);
+  // Ends the typing of a field: the date with the typed value when it makes
+  // a date, else the date as it was.
+  void FinishTyping();
   DatePicker& model_;
   QDate lastSeen_;
+  Section typedSection_ = NoSection;
+  int typedValue_ = 0;
+  int typedDigits_ = 0;
 };
 
 // The time picker: hours, minutes and seconds, stepped like the date picker.
+// The pickers' frame: narrower arrow buttons than the style's, so that a
+// short date with its four-digit year fits the box of the default layout.
+void UseCompactPickerStyle(QAbstractSpinBox* picker);
+
 class QtTimePicker : public QTimeEdit {
   Q_OBJECT
  public:

@@ -1,4 +1,4 @@
-#include "dialogs/about_form.h"
+#include "gui/dialogs/about_form.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "dialogs/dialog_setup.h"
-#include "widgets/qt_bindings.h"
+#include "gui/dialogs/dialog_setup.h"
+#include "gui/qt_bindings.h"
 
 namespace vorla {
 

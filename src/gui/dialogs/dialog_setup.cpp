@@ -1,8 +1,8 @@
-#include "dialogs/dialog_setup.h"
+#include "gui/dialogs/dialog_setup.h"
 
 #include <QEvent>
 
-#include "widgets/qt_bindings.h"
+#include "gui/qt_bindings.h"
 
 namespace vorla {
 

@@ -1,4 +1,4 @@
-#include "widgets/qt_accessibility.h"
+#include "gui/qt_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "app/qt_main_window.h"
+#include "gui/qt_main_window.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -12,11 +12,11 @@
 #include <QScreen>
 
 #include "app/disk_description.h"
-#include "dialogs/about_form.h"
-#include "dialogs/help_form.h"
-#include "widgets/qt_accessibility.h"
-#include "widgets/qt_bindings.h"
-#include "widgets/qt_canvas.h"
+#include "gui/dialogs/about_form.h"
+#include "gui/dialogs/help_form.h"
+#include "gui/qt_accessibility.h"
+#include "gui/qt_bindings.h"
+#include "gui/qt_canvas.h"
 
 namespace vorla {
 

@@ -3,7 +3,7 @@
 // distribution notice and a web-address line, with an OK button. Modal; the
 // opener builds a fresh one for every opening.
 
-#include "dialogs/dialog_setup.h"
+#include "gui/dialogs/dialog_setup.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "widgets/qt_canvas.h"
+#include "gui/qt_canvas.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

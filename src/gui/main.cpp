@@ -4,9 +4,9 @@
 #include <exception>
 #include <optional>
 
-#include "app/qt_application.h"
-#include "app/qt_main_window.h"
-#include "widgets/qt_bindings.h"
+#include "gui/qt_application.h"
+#include "gui/qt_main_window.h"
+#include "gui/qt_bindings.h"
 
 int main(int argc, char** argv) {
   std::optional<vorla::VorlaApplication> app;
