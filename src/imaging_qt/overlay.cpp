@@ -148,6 +148,13 @@ bool WriteOverlayPng(const std::string& path, const OverlayRequest& r, std::stri
       painter.setPen(QPen(kMarkedGridColour, line * 1.5));
       painter.drawPath(marked);
     }
+    // The fit's limb points under the circle, so that the circle shows.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kLimbPointColour);
+    for (const Point2& p : r.LimbPoints) {
+      painter.drawEllipse(QPointF(p.X + 0.5, p.Y + 0.5), line, line);
+    }
+    painter.setBrush(Qt::NoBrush);
     if (r.Disk.Radius > 0) {
       painter.setPen(QPen(kLimbColour, line));
       painter.drawEllipse(centre, r.Disk.Radius, r.Disk.Radius);
@@ -156,12 +163,6 @@ bool WriteOverlayPng(const std::string& path, const OverlayRequest& r, std::stri
       painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
       painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kLimbPointColour);
-    for (const Point2& p : r.LimbPoints) {
-      painter.drawEllipse(QPointF(p.X + 0.5, p.Y + 0.5), line, line);
-    }
-    painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(kPointColour, line * 1.5));
     const double mark = std::max(5.0, size / 120.0);
     for (const Point2& p : r.Points) {
