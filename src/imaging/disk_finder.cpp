@@ -128,6 +128,7 @@ bool OtsuThreshold(const std::vector<float>& v, std::vector<std::int32_t>& hist,
   if (!any || !(hi > lo)) return false;
   hist.assign(kHistogramBins, 0);
   const double scale = kHistogramBins / (static_cast<double>(hi) - lo);
+  if (!std::isfinite(scale)) return false;
   for (const float x : v) {
     if (!Finite(x)) continue;
     const auto b = std::min<std::int32_t>(kHistogramBins - 1,

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace vorla::imaging {
 
@@ -107,7 +108,7 @@ bool LooksLikeFits(std::string_view start, std::string_view fileName) {
 }
 
 bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
-                     std::string& reason) {
+              std::string& reason) {
   FitsFile file;
   int status = 0;
   // The disk-file opener takes the name as it stands (no cfitsio filename
@@ -184,22 +185,32 @@ bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
 
   image.Resize(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
   image.SourceBits = bitpix;
-  float nullValue = kNoData;
-  int anyNull = 0;
-  const LONGLONG count = static_cast<LONGLONG>(w) * h;
-  if (fits_read_img(file.File, TFLOAT, 1, count, &nullValue, image.Pixels.data(), &anyNull,
-                    &status) != 0) {
+  // BSCALE and BZERO applied here, read with from_chars: cfitsio reads them
+  // with the C library's strtod, which under a locale with a decimal comma
+  // takes "0.5" for 0. cfitsio still turns the BLANK value into NaN.
+  const double scale = header.Number("BSCALE").value_or(1.0);
+  const double zero = header.Number("BZERO").value_or(0.0);
+  fits_set_bscale(file.File, 1.0, 0.0, &status);
+  std::vector<double> raw(static_cast<std::size_t>(w));
+  double nullValue = std::numeric_limits<double>::quiet_NaN();
+  for (long row = 1; row <= h && status == 0; ++row) {
+    // One coordinate per axis, degenerate ones included.
+    long first[9] = {1, row, 1, 1, 1, 1, 1, 1, 1};
+    int anyNull = 0;
+    if (fits_read_pix(file.File, TDOUBLE, first, w, &nullValue, raw.data(), &anyNull, &status) != 0) {
+      break;
+    }
+    // The first FITS row is the bottom row as shown.
+    float* out = image.Row(static_cast<std::int32_t>(h - row));
+    for (long x = 0; x < w; ++x) {
+      const double v = zero + scale * raw[static_cast<std::size_t>(x)];
+      out[x] = std::isfinite(v) ? static_cast<float>(v) : kNoData;
+    }
+  }
+  if (status != 0) {
     reason = "cannot read the FITS pixels (" + CfitsioText(status) + ")";
     image = ImageBuffer();
     return false;
-  }
-  // The first FITS row is the bottom row as shown.
-  for (std::int32_t top = 0, bottom = image.Height - 1; top < bottom; ++top, --bottom) {
-    std::swap_ranges(image.Row(top), image.Row(top) + image.Width, image.Row(bottom));
-  }
-  // Infinite values are no data either.
-  for (float& v : image.Pixels) {
-    if (!(v - v == 0.0f)) v = kNoData;
   }
   return true;
 }

@@ -14,6 +14,7 @@
 #include "fits_writer.h"
 #include "imaging/fits_reader.h"
 #include "imaging/header_geometry.h"
+#include "locale_guard.h"
 
 namespace vorla::imaging::test {
 namespace {
@@ -304,6 +305,32 @@ TEST(HeaderGeometry, FromAFitsFile) {
   ASSERT_TRUE(g.HasInstant);
   EXPECT_EQ(g.Instant.Hour, 11);
   EXPECT_EQ(g.Instant.Minute, 5);
+}
+
+// cfitsio reads BSCALE and BZERO with the C library, the header geometry
+// with from_chars: a locale whose decimal mark is a comma changes neither.
+TEST(FitsReader, SameUnderACommaLocale) {
+  const TempDir dir;
+  const std::string path = dir.File("scaled.fits");
+  ASSERT_TRUE(WriteFits(path, 16, {3, 2}, kRaw,
+                        {{"BSCALE", "0.5"}, {"BZERO", "10.25"}, {"CTYPE1", "HPLN-TAN", true},
+                         {"CTYPE2", "HPLT-TAN", true}, {"CUNIT1", "arcsec", true},
+                         {"CUNIT2", "arcsec", true}, {"CDELT1", "2.5"}, {"CDELT2", "2.5"},
+                         {"CRPIX1", "1.5"}, {"CRPIX2", "1.5"}, {"RSUN_OBS", "960.5"}}));
+  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    vorla::test::LocaleGuard guard(name);
+    if (!guard.Ok()) GTEST_SKIP() << "locale " << name << " is not installed";
+    ImageBuffer image;
+    FitsHeader header;
+    std::string reason;
+    ASSERT_TRUE(ReadFits(path, image, header, reason)) << name << ": " << reason;
+    EXPECT_NEAR(image.At(0, 1), 10.25 + 0.5 * 1, kPixelTolerance) << name;
+    EXPECT_NEAR(image.At(2, 0), 10.25 + 0.5 * 6, kPixelTolerance) << name;
+    const HeaderGeometry g = GeometryOfHeader(header, image.Width, image.Height);
+    ASSERT_TRUE(g.HasDisk) << name;
+    EXPECT_NEAR(g.Disk.Radius, 960.5 / 2.5, 1e-9) << name;
+    EXPECT_NEAR(g.Disk.CentreX, 0.5, kGeometryTolerance) << name;
+  }
 }
 
 }  // namespace
