@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "imaging_qt/image_file.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return vorla::cli::RunCli(args, std::cin, std::cout, std::cerr);
+  return vorla::cli::RunCli(args, std::cin, std::cout, std::cerr, {},
+                            vorla::imaging::QtImageIo());
 }
