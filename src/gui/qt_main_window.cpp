@@ -18,6 +18,7 @@
 #include "gui/qt_accessibility.h"
 #include "gui/qt_bindings.h"
 #include "gui/qt_canvas.h"
+#include "gui/sheets/sheet_dialog.h"
 
 namespace vorla {
 
@@ -246,6 +247,9 @@ void TVorlaWindow::BuildMenus() {
   bar->setNativeMenuBar(false);
 
   QMenu* file = Menu(bar, "File1", "&File");
+  // The items that open windows of their own, then Exit.
+  AddSheetMenuItems(file, this, [this] { return SheetDefaultsOf(form_); });
+  file->addSeparator()->setObjectName(QStringLiteral("N5"));
   Item(file, form_.Exit, "Exit", "E&xit");
 
   QMenu* orientation = Menu(bar, "Orientaton1", "Disk &Orientaton");
