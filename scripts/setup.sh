@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build, the program and the tests need,
 # when any is missing. Needs root (apt-get) only when something is missing.
 set -euo pipefail

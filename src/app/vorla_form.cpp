@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/vorla_form.h"
 #include "base/constants.h"
 
@@ -207,6 +208,32 @@ void TVorlaForm::LoadYearTable() {
   State.TableFromData = source != TableSource::Computed;
 }
 
+namespace {
+
+// The solar parameters of the instant, which the state keeps as its own
+// fields.
+SolarParameters SunOf(const CalcState& s) {
+  SolarParameters sun;
+  sun.B0 = s.B0;
+  sun.L0 = s.L0;
+  sun.P = s.P;
+  sun.DiamMin = s.DiamMin;
+  sun.DiamSec = s.DiamSec;
+  sun.CarringtonRotation = s.CarringtonRotation;
+  return sun;
+}
+
+void SetSun(CalcState& s, const SolarParameters& sun) {
+  s.B0 = sun.B0;
+  s.L0 = sun.L0;
+  s.P = sun.P;
+  s.DiamMin = sun.DiamMin;
+  s.DiamSec = sun.DiamSec;
+  s.CarringtonRotation = sun.CarringtonRotation;
+}
+
+}  // namespace
+
 void TVorlaForm::InterpolateParameters() {
   const std::int32_t i = FindDayIndex(State.Table, State.Year, State.Month, State.Day);
   if (i < 0) return;  // not in the table: the parameters stay as they were
@@ -227,25 +254,11 @@ void TVorlaForm::InterpolateParameters() {
   } else {
     return;  // last row of a short table: no following day
   }
-  const SolarParameters sun =
-      InterpolateDays(day, next, DayFraction(State.Hour, State.Minute, State.Second));
-  State.B0 = sun.B0;
-  State.L0 = sun.L0;
-  State.P = sun.P;
-  State.DiamMin = sun.DiamMin;
-  State.DiamSec = sun.DiamSec;
-  State.CarringtonRotation = sun.CarringtonRotation;
+  SetSun(State, InterpolateDays(day, next, DayFraction(State.Hour, State.Minute, State.Second)));
 }
 
 void TVorlaForm::ShowParameters() {
-  SolarParameters sun;
-  sun.B0 = State.B0;
-  sun.L0 = State.L0;
-  sun.P = State.P;
-  sun.DiamMin = State.DiamMin;
-  sun.DiamSec = State.DiamSec;
-  sun.CarringtonRotation = State.CarringtonRotation;
-  const ParameterTexts texts = FormatParameters(sun, State.TableFromData);
+  const ParameterTexts texts = FormatParameters(SunOf(State), State.TableFromData);
   B0Label.SetCaption(texts.B0);
   L0Label.SetCaption(texts.L0);
   PLabel.SetCaption(texts.P);
@@ -262,13 +275,7 @@ void TVorlaForm::ComputeSpotPosition() {
   spot.DiskDiameter = State.DiskDiameter;
   spot.MirrorSign = State.MirrorSign;
   spot.FlipSign = State.FlipSign;
-  SolarParameters sun;
-  sun.B0 = State.B0;
-  sun.L0 = State.L0;
-  sun.P = State.P;
-  sun.DiamMin = State.DiamMin;
-  sun.DiamSec = State.DiamSec;
-  const HeliographicPosition pos = ComputeHeliographic(spot, sun);
+  const HeliographicPosition pos = ComputeHeliographic(spot, SunOf(State));
   State.SpotLatitude = pos.Latitude;
   State.SpotLongitude = pos.Longitude;
 }

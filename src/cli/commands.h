@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of vorla-calc: table, params, spot, batch, session, and the
 // image commands fit and measure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/qt_bindings.h"
 
 #include <QApplication>
@@ -22,11 +23,6 @@
 namespace vorla::widgets {
 
 namespace {
-
-int Wrap(int value, int low, int high) {
-  const int span = high - low + 1;
-  return low + ((value - low) % span + span) % span;
-}
 
 QDate ToQDate(std::chrono::year_month_day d) {
   return QDate(static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
@@ -55,10 +51,6 @@ void ShowChecked(QAction* action, bool checked) {
 constexpr const char* kWindowFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
 }  // namespace
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString LabelCaption(std::string_view caption) {
   QString text = ToQString(caption);
@@ -289,24 +281,17 @@ void QtDatePicker::UserChanged(QDate date) {
 void QtDatePicker::stepBy(int steps) {
   FinishTyping();
   const Section section = currentSection();
-  const QDate shown = date();
-  int y = shown.year(), m = shown.month(), d = shown.day();
-  switch (section) {
-    case DaySection:  // also the weekday name, which steps the day it names
-      d = Wrap(d + steps, 1, shown.daysInMonth());
-      break;
-    case MonthSection:
-      m = Wrap(m + steps, 1, 12);
-      d = std::min(d, QDate(y, m, 1).daysInMonth());
-      break;
-    case YearSection:
-      y = Wrap(y + steps, kPickerMinYear, kPickerMaxYear);
-      d = std::min(d, QDate(y, m, 1).daysInMonth());
-      break;
-    default:
-      return;
+  DateField field = DateField::Day;  // also the weekday name, which steps the day it names
+  if (section == MonthSection) {
+    field = DateField::Month;
+  } else if (section == YearSection) {
+    field = DateField::Year;
+  } else if (section != DaySection) {
+    return;
   }
-  setDate(QDate(y, m, d));
+  // The model steps from the date shown, which is its own.
+  Guarded([&] { model_.StepField(field, steps); });
+  FromModel();
   setSelectedSection(section);
 }
 
@@ -445,22 +430,16 @@ void QtTimePicker::UserChanged(QTime time) {
 
 void QtTimePicker::stepBy(int steps) {
   const Section section = currentSection();
-  const QTime shown = time();
-  int h = shown.hour(), m = shown.minute(), s = shown.second();
-  switch (section) {
-    case HourSection:
-      h = Wrap(h + steps, 0, 23);
-      break;
-    case MinuteSection:
-      m = Wrap(m + steps, 0, 59);
-      break;
-    case SecondSection:
-      s = Wrap(s + steps, 0, 59);
-      break;
-    default:
-      return;
+  TimeField field = TimeField::Hour;
+  if (section == MinuteSection) {
+    field = TimeField::Minute;
+  } else if (section == SecondSection) {
+    field = TimeField::Second;
+  } else if (section != HourSection) {
+    return;
   }
-  setTime(QTime(h, m, s));
+  Guarded([&] { model_.StepField(field, steps); });
+  FromModel();
   setSelectedSection(section);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt views of the control models. Each binding mirrors its model into a Qt
 // widget (through the model's OnModelChanged) and feeds the user's actions
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <utility>
 
+#include "gui/qt_util.h"
 #include "widgets/canvas.h"
 #include "widgets/controls.h"
 
@@ -28,8 +30,6 @@ namespace vorla::widgets {
 
 // ---- Texts -----------------------------------------------------------------------
 
-// A model text (UTF-8) as a QString.
-QString ToQString(std::string_view text);
 // A caption for a QLabel: "&&" shows one "&" (QLabel would show both).
 QString LabelCaption(std::string_view caption);
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/qt_canvas.h"
+
+#include "gui/qt_util.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -14,10 +17,6 @@ namespace vorla::widgets {
 namespace {
 
 QColor ToQColor(Rgb c) { return QColor(c.R, c.G, c.B); }
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The part of x1 <= x < x2, y1 <= y < y2 inside a w x h image; false when
 // nothing is left. Works in 64 bits so no coordinate can overflow.

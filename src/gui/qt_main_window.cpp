@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/qt_main_window.h"
 
 #include <QCloseEvent>
@@ -134,10 +135,7 @@ TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent)
 
   const int menuHeight = menuBar()->sizeHint().height();
   setFixedSize(kClientWidth, kClientHeight + menuHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-  }
+  widgets::CentreOnScreen(this);
 
   // An exception here escapes to the program's entry point, which shows it
   // and ends: a window that did not start is not shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/controls.h"
 
 #include <algorithm>
@@ -121,8 +122,8 @@ void DatePicker::UserChange(std::chrono::year_month_day date) {
   Notify(OnChange);
 }
 
-void DatePicker::StepField(DateField field, int direction) {
-  const int step = direction >= 0 ? 1 : -1;
+void DatePicker::StepField(DateField field, int steps) {
+  const int step = std::clamp(steps, -1000000, 1000000);
   const auto y = date_.year();
   const auto m = date_.month();
   const unsigned d = static_cast<unsigned>(date_.day());
@@ -203,8 +204,8 @@ void TimePicker::UserChange(int secondsOfDay) {
   Notify(OnChange);
 }
 
-void TimePicker::StepField(TimeField field, int direction) {
-  const int step = direction >= 0 ? 1 : -1;
+void TimePicker::StepField(TimeField field, int steps) {
+  const int step = std::clamp(steps, -1000000, 1000000);
   int h = Hour(), m = Minute(), s = Second();
   switch (field) {
     case TimeField::Hour: h = Wrap(h + step, 0, 23); break;

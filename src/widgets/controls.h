@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plain C++ models of the controls the main window works on. The window-free
 // logic reads and writes these; a view layer (the Qt bindings, or nothing at
@@ -109,7 +110,8 @@ class DatePicker {
   // A step wraps within its field and never carries into another: the day
   // within the month's length, the month within 1..12 (a day the new month
   // lacks becomes its last day), the year within the picker's range.
-  void StepField(DateField field, int direction);
+  // `steps` fields up (down when negative), as one change.
+  void StepField(DateField field, int steps);
   // A typed value the field cannot hold is refused (returns false).
   bool TypeField(DateField field, int value);
   // A whole new date from the user (a view's own editor).
@@ -142,7 +144,8 @@ class TimePicker {
   void SetWidth(int width);
 
   // User operations, each followed by OnChange when the time changed.
-  void StepField(TimeField field, int direction);
+  // `steps` wraps within the field, as one change.
+  void StepField(TimeField field, int steps);
   bool TypeField(TimeField field, int value);
   void UserSetTime(int hour, int minute, int second);
 

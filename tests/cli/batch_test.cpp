@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command: every row answered in place, bad rows reported in the
 // error column, a missing column refused, each year table loaded once.
 
@@ -54,7 +55,9 @@ TEST(Csv, QuotesOnlyWhereNeeded) {
   const Case cases[] = {{"plain", "plain"},       {"", ""},
                         {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
                         {" +2.16", "\" +2.16\""}, {"x ", "\"x \""},
-                        {"a\nb", "\"a\nb\""},     {"in side", "in side"}};
+                        {"a\nb", "\"a\nb\""},     {"in side", "in side"},
+                        {"\t5", "\"\t5\""},         {"5\t", "\"5\t\""},
+                        {"in\tside", "in\tside"}};
   for (const Case& c : cases) {
     std::string out;
     AppendCsvField(out, c.Field);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the command-line tests: running the commands in the process or
 // as the real executable, reading their CSV, and scratch directories.
@@ -16,6 +17,7 @@
 
 #include "cli/commands.h"
 #include "cli/csv.h"
+#include "test_dir.h"
 
 namespace vorla::cli::test {
 
@@ -59,25 +61,7 @@ inline std::string Quote(const std::string& word) {
 }
 
 // A fresh empty directory, removed with its contents at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("vorla_cli_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  std::string Str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = vorla::test::TempDir;
 
 // The real executable, run in `workingDir` with standard input from `inputFile`
 // (nothing when empty).
@@ -94,13 +78,13 @@ inline CliRun RunExecutable(const std::vector<std::string>& args, const std::str
   word(" && ", VORLA_CALC_EXE);
   for (const auto& a : args) word(" ", a);
   word(" <", inputFile.empty() ? std::string("/dev/null") : inputFile);
-  word(" >", (capture.Path() / "out").string());
-  word(" 2>", (capture.Path() / "err").string());
+  word(" >", (capture.Dir() / "out").string());
+  word(" 2>", (capture.Dir() / "err").string());
   const int raw = std::system(command.c_str());
   CliRun r;
   r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.Out = ReadFile(capture.Path() / "out");
-  r.Err = ReadFile(capture.Path() / "err");
+  r.Out = ReadFile(capture.Dir() / "out");
+  r.Err = ReadFile(capture.Dir() / "err");
   return r;
 }
 

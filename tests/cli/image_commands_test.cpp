@@ -89,7 +89,7 @@ TEST(ImageCommands, HelpListsThem) {
 TEST(ImageCommands, FitFindsTheDisk) {
   const ScratchDir dir;
   const SyntheticDisk s = Disk();
-  WritePgm(dir.Path() / "sun.pgm", imaging::test::Render(s));
+  WritePgm(dir.Dir() / "sun.pgm", imaging::test::Render(s));
   const CliRun r = RunExecutable({"fit", "sun.pgm"}, dir.Str());
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')), kFitHeader);
@@ -109,7 +109,7 @@ TEST(ImageCommands, FitFindsTheDisk) {
 // Points exactly on a circle: that circle, residual 0.
 TEST(ImageCommands, FitThroughLimbPoints) {
   const ScratchDir dir;
-  WritePgm(dir.Path() / "sun.pgm", imaging::test::Render(Disk()));
+  WritePgm(dir.Dir() / "sun.pgm", imaging::test::Render(Disk()));
   const CliRun r = RunExecutable(
       {"fit", "sun.pgm", "--limb", "150,20", "--limb=250,120", "--limb", "150,220", "--limb",
        "50,120"},
@@ -159,7 +159,7 @@ TEST(ImageCommands, FitsHeaderGeometry) {
     for (std::int32_t x = 0; x < image.Width; ++x) raw.push_back(image.At(x, y) * 2.0);
   }
   ASSERT_TRUE(imaging::test::WriteFits(
-      (dir.Path() / "sun.fits").string(), 32, {200, 160}, raw,
+      (dir.Dir() / "sun.fits").string(), 32, {200, 160}, raw,
       {{"BSCALE", "0.5"}, {"CTYPE1", "HPLN-TAN", true}, {"CTYPE2", "HPLT-TAN", true},
        {"CUNIT1", "arcsec", true}, {"CUNIT2", "arcsec", true}, {"CDELT1", "2.0"},
        {"CDELT2", "2.0"}, {"CRPIX1", "100.5"}, {"CRPIX2", "80.5"}, {"CRVAL1", "20.0"},
@@ -209,7 +209,7 @@ TEST(ImageCommands, FitsHeaderGeometry) {
 // each row repeats the geometry and the instant.
 TEST(ImageCommands, MeasureColumns) {
   const ScratchDir dir;
-  WritePgm(dir.Path() / "sun.pgm", imaging::test::Render(Disk()));
+  WritePgm(dir.Dir() / "sun.pgm", imaging::test::Render(Disk()));
   const CliRun r = RunExecutable({"measure", "sun.pgm", "--at", "160.5,120.25", "--at", "5,5",
                                   "--date", "2003-05-01", "--time", "12:00:00", "--centre",
                                   "160.5,120.25", "--radius", "100"},
@@ -240,9 +240,9 @@ TEST(ImageCommands, MeasureColumns) {
 TEST(ImageCommands, TurnedAndMirroredImagesAgree) {
   const ScratchDir dir;
   const ImageBuffer image = imaging::test::Render(Disk());
-  WritePgm(dir.Path() / "plain.pgm", image);
-  WritePgm(dir.Path() / "turned.pgm", TurnCounterClockwise(image));
-  WritePgm(dir.Path() / "mirrored.pgm", MirrorLeftRight(image));
+  WritePgm(dir.Dir() / "plain.pgm", image);
+  WritePgm(dir.Dir() / "turned.pgm", TurnCounterClockwise(image));
+  WritePgm(dir.Dir() / "mirrored.pgm", MirrorLeftRight(image));
   const std::vector<std::string> when = {"--date", "2001-06-15", "--time", "08:30:00"};
   struct Spot {
     double X, Y;
@@ -274,7 +274,7 @@ TEST(ImageCommands, TurnedAndMirroredImagesAgree) {
 
 TEST(ImageCommands, MeasureNeedsItsOptions) {
   const ScratchDir dir;
-  WritePgm(dir.Path() / "sun.pgm", imaging::test::Render(Disk()));
+  WritePgm(dir.Dir() / "sun.pgm", imaging::test::Render(Disk()));
   struct Case {
     std::vector<std::string> Args;
     const char* Said;  // a part of the message
@@ -316,15 +316,15 @@ TEST(ImageCommands, MeasureNeedsItsOptions) {
 // file and the reason, for fit and for measure.
 TEST(ImageCommands, BadFiles) {
   const ScratchDir dir;
-  WriteFile(dir.Path() / "notes.png", "these are notes, not a picture\n");
-  WriteFile(dir.Path() / "empty.jpg", "");
+  WriteFile(dir.Dir() / "notes.png", "these are notes, not a picture\n");
+  WriteFile(dir.Dir() / "empty.jpg", "");
   ImageBuffer one;
   one.Resize(1, 1);
-  WritePgm(dir.Path() / "one.pgm", one);
-  ASSERT_TRUE(imaging::test::WriteFits((dir.Path() / "cube.fits").string(), 16, {8, 8, 3},
+  WritePgm(dir.Dir() / "one.pgm", one);
+  ASSERT_TRUE(imaging::test::WriteFits((dir.Dir() / "cube.fits").string(), 16, {8, 8, 3},
                                        std::vector<double>(192, 5.0), {}));
-  ASSERT_TRUE(imaging::test::WriteFitsTableOnly((dir.Path() / "table.fits").string()));
-  std::filesystem::create_directories(dir.Path() / "folder.png");
+  ASSERT_TRUE(imaging::test::WriteFitsTableOnly((dir.Dir() / "table.fits").string()));
+  std::filesystem::create_directories(dir.Dir() / "folder.png");
   struct Case {
     const char* File;
     const char* Said;
@@ -351,14 +351,14 @@ TEST(ImageCommands, BadFiles) {
 // is a bad argument.
 TEST(ImageCommands, Overlay) {
   const ScratchDir dir;
-  WritePgm(dir.Path() / "sun.pgm", imaging::test::Render(Disk()));
+  WritePgm(dir.Dir() / "sun.pgm", imaging::test::Render(Disk()));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"fit", "sun.pgm", "--overlay", "fit.png"},
         {"measure", "sun.pgm", "--at", "170,112", "--date", "2001-06-15", "--time", "08:30:00",
          "--overlay", "measure.png"}}) {
     const CliRun r = RunExecutable(args, dir.Str());
     ASSERT_EQ(r.Status, 0) << r.Err;
-    const std::string png = ReadFile(dir.Path() / args.back());
+    const std::string png = ReadFile(dir.Dir() / args.back());
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     const auto be32 = [&](std::size_t at) {

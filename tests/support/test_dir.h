@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh temporary directory for one test, removed at the end.
 
@@ -25,6 +26,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   std::string Path() const { return path_.string(); }
+  std::string Str() const { return path_.string(); }
+  const std::filesystem::path& Dir() const { return path_; }
   std::string File(std::string_view name) const { return (path_ / name).string(); }
   void Write(std::string_view name, std::string_view contents) const {
     std::ofstream(path_ / name, std::ios::binary) << contents;
