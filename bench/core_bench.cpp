@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one event costs: the spot tail (every keystroke in the x, y and
 // diameter boxes), the date tail (every date or time change), the table
 // loads and a headless start-up, all on the real 277 x 275 image.

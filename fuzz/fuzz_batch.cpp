@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command on any CSV: every data row in gives one row out, and the
 // exit status says what happened.
 #include <cstddef>

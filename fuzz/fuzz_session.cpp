@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's logic driven by any session script: after every event
 // the state keeps its invariants and the visible state is valid JSON.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the disk picture of the main window for the four orientations into
 // PNG files, to look at the drawing without running the program.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start-up as the user gets it - the same application object,
 // the same main window (its font, settings and table load, FormCreate, the
 // first disk picture) - ending right after the window's first paint.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the pictures in this folder: a drawing blank and an overlay grid for
 # one instant, north up east right and flipped and mirrored, as SVG files
 # from vorla-calc grid, turned into PNG by rsvg-convert (librsvg2-bin).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/vorla_form.h"
 #include "base/constants.h"
 

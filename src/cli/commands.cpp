@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 #include "base/constants.h"
 
@@ -9,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/batch.h"
 #include "cli/calculator.h"
 #include "cli/csv.h"
+#include "cli/image_commands.h"
 #include "cli/session.h"
 #include "grid/sheet.h"
 #include "ephemeris/number_text.h"
@@ -44,6 +47,16 @@ constexpr const char* kHelp =
     "  session [--today DATE] [SCRIPT]\n"
     "                              the main window run from a script of events,\n"
     "                              with the settings file of the working directory\n"
+    "  fit IMAGE [--geometry fit|header] [--limb X,Y ...] [--overlay OUT.png]\n"
+    "                              the solar disk in an image: centre and radius\n"
+    "                              in pixels, found from the pixels (fit), from a\n"
+    "                              FITS header (header) or through three or more\n"
+    "                              limb points (--limb)\n"
+    "  measure IMAGE --at X,Y [--at X,Y ...] [--date DATE --time TIME]\n"
+    "          [--north DEG] [--east left|right] [--geometry fit|header]\n"
+    "          [--limb X,Y ...] [--centre X,Y --radius R] [--overlay OUT.png]\n"
+    "                              heliographic latitude, longitude, central-\n"
+    "                              meridian distance and mu of image pixels\n"
     "  grid DATE TIME [--disk D] [--flip] [--mirror] [--step N] [--blank]\n"
     "       [--page a4|letter] [--carrington] [--equator] [--back]\n"
     "       [--observer NAME] [--instrument NAME] --output FILE.pdf|FILE.svg\n"
@@ -56,6 +69,17 @@ constexpr const char* kHelp =
     "followed by mm or in (default 150mm). --flip: north at the bottom;\n"
     "--mirror: east at the left.\n"
     "\n"
+    "IMAGE is PNG, JPEG, TIFF, BMP or FITS (also tile-compressed or .fits.gz).\n"
+    "Pixels: x right, y down in the image as shown, the centre of the top-left\n"
+    "pixel at 0,0; a FITS image is shown with its first row at the bottom.\n"
+    "--geometry: fit finds the limb in the pixels (the default, except for a\n"
+    "FITS file whose header gives the disk), header takes it from the FITS\n"
+    "header. --north: the direction of celestial north in the image, degrees\n"
+    "counter-clockwise from up (default 0, or from the FITS header's axes);\n"
+    "--east: east left (a direct image, the default) or right (projected or\n"
+    "mirrored) of north as seen with north up. DATE and TIME default to the\n"
+    "FITS header's DATE-OBS. --overlay writes a PNG of the image with the limb,\n"
+    "the centre, the heliographic grid and the points drawn on it.\n"
     "grid: lines of latitude and longitude every N degrees (5, 10 or 15; default\n"
     "10), the longitude lines labelled by central-meridian distance and with\n"
     "--carrington by Carrington longitude too; --equator draws the equator on\n"
@@ -68,88 +92,13 @@ constexpr const char* kHelp =
     "  -v, --version  show the version and exit\n"
     "\n"
     "Exit status: 0 done, 1 a value could not be computed (batch: some row\n"
-    "failed), 2 a bad command line, a missing column or an output file not\n"
-    "written.\n";
+    "Exit status: 0 done, 1 a value could not be computed (batch: some row\n"
+    "failed; fit, measure: no disk found), 2 a bad command line, a missing\n"
+    "column, an unreadable file or an output file not written.\n";
 
 constexpr const char* kParamsHeader =
     "date,time,source,b0,l0,p,diam_min,diam_sec,rotation,b0_text,l0_text,p_text,diam_text,"
     "cr_text";
-
-// The command line of one command: positional arguments and options.
-struct Arguments {
-  std::vector<std::string_view> Positional;
-  std::vector<std::pair<std::string_view, std::string_view>> Options;  // name, value
-};
-
-// A word that is an option: "--name" or "-x", but not "-" and not a negative
-// number such as "-20.5" (coordinates are often negative).
-bool IsOption(std::string_view word) {
-  return word.size() >= 2 && word.front() == '-' && !IsNumberText(word);
-}
-
-// Splits `args` into positional words and options; `valued` names the
-// options that take a value ("--disk D" or "--disk=D"). False with a message
-// for an unknown option or a missing value.
-bool SplitArguments(std::span<const std::string> args,
-                    std::initializer_list<std::string_view> flags,
-                    std::initializer_list<std::string_view> valued, Arguments& out,
-                    std::string& message) {
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view word = args[i];
-    if (optionsEnded || !IsOption(word)) {
-      out.Positional.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    const std::size_t equals = word.find('=');
-    const std::string_view name = word.substr(0, equals);
-    if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
-      if (equals != std::string_view::npos) {
-        out.Options.emplace_back(name, word.substr(equals + 1));
-      } else if (i + 1 < args.size()) {
-        out.Options.emplace_back(name, args[++i]);
-      } else {
-        message = "option " + std::string(name) + " needs a value";
-        return false;
-      }
-    } else if (equals == std::string_view::npos &&
-               std::find(flags.begin(), flags.end(), name) != flags.end()) {
-      out.Options.emplace_back(name, std::string_view());
-    } else {
-      message = "unknown option " + std::string(word);
-      return false;
-    }
-  }
-  return true;
-}
-
-const std::string_view* FindOption(const Arguments& a, std::string_view name) {
-  const std::string_view* found = nullptr;
-  for (const auto& [n, v] : a.Options) {
-    if (n == name) found = &v;  // the last one given counts
-  }
-  return found;
-}
-
-int Usage(std::ostream& err, std::string_view message) {
-  err << "vorla-calc: " << message << " (see vorla-calc --help)\n";
-  return 2;
-}
-
-
-std::string TimeText(Time t) {
-  char text[9] = {static_cast<char>('0' + t.Hour / 10),   static_cast<char>('0' + t.Hour % 10),
-                  ':',
-                  static_cast<char>('0' + t.Minute / 10), static_cast<char>('0' + t.Minute % 10),
-                  ':',
-                  static_cast<char>('0' + t.Second / 10), static_cast<char>('0' + t.Second % 10),
-                  0};
-  return text;
-}
 
 int TableCommand(const Arguments& a, std::ostream& out, std::ostream& err,
                  const std::string& directory) {
@@ -375,7 +324,8 @@ int WithInput(const Arguments& a, std::istream& in, std::ostream& err, const cha
 const char* HelpText() { return kHelp; }
 
 int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& directory, const SheetOutput& sheets) {
+           std::ostream& err, const std::string& directory, const imaging::ImageIo& images,
+           const SheetOutput& sheets) {
   for (const std::string& word : args) {
     if (word == "--") break;
     if (word == "-h" || word == "--help") {
@@ -408,6 +358,8 @@ int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& ou
     }
     return SpotCommand(a, out, err, directory);
   }
+  if (command == "fit") return FitCommand(rest, out, err, directory, images);
+  if (command == "measure") return MeasureCommand(rest, out, err, directory, images);
   if (command == "grid") {
     if (!SplitArguments(
             rest, {"--flip", "--mirror", "--blank", "--carrington", "--equator", "--back"},

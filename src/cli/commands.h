@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The commands of vorla-calc: table, params, spot, batch, session and grid.
+// The commands of vorla-calc: table, params, spot, batch, session, the
+// image commands fit and measure, and grid.
 
 #include <functional>
 #include <istream>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "grid/sheet.h"
+#include "imaging/image_io.h"
 
 namespace vorla::cli {
 
@@ -27,11 +30,13 @@ const char* HelpText();
 // Runs vorla-calc with its arguments (without the program name), reading
 // standard input from `in`. Year files and the settings file are looked up
 // in `directory` (empty: the working directory); FILE and SCRIPT arguments
-// are opened as given; `sheets` writes the grid command's file. Returns the
-// exit status: 0 done, 1 a computation failed (batch: some row failed), 2 a
-// bad command line, a missing column or an output file not written.
+// are opened as given. `images` reads image files and writes overlays for
+// fit and measure (without it they stop with exit status 2); `sheets` writes
+// the grid command's file. Returns the exit status: 0 done, 1 a computation
+// failed (batch: some row failed), 2 a bad command line, a missing column,
+// an unreadable file or an output file not written.
 int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
            std::ostream& err, const std::string& directory = {},
-           const SheetOutput& sheets = {});
+           const imaging::ImageIo& images = {}, const SheetOutput& sheets = {});
 
 }  // namespace vorla::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vorla-calc: the calculator on the command line.
 
 #include <iostream>
@@ -6,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "drawing/sheet_files.h"
+#include "imaging_qt/image_file.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -13,5 +15,6 @@ int main(int argc, char** argv) {
   vorla::cli::SheetOutput sheets;
   sheets.Write = vorla::drawing::WriteSheetFile;
   sheets.DefaultPaper = vorla::drawing::DefaultPaper;
-  return vorla::cli::RunCli(args, std::cin, std::cout, std::cerr, {}, sheets);
+  return vorla::cli::RunCli(args, std::cin, std::cout, std::cerr, {},
+                            vorla::imaging::QtImageIo(), sheets);
 }

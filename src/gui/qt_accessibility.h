@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What assistive technology (a screen reader over AT-SPI) learns about the
 // window's controls: names, descriptions, and the texts of the value labels.

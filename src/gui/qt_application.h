@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: Qt's, with the standard display of an exception
 // that escapes the handling of an event (the program then goes on).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt views of the control models. Each binding mirrors its model into a Qt
 // widget (through the model's OnModelChanged) and feeds the user's actions

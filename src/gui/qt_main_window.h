@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window on the screen: the controls of TVorlaForm as Qt widgets at
 // their places, the menu tree, and the window's close, which writes the

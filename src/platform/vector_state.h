@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Guard for the arithmetic-heavy loops against a dirty upper half of the
 // AVX registers. Some library code (seen after Qt's start-up) leaves it

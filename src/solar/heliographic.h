@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Heliographic latitude and longitude of a point measured on a disk image.
 

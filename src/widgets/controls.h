@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plain C++ models of the controls the main window works on. The window-free
 // logic reads and writes these; a view layer (the Qt bindings, or nothing at

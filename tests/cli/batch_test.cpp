@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command: every row answered in place, bad rows reported in the
 // error column, a missing column refused, each year table loaded once.
 

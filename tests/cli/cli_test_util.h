@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the command-line tests: running the commands in the process or
 // as the real executable, reading their CSV, and scratch directories.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed program itself: its command line, the working directory as
 // the place of the year files, standard input and the exit statuses.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session command: the main window's logic driven by a script of user
 // events, its visible state after each one, and the settings file it leaves.
 

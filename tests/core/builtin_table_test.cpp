@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The daily ephemeris 1990-2005 compiled into the program: its rows, the
 // rotation-number rule, loading it through LoadYearTable and interpolating
 // across its awkward days (an L0 wrap, a 60.0" diameter, a year boundary).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disk points of any orientation and the inverse conversion used for grids.
 #include <gtest/gtest.h>
 

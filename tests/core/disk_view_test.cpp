@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk picture as drawing calls on a recording canvas.
 //
 // Reference positions are worked out by hand from the drawing rules with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The width commands of the date and time boxes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers become text and text numbers the same way in every locale: a
 // user whose locale writes a decimal comma keeps his disk diameter.
 #include <gtest/gtest.h>

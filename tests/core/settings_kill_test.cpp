@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A process killed (SIGKILL) at any moment while it writes the settings
 // file leaves either the old or the new contents, never a mix or a cut-off
 // file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note an edit box shows while its text is not the value in use.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Year files "vorladata<YEAR>.txt": how their words become rows, where the
 // reading stops, and how a file takes the place of the built-in tables and
 // of the formulae in LoadYearTable and in the main window.

@@ -500,7 +500,7 @@ TEST(GridCommand, InProcess) {
   cli::SheetOutput sheets;
   sheets.Write = drawing::WriteSheetFile;
   std::ostringstream o, e;
-  EXPECT_EQ(cli::RunCli(args, in, o, e, {}, sheets), 0) << e.str();
+  EXPECT_EQ(cli::RunCli(args, in, o, e, {}, {}, sheets), 0) << e.str();
   EXPECT_EQ(o.str(), "");
   EXPECT_EQ(e.str(), "");
   EXPECT_TRUE(ReadSvg(out).Ok);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology learns about the window, through Qt's
 // accessibility interfaces (the same objects the AT-SPI bridge serves), and
 // the window driven from the keyboard alone: menu accelerators.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of the window program: the real widgets driven with
 // QTest on the offscreen platform, each window in its own temporary
 // directory for the settings file.

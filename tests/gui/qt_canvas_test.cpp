@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixels of the Qt canvas: the drawing rules read back from its QImage.
 
 #include <gtest/gtest.h>

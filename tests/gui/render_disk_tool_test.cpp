@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk-picture tool's command line: a usage message, options refused,
 // and no folder made for either.
 #include <gtest/gtest.h>

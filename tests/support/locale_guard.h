@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a test in a named locale, both C's (printf, strtod) and C++'s global
 // one (streams), and puts the previous ones back at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A canvas that draws nothing and logs every call with its arguments, for
 // checking a drawing without a window system. Text metrics come from the

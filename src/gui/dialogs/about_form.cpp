@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/about_form.h"
 
 #include <QFrame>
@@ -11,14 +12,14 @@
 
 namespace vorla {
 
-const char* const TAboutForm::kCopyright = "Copyright (C) the Vorla authors";
-const char* const TAboutForm::kDistribution = "Free to copy and share";
+const char* const TAboutForm::kCopyright = "Copyright (C) 2026 the Vorla authors";
+const char* const TAboutForm::kDistribution = "GNU GPL version 3 or later";
 const char* const TAboutForm::kWebAddress = "Updates: www.vorla.example.org";
 
 namespace {
 
-QLabel* AboutLabel(QWidget* parent, const char* name, int left, int top) {
-  auto* label = new QLabel(parent);
+QLabel* AboutLabel(QWidget* parent, const char* name, int left, int top, bool title = false) {
+  QLabel* label = title ? new widgets::BoldTitleLabel(parent) : new QLabel(parent);
   label->setObjectName(QLatin1String(name));
   label->setTextFormat(Qt::PlainText);
   label->move(left, top);
@@ -42,7 +43,7 @@ TAboutForm::TAboutForm(QWidget* parent)
   panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
   panel->setGeometry(8, 8, 225, 169);
 
-  QLabel* name = AboutLabel(panel, "AboutLabel1", 16, 20);
+  QLabel* name = AboutLabel(panel, "AboutLabel1", 16, 20, true);
   name->setFont(widgets::WindowFont(12, true));
   SetText(name, "Heliographic Latitude && Longitude");
   SetText(AboutLabel(panel, "AboutLabel2", 84, 44), "Version 1.2");

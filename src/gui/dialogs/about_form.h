@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About window: the program's name and version, a copyright line, a
 // distribution notice and a web-address line, with an OK button. Modal; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the Help and About windows share: a modal dialog of fixed size with
 // only a close box, in the window font, that fills itself in FormActivate

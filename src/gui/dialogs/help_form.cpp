@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs/help_form.h"
 
 #include <QGuiApplication>
@@ -75,7 +76,7 @@ THelpForm::THelpForm(QWidget* parent)
 
   page_ = new QWidget;
   page_->setObjectName(QStringLiteral("HelpPage"));
-  title_ = new QLabel(page_);
+  title_ = new widgets::BoldTitleLabel(page_);
   title_->setObjectName(QStringLiteral("HelpLabel1"));
   title_->setTextFormat(Qt::PlainText);
   title_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

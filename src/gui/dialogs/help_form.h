@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Help window: a fixed page of instructions in a vertically scrolling
 // area. Modal; the opener builds a fresh one for every opening.
