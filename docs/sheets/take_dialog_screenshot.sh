@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes dialog.png in this folder: the window's File > Export Grid... dialog
 # on a virtual display. Needs, besides the build: xvfb, imagemagick (import)
 # and xdotool.
