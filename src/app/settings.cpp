@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "ephemeris/text_file.h"
+
 namespace vorla {
 
 SettingsValues DefaultSettings() {
@@ -24,38 +26,51 @@ SettingsValues DefaultSettings() {
 
 namespace {
 
-// Each read stores its value only when it succeeded; after a failure the
-// stream stays failed and every later read delivers nothing.
-template <typename T>
-void ReadValue(std::istream& in, T& field) {
-  T value{};
-  if (in >> value) field = value;
-}
+// The words of the file in order. Each read stores its value only when it
+// succeeded; after a failure every later read delivers nothing.
+class SettingsWords {
+ public:
+  explicit SettingsWords(std::string_view text) : rest_(text) {}
 
-void ReadFirstLetter(std::istream& in, char& field) {
-  std::string word;
-  if (in >> word) field = word.front();
-}
+  void Integer(std::int32_t& field) {
+    std::int32_t value = 0;
+    if (ok_ && (ok_ = ReadIntegerWord(NextWord(rest_), value))) field = value;
+  }
+  void Real(double& field) {
+    double value = 0;
+    if (ok_ && (ok_ = ReadRealWord(NextWord(rest_), value))) field = value;
+  }
+  void FirstLetter(char& field) {
+    if (!ok_) return;
+    const std::string_view word = NextWord(rest_);
+    ok_ = !word.empty();
+    if (ok_) field = word.front();
+  }
+  void Layout(DateTimeLayout& layout) {
+    Integer(layout.DateLeft);
+    Integer(layout.DateWidth);
+    Integer(layout.TimeLeft);
+    Integer(layout.TimeWidth);
+    Integer(layout.UTLeft);
+    Integer(layout.UTWidth);
+  }
 
-void ReadLayout(std::istream& in, DateTimeLayout& layout) {
-  ReadValue(in, layout.DateLeft);
-  ReadValue(in, layout.DateWidth);
-  ReadValue(in, layout.TimeLeft);
-  ReadValue(in, layout.TimeWidth);
-  ReadValue(in, layout.UTLeft);
-  ReadValue(in, layout.UTWidth);
-}
+ private:
+  std::string_view rest_;
+  bool ok_ = true;
+};
 
 }  // namespace
 
-SettingsValues ParseSettings(std::istream& in, SettingsValues s) {
-  ReadValue(in, s.FlipSign);
-  ReadValue(in, s.MirrorSign);
-  ReadFirstLetter(in, s.DiameterUnit);
-  ReadValue(in, s.StoredDiameter);
-  ReadFirstLetter(in, s.DateFormat);
-  ReadLayout(in, s.ShortLayout);
-  ReadLayout(in, s.LongLayout);
+SettingsValues ParseSettings(std::string_view text, SettingsValues s) {
+  SettingsWords words(text);
+  words.Integer(s.FlipSign);
+  words.Integer(s.MirrorSign);
+  words.FirstLetter(s.DiameterUnit);
+  words.Real(s.StoredDiameter);
+  words.FirstLetter(s.DateFormat);
+  words.Layout(s.ShortLayout);
+  words.Layout(s.LongLayout);
 
   if (s.FlipSign != 1 && s.FlipSign != -1) s.FlipSign = 1;
   if (s.MirrorSign != 1 && s.MirrorSign != -1) s.MirrorSign = 1;

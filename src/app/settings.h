@@ -9,8 +9,8 @@
 //   six ShortLayout values
 //   six LongLayout values
 
+#include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <string_view>
 
@@ -19,6 +19,10 @@
 namespace vorla {
 
 inline constexpr const char* kSettingsFileName = "vorlasettings.dat";
+
+// How much of the settings file is read; the rest counts as beyond its end.
+// The file the program writes has under 100 bytes.
+inline constexpr std::size_t kSettingsByteLimit = 1 << 16;
 
 struct SettingsValues {
   std::int32_t FlipSign = 0;
@@ -34,14 +38,16 @@ struct SettingsValues {
 // long format, the two default layouts.
 SettingsValues DefaultSettings();
 
-// Reads the seventeen values as whitespace-separated words from `in`,
-// starting from `initial`. Once a read fails (a non-number where a number is
-// expected, an integer outside int32, the end of the file) no later value
-// is read and the fields keep what they held. Then the checks: a sign other
+// Reads the seventeen values as whitespace-separated words of `text`,
+// starting from `initial`. Once a read fails (a word that is not wholly the
+// number expected, an integer outside int32, a real number out of the
+// double range or longer than kMaxNumberWordBytes, the end of the text) no
+// later value is read and the fields keep what they held. Of the unit and
+// format words only the first letter counts. Then the checks: a sign other
 // than +-1 becomes +1; a diameter not above 1e-7 becomes 150 with a blank
 // unit; a format letter other than 'l' and 's' becomes 'l' with both default
 // layouts.
-SettingsValues ParseSettings(std::istream& in, SettingsValues initial);
+SettingsValues ParseSettings(std::string_view text, SettingsValues initial);
 
 // The file's text. `inches` selects "inch" (the diameter is then given in
 // inches by the caller) or "mm".

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <optional>
 
 #include "app/date_carry.h"
 #include "app/disk_view.h"
@@ -10,6 +10,7 @@
 #include "app/layout.h"
 #include "app/settings.h"
 #include "ephemeris/number_text.h"
+#include "ephemeris/text_file.h"
 #include "solar/heliographic.h"
 #include "solar/interpolation.h"
 
@@ -166,8 +167,11 @@ void TVorlaForm::AboutClick() {
 
 void TVorlaForm::ReadSettings() {
   SettingsValues values;
-  std::ifstream file(PathOf(kSettingsFileName));
-  if (!file.is_open()) {
+  // A settings file that is no regular file (a folder, a FIFO, a device)
+  // counts as missing.
+  const std::optional<std::string> text =
+      ReadRegularFile(PathOf(kSettingsFileName), kSettingsByteLimit);
+  if (!text) {
     values = DefaultSettings();
   } else {
     values.FlipSign = State.FlipSign;
@@ -175,7 +179,7 @@ void TVorlaForm::ReadSettings() {
     values.DateFormat = State.DateFormat;
     values.ShortLayout = State.ShortLayout;
     values.LongLayout = State.LongLayout;
-    values = ParseSettings(file, values);
+    values = ParseSettings(*text, values);
   }
   State.FlipSign = values.FlipSign;
   State.MirrorSign = values.MirrorSign;

@@ -222,8 +222,7 @@ TEST(YearFile, ReaderLimits) {
     SCOPED_TRACE(c.name);
     auto t = std::make_unique<YearTable>();
     t->DayCount = 99;
-    std::istringstream in(c.text);
-    ReadYearFile(in, *t);
+    ReadYearFile(c.text, *t);
     EXPECT_EQ(t->DayCount, c.count);
   }
 }
