@@ -1,5 +1,6 @@
 #include "app/vorla_form.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -469,7 +470,11 @@ void TVorlaForm::YCoordBoxChange() {
 void TVorlaForm::DiamBoxChange() {
   const auto v = NumberTextValue(DiamBox.Text());
   if (!v || !(*v > 0)) return;
-  State.DiskDiameter = DiskDiamLabel.Caption() == "in" ? *v * State.MmPerInch : *v;
+  const double mm = DiskDiamLabel.Caption() == "in" ? *v * State.MmPerInch : *v;
+  // A text beyond the range of a double (400 nines, or 1e307 inches) is
+  // refused like any other: the last accepted diameter stays.
+  if (!std::isfinite(mm)) return;
+  State.DiskDiameter = mm;
   SpotTail();
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 
 #include "cli/csv.h"
 #include "ephemeris/number_text.h"
@@ -55,7 +56,9 @@ std::optional<double> ParseDisk(std::string_view text) {
   if (!inches && unit != "mm") return std::nullopt;
   const auto v = NumberTextValue(text.substr(0, text.size() - 2));
   if (!v || !(*v > 0)) return std::nullopt;
-  return inches ? *v * kMmPerInch : *v;
+  const double mm = inches ? *v * kMmPerInch : *v;
+  if (!std::isfinite(mm)) return std::nullopt;  // beyond the range of a double
+  return mm;
 }
 
 const char* SourceName(TableSource source) {

@@ -30,7 +30,7 @@ std::optional<Date> ParseDate(std::string_view text);
 std::optional<Time> ParseTime(std::string_view text);
 // The disk diameter in mm of a choice: a number the edit-box number test
 // accepts followed by "mm" or "in" ("150mm", "5in", "12.5mm"); the value must
-// be above 0, as in the diameter box. Inches are 25.4 mm.
+// be above 0 and, in mm, finite, as in the diameter box. Inches are 25.4 mm.
 std::optional<double> ParseDisk(std::string_view text);
 
 const char* SourceName(TableSource source);

@@ -166,6 +166,22 @@ TEST(Batch, OptionalColumnsDefault) {
   EXPECT_NEAR(csv.Number(0, "longitude"), 176.6496, kQuotedTol);
 }
 
+// A diameter beyond the range of a double is refused like any unknown one,
+// not computed with an infinite disk.
+TEST(Batch, OverflowingDiskIsRefused) {
+  const CliRun r = RunInProcess({"batch"}, kYearFileDir,
+                                "date,time,x,y,disk\n2030-03-01,00:00:00,20,30," +
+                                    std::string(400, '9') + "mm\n2030-03-01,00:00:00,20,30,1" +
+                                    std::string(307, '0') + "in\n");
+  EXPECT_EQ(r.Status, 1);
+  const Csv csv = ParseCsv(r.Out);
+  ASSERT_EQ(csv.Rows.size(), 2u);
+  for (std::size_t row = 0; row < 2; ++row) {
+    EXPECT_EQ(csv.At(row, "error"), "unknown disk") << row;
+    EXPECT_EQ(csv.At(row, "disk_mm"), "") << row;
+  }
+}
+
 TEST(Batch, MissingRequiredColumn) {
   struct Case {
     const char* Input;
