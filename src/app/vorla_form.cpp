@@ -85,6 +85,7 @@ std::string TVorlaForm::PathOf(const std::string& name) const {
 
 void TVorlaForm::FormCreate() {
   State.MmPerInch = 25.4;
+  RemoveStaleTemporaryFiles(PathOf(kSettingsFileName));
   ReadSettings();
   ApplyLayout();
   (State.DateFormat == 'l' ? DateLong : DateShort).SetChecked(true);

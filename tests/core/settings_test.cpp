@@ -105,9 +105,12 @@ TEST(ParseSettings, HugeWords) {
 
 // A FileOps that fails one chosen step.
 struct FailingOps : FileOps {
-  enum class Step { None, Open, ShortWrite, Write, Sync, Close, Rename } fail = Step::None;
+  enum class Step { None, Open, Chmod, ShortWrite, Write, Sync, Close, Rename } fail = Step::None;
   int Open(const char* path, int flags, int mode) override {
     return fail == Step::Open ? -1 : FileOps::Open(path, flags, mode);
+  }
+  int Chmod(int fd, unsigned mode) override {
+    return fail == Step::Chmod ? -1 : FileOps::Chmod(fd, mode);
   }
   long Write(int fd, const void* data, unsigned long size) override {
     if (fail == Step::Write) return -1;
@@ -132,7 +135,8 @@ struct FailingOps : FileOps {
 TEST(WriteFileAtomically, EachFailureLeavesThePreviousFile) {
   using Step = FailingOps::Step;
   for (const Step step :
-       {Step::Open, Step::ShortWrite, Step::Write, Step::Sync, Step::Close, Step::Rename}) {
+       {Step::Open, Step::Chmod, Step::ShortWrite, Step::Write, Step::Sync, Step::Close,
+        Step::Rename}) {
     test::TempDir dir;
     dir.Write(kSettingsFileName, kDefaultFile);
     FailingOps ops;
