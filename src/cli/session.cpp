@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/streams.h"
+
 namespace vorla::cli {
 
 namespace {
@@ -199,19 +201,31 @@ int RunSession(std::istream& script, std::ostream& out, std::ostream& err,
 
   std::string line;
   std::int64_t number = 0;
-  while (!closed && std::getline(script, line)) {
+  std::int64_t known = 0, unknown = 0;
+  while (out && !closed && std::getline(script, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const EventResult result = ApplyEvent(form, line);
     if (result == EventResult::Skipped) continue;
     if (result == EventResult::Unknown) {
+      ++unknown;
       err << "vorla-calc: session: line " << number << ": unknown event: " << line << '\n';
       continue;
     }
+    ++known;
     out << StateJson(form, line) << '\n';
   }
   out.flush();
-  return 0;
+  if (!out) return kExitOutputLost;
+  if (ReadFailed(script)) {
+    err << "vorla-calc: session: cannot read the script" << FailureReason(script) << '\n';
+    return kExitUsage;
+  }
+  if (unknown > 0 && known == 0) {
+    err << "vorla-calc: session: no known event in the script\n";
+    return kExitUsage;
+  }
+  return kExitDone;
 }
 
 }  // namespace vorla::cli

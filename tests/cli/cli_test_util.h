@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/bounded_run.h"
 #include "cli/commands.h"
 #include "cli/csv.h"
 
@@ -80,19 +81,25 @@ class ScratchDir {
 };
 
 // The real executable, run in `workingDir` with standard input from `inputFile`
-// (nothing when empty).
+// (nothing when empty) and standard output to `outputFile` (captured in Out
+// when empty). A run that has not ended after a minute is killed (status
+// 137): only a hang takes that long. Outside the AddressSanitizer build,
+// which reserves terabytes of address space up front, the program may take
+// no more than 1 GiB of address space.
 inline CliRun RunExecutable(const std::vector<std::string>& args, const std::string& workingDir,
-                         const std::string& inputFile = {}) {
+                         const std::string& inputFile = {}, const std::string& outputFile = {}) {
   ScratchDir capture;
-  std::string command = "cd " + Quote(workingDir) + " && " + Quote(VORLA_CALC_EXE);
+  std::string command = "cd " + Quote(workingDir) + " && ";
+  if (!vorla::test::kAddressSanitizer) command += "ulimit -v 1048576 && ";
+  command += "exec timeout -s KILL 60 " + Quote(VORLA_CALC_EXE);
   for (const auto& a : args) command += " " + Quote(a);
   command += " <" + Quote(inputFile.empty() ? "/dev/null" : inputFile);
-  command += " >" + Quote((capture.Path() / "out").string());
+  command += " >" + Quote(outputFile.empty() ? (capture.Path() / "out").string() : outputFile);
   command += " 2>" + Quote((capture.Path() / "err").string());
   const int raw = std::system(command.c_str());
   CliRun r;
   r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.Out = ReadFile(capture.Path() / "out");
+  if (outputFile.empty()) r.Out = ReadFile(capture.Path() / "out");
   r.Err = ReadFile(capture.Path() / "err");
   return r;
 }
