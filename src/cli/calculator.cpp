@@ -99,6 +99,12 @@ const LoadedYear& YearCache::Get(std::int32_t year) {
   return y;
 }
 
+void YearCache::Forget(std::int32_t year) {
+  for (auto& slot : slots_) {
+    if (slot && slot->Year == year) slot.reset();
+  }
+}
+
 const char* ComputeInstant(YearCache& cache, Date date, Time time, InstantResult& out) {
   const LoadedYear& year = cache.Get(date.Year);
   const TableSource source = year.Source;

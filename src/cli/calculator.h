@@ -50,6 +50,9 @@ class YearCache {
  public:
   explicit YearCache(std::string directory = {});
   const LoadedYear& Get(std::int32_t year);
+  // Forgets the table of `year`, so that the next Get loads it again (its
+  // year file may have changed).
+  void Forget(std::int32_t year);
   // How many times LoadYearTable has run.
   std::int64_t Loads() const { return loads_; }
 

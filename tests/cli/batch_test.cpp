@@ -218,6 +218,22 @@ TEST(Batch, RowsJumpingBetweenYearsLoadEachTableOnce) {
   EXPECT_EQ(cache.Loads(), 40);
 }
 
+// A forgotten year is loaded again, from its year file as it is now; the
+// other years stay loaded.
+TEST(Batch, ForgottenYearIsLoadedAgain) {
+  const ScratchDir dir;
+  YearCache cache(dir.Str());
+  EXPECT_EQ(cache.Get(2030).Source, TableSource::Computed);
+  EXPECT_EQ(cache.Get(1995).Source, TableSource::BuiltIn);
+  std::filesystem::copy_file(kYearFileDir + "/vorladata2030.txt", dir.Path() / "vorladata2030.txt");
+  EXPECT_EQ(cache.Get(2030).Source, TableSource::Computed);  // still the loaded table
+  EXPECT_EQ(cache.Loads(), 2);
+  cache.Forget(2030);
+  EXPECT_EQ(cache.Get(2030).Source, TableSource::YearFile);
+  EXPECT_EQ(cache.Get(1995).Source, TableSource::BuiltIn);
+  EXPECT_EQ(cache.Loads(), 3);
+}
+
 // 100,000 observations over 1990 and 1991 at every second of the day, one row
 // in 997 with a refused x: every row comes out, in order, and each year table
 // (1992 for 31 December 1991) is loaded once.
