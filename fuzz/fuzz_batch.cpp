@@ -1,30 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The batch command on any CSV: every data row in gives one row out, and the
-// exit status says what happened.
+// The batch command on any CSV, with a year file of the input's own for 2030
+// (fuzz_files.h: "year file %% sheet" or a sheet alone): every data row in
+// gives one row out, and the exit status says what happened.
+//
+// The year tables stay loaded from one input to the next (as in a long
+// batch run); only 2030, whose file each input brings, is loaded again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/batch.h"
 #include "cli/csv.h"
+#include "fuzz_files.h"
 
 namespace {
 
-const std::string& EmptyDir() {
-  static const std::string dir = [] {
-    const auto path = std::filesystem::temp_directory_path() / "vorla-fuzz-batch";
-    std::filesystem::create_directories(path);
-    return path.string();
-  }();
-  return dir;
-}
+constexpr std::int32_t kFileYear = 2030;
 
-std::int64_t Records(const std::string& text) {
-  std::istringstream in(text);
+std::int64_t Records(std::istream& in) {
   vorla::cli::CsvReader reader(in);
   std::vector<std::string> fields;
   std::int64_t n = 0;
@@ -35,13 +33,20 @@ std::int64_t Records(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  std::istringstream in(input);
+  const std::string& dir = vorla::fuzz::WorkDir("batch");
+  static vorla::cli::YearCache cache(dir);
+  const auto parts =
+      vorla::fuzz::SplitParts(std::string_view(reinterpret_cast<const char*>(data), size), 2);
+  using Text = std::optional<std::string_view>;
+  vorla::fuzz::PutFile(dir + "/vorladata" + std::to_string(kFileYear) + ".txt",
+                       parts.size() == 2 ? Text(parts[0]) : Text());
+  cache.Forget(kFileYear);
+
+  const std::string sheet(parts.back());
+  std::istringstream in(sheet);
   std::ostringstream out, err;
-  vorla::cli::YearCache cache(EmptyDir());
   vorla::cli::BatchSummary summary;
   const int status = vorla::cli::RunBatch(in, out, err, cache, &summary);
-  const std::int64_t inputRows = Records(input) - 1;  // less the header
   if (status == 2) {
     // A missing column: one message, nothing written.
     if (!out.str().empty() || err.str().empty()) std::abort();
@@ -49,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (status != 0 && status != 1) std::abort();
   if ((status == 1) != (summary.Failed > 0)) std::abort();
-  if (summary.Rows != inputRows) std::abort();
-  if (Records(out.str()) - 1 != summary.Rows) std::abort();
+  std::istringstream again(sheet);
+  if (summary.Rows != Records(again) - 1) std::abort();  // less the header
+  std::istringstream written(out.str());
+  if (Records(written) - 1 != summary.Rows) std::abort();
   return 0;
 }

@@ -1,11 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's logic driven by any session script: after every event
-// the state keeps its invariants and the visible state is valid JSON.
+// The main window's logic driven by any session script, with a settings
+// file and a year file of the input's own (fuzz_files.h: "settings %% year
+// file %% script", "year file %% script" or a script alone): after every
+// event the state keeps its invariants, and at the end the visible state is
+// valid JSON.
+//
+// The state's JSON text is written and read back once, after the last
+// event, naming the last event line that holds a byte JSON writes escaped
+// or that is not ASCII (the last line when none does): such text, in the
+// event's name and in the edit boxes, is all of the input that reaches the
+// JSON; the rest is numbers and texts of the program's own. Writing the
+// state and reading it back after every event took most of the run.
+//
+// One form serves every input: it is destroyed and built again in its own
+// storage before each input, which is the same as a new form without the
+// cost of new memory for its year table.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,19 +29,17 @@
 
 #include "app/vorla_form.h"
 #include "cli/session.h"
+#include "fuzz_files.h"
 
 namespace {
 
-const std::string& WorkDir() {
-  static const std::string dir = [] {
-    const auto path = std::filesystem::temp_directory_path() / "vorla-fuzz-session";
-    std::filesystem::create_directories(path);
-    return path.string();
-  }();
-  return dir;
-}
+// Events run per input. Longer scripts reach little that a settings file
+// of the input's own does not reach at once (extreme layouts, odd
+// diameters), and cost the runs they would take.
+constexpr int kMaxEvents = 32;
 
-void Check(vorla::TVorlaForm& form, std::string_view event) {
+// Checks of every event.
+void CheckState(const vorla::TVorlaForm& form) {
   const vorla::CalcState& s = form.State;
   if (s.FlipSign != 1 && s.FlipSign != -1) std::abort();
   if (s.MirrorSign != 1 && s.MirrorSign != -1) std::abort();
@@ -37,30 +51,56 @@ void Check(vorla::TVorlaForm& form, std::string_view event) {
       s.Second > 59) {
     std::abort();
   }
+  // A diameter is finite: an overflowing text is refused.
+  if (!std::isfinite(s.DiskDiameter) || s.DiskDiameter < 0) std::abort();
   const bool noResult = s.SpotLatitude == -999 && s.SpotLongitude == -999;
   if (!noResult && !(s.SpotLatitude >= -90 && s.SpotLatitude <= 90)) std::abort();
+}
+
+void CheckJson(vorla::TVorlaForm& form, std::string_view event) {
   if (!nlohmann::json::accept(vorla::cli::StateJson(form, event))) std::abort();
+}
+
+// A byte JSON writes escaped (quote, backslash, control characters) or one
+// outside ASCII.
+bool TouchesJson(std::string_view line) {
+  for (const char c : line) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\') return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::filesystem::remove(std::filesystem::path(WorkDir()) / "vorlasettings.dat");
-  auto form = std::make_unique<vorla::TVorlaForm>();
-  form->Directory = WorkDir();
-  form->Today = [] { return std::chrono::year(2001) / 12 / 31; };
-  form->FormCreate();
-  Check(*form, "start");
-  std::string_view script(reinterpret_cast<const char*>(data), size);
-  int events = 0;
-  while (!script.empty() && events < 64) {
+  const std::string& dir = vorla::fuzz::WorkDir("session");
+  const auto parts =
+      vorla::fuzz::SplitParts(std::string_view(reinterpret_cast<const char*>(data), size), 3);
+  using Text = std::optional<std::string_view>;
+  vorla::fuzz::PutFile(dir + "/vorlasettings.dat", parts.size() == 3 ? Text(parts[0]) : Text());
+  vorla::fuzz::PutFile(dir + "/vorladata2001.txt",
+                       parts.size() >= 2 ? Text(parts[parts.size() - 2]) : Text());
+
+  static auto* const storage = new vorla::TVorlaForm;
+  storage->~TVorlaForm();
+  vorla::TVorlaForm& form = *new (storage) vorla::TVorlaForm;
+  form.Directory = dir;
+  form.Today = [] { return std::chrono::year(2001) / 12 / 31; };
+  form.FormCreate();
+  CheckState(form);
+
+  std::string_view script = parts.back();
+  std::string_view event = "start";  // the event named in the JSON at the end
+  for (int events = 0; !script.empty() && events < kMaxEvents; ++events) {
     const std::size_t end = script.find('\n');
     const std::string_view line = script.substr(0, end);
     script = end == std::string_view::npos ? std::string_view{} : script.substr(end + 1);
-    const vorla::cli::EventResult r = vorla::cli::ApplyEvent(*form, line);
+    const vorla::cli::EventResult r = vorla::cli::ApplyEvent(form, line);
     if (r == vorla::cli::EventResult::Closed) break;
-    Check(*form, line);
-    ++events;
+    CheckState(form);
+    if (!TouchesJson(event) || TouchesJson(line)) event = line;
   }
+  CheckJson(form, event);
   return 0;
 }

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "app/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
   const vorla::SettingsValues s = vorla::ParseSettings(in, vorla::SettingsValues{});
   if (s.FlipSign != 1 && s.FlipSign != -1) std::abort();
   if (s.MirrorSign != 1 && s.MirrorSign != -1) std::abort();
@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = vorla::FormatSettings(s.FlipSign, s.MirrorSign, s.DiameterUnit == 'i',
                                                  s.StoredDiameter, s.DateFormat, s.ShortLayout,
                                                  s.LongLayout);
-  std::istringstream again(text);
-  const vorla::SettingsValues t = vorla::ParseSettings(again, vorla::SettingsValues{});
+  const vorla::SettingsValues t = vorla::ParseSettings(text, vorla::SettingsValues{});
   if (t.FlipSign != s.FlipSign || t.MirrorSign != s.MirrorSign || t.DateFormat != s.DateFormat ||
       !(t.ShortLayout == s.ShortLayout) || !(t.LongLayout == s.LongLayout)) {
     std::abort();

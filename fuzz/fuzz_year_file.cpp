@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
-#include <string>
+#include <string_view>
 
 #include "ephemeris/year_file.h"
 
@@ -25,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto table = std::make_unique<vorla::YearTable>();
   table->Days.fill(kSentinel);
   table->DayCount = -12345;
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  vorla::ReadYearFile(in, *table);
+  vorla::ReadYearFile(std::string_view(reinterpret_cast<const char*>(data), size), *table);
   const int count = table->DayCount;
   if (count < 0 || count > vorla::kYearTableSlots) std::abort();
   for (int i = 0; i < vorla::kYearTableSlots; ++i) {

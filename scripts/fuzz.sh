@@ -31,12 +31,28 @@ for h in "${harnesses[@]}"; do
     year_file) seeds+=(tests/fixtures/year) ;;
     batch) seeds+=(tests/fixtures/cli) ;;
   esac
+  # Where size matters the inputs may be larger than libFuzzer's default
+  # 4 KiB: a whole year file (26 KiB), and a sheet or a script with a year
+  # file of its own.
+  options=()
+  case "$h" in
+    year_file | batch | session) options+=(-max_len=65536) ;;
+  esac
+  [ -f fuzz/"$h".dict ] && options+=(-dict=fuzz/"$h".dict)
   corpus=$(mktemp -d)
   echo "== fuzz_$h for ${seconds}s"
-  if ./build-fuzz/fuzz/fuzz_"$h" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
-       -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/"$h"- \
-       "$corpus" "${seeds[@]}" > build-fuzz/fuzz_"$h".log 2>&1; then
-    grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' build-fuzz/fuzz_"$h".log
+  # The processor time of the run too: on a machine shared with other work
+  # the executions per processor second say more than those per second.
+  TIMEFORMAT='%U %S'
+  if { time ./build-fuzz/fuzz/fuzz_"$h" "${options[@]}" -max_total_time="$seconds" \
+         -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+         -artifact_prefix=build-fuzz/findings/"$h"- "$corpus" "${seeds[@]}" \
+         > build-fuzz/fuzz_"$h".log 2>&1; } 2> build-fuzz/fuzz_"$h".cpu; then
+    grep -E 'stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb' \
+      build-fuzz/fuzz_"$h".log
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' build-fuzz/fuzz_"$h".log)
+    awk -v execs="$execs" '{ cpu = $1 + $2; printf "processor seconds: %.1f, executions per processor second: %.0f\n", cpu, execs / cpu }' \
+      build-fuzz/fuzz_"$h".cpu
     passed=$((passed + 1))
   else
     tail -40 build-fuzz/fuzz_"$h".log

@@ -2,8 +2,9 @@
 #include "app/vorla_form.h"
 #include "base/constants.h"
 
+#include <cmath>
 #include <ctime>
-#include <fstream>
+#include <optional>
 
 #include "app/date_carry.h"
 #include "app/disk_view.h"
@@ -11,6 +12,7 @@
 #include "app/layout.h"
 #include "app/settings.h"
 #include "ephemeris/number_text.h"
+#include "ephemeris/text_file.h"
 #include "solar/heliographic.h"
 #include "solar/interpolation.h"
 
@@ -84,6 +86,7 @@ std::string TVorlaForm::PathOf(const std::string& name) const {
 
 void TVorlaForm::FormCreate() {
   State.MmPerInch = kMmPerInch;
+  RemoveStaleTemporaryFiles(PathOf(kSettingsFileName));
   ReadSettings();
   ApplyLayout();
   (State.DateFormat == 'l' ? DateLong : DateShort).SetChecked(true);
@@ -166,8 +169,11 @@ void TVorlaForm::AboutClick() {
 
 void TVorlaForm::ReadSettings() {
   SettingsValues values;
-  std::ifstream file(PathOf(kSettingsFileName));
-  if (!file.is_open()) {
+  // A settings file that is no regular file (a folder, a FIFO, a device)
+  // counts as missing.
+  const std::optional<std::string> text =
+      ReadRegularFile(PathOf(kSettingsFileName), kSettingsByteLimit);
+  if (!text) {
     values = DefaultSettings();
   } else {
     values.FlipSign = State.FlipSign;
@@ -175,7 +181,7 @@ void TVorlaForm::ReadSettings() {
     values.DateFormat = State.DateFormat;
     values.ShortLayout = State.ShortLayout;
     values.LongLayout = State.LongLayout;
-    values = ParseSettings(file, values);
+    values = ParseSettings(*text, values);
   }
   State.FlipSign = values.FlipSign;
   State.MirrorSign = values.MirrorSign;
@@ -473,7 +479,9 @@ void TVorlaForm::YCoordBoxChange() {
 void TVorlaForm::DiamBoxChange() {
   const bool inches = DiskDiamLabel.Caption() == "in";
   const auto v = NumberTextValue(DiamBox.Text());
-  if (v && *v > 0) {
+  // A text beyond the range of a double (400 nines, or 1e307 inches) is
+  // refused like any other: the last accepted diameter stays.
+  if (v && *v > 0 && std::isfinite(inches ? *v * State.MmPerInch : *v)) {
     State.DiskDiameter = inches ? *v * State.MmPerInch : *v;
     SpotTail();
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "cli/streams.h"
 #include "ephemeris/number_text.h"
 
 namespace vorla::cli {
@@ -75,6 +76,10 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& 
   CsvReader reader(in);
   std::vector<std::string> header;
   if (!reader.Next(header)) header.clear();
+  if (ReadFailed(in)) {
+    err << "vorla-calc: batch: cannot read the input" << FailureReason(in) << '\n';
+    return kExitUsage;
+  }
   // A byte-order mark before the first name is not part of it.
   if (!header.empty() && header[0].starts_with("\xEF\xBB\xBF")) header[0].erase(0, 3);
 
@@ -94,7 +99,7 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& 
   }
   if (!missing.empty()) {
     err << "vorla-calc: batch: missing column: " << missing << '\n';
-    return 2;
+    return kExitUsage;
   }
 
   std::string buffer;
@@ -154,12 +159,18 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& 
     if (buffer.size() >= kFlushSize) {
       out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       buffer.clear();
+      if (!out) break;  // the rest would be lost too
     }
   }
-  out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  if (out) out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
   out.flush();
   if (summary != nullptr) *summary = s;
-  return s.Failed > 0 ? 1 : 0;
+  if (!out) return kExitOutputLost;
+  if (ReadFailed(in)) {
+    err << "vorla-calc: batch: cannot read the input" << FailureReason(in) << '\n';
+    return kExitUsage;
+  }
+  return s.Failed > 0 ? kExitFailed : kExitDone;
 }
 
 }  // namespace vorla::cli

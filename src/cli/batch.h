@@ -19,7 +19,9 @@ struct BatchSummary {
 // disk, flip, mirror (any order, other columns passed through), then writes
 // every input row with the result columns appended. Returns the exit status:
 // 0 all rows computed, 1 some row failed (its message in the error column),
-// 2 a required column is missing (one line on `err`, nothing on `out`).
+// 2 a required column is missing or the input could not be read (one line
+// on `err`; nothing on `out` for a missing column), 3 a write to `out`
+// failed: the run stops there (nothing on `err`; the caller reports it).
 int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& cache,
              BatchSummary* summary = nullptr);
 

@@ -2,8 +2,10 @@
 #include "cli/calculator.h"
 #include "base/constants.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 
 #include "cli/csv.h"
 #include "ephemeris/number_text.h"
@@ -56,7 +58,9 @@ std::optional<double> ParseDisk(std::string_view text) {
   if (!inches && unit != "mm") return std::nullopt;
   const auto v = NumberTextValue(text.substr(0, text.size() - 2));
   if (!v || !(*v > 0)) return std::nullopt;
-  return inches ? *v * kMmPerInch : *v;
+  const double mm = inches ? *v * kMmPerInch : *v;
+  if (!std::isfinite(mm)) return std::nullopt;  // beyond the range of a double
+  return mm;
 }
 
 const char* SourceName(TableSource source) {
@@ -88,13 +92,24 @@ const LoadedYear& YearCache::Get(std::int32_t year) {
   y.Year = year;
   ++loads_;
   y.Source = LoadYearTable(year, YearFileName(year), directory_, y.Table);
-  for (std::int32_t m = 1; m <= 12; ++m) {
-    for (std::int32_t d = 1; d <= 31; ++d) {
-      y.RowOf[static_cast<std::size_t>(m)][static_cast<std::size_t>(d)] =
-          static_cast<std::int16_t>(FindDayIndex(y.Table, year, m, d));
+  // FindDayIndex of every date, in one pass: the first row of each date.
+  for (auto& month : y.RowOf) month.fill(-1);
+  const std::int32_t count = std::min(y.Table.DayCount, kYearTableSlots);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const DayRecord& row = y.Table.Days[static_cast<std::size_t>(i)];
+    if (row.Year != year || row.Month < 1 || row.Month > 12 || row.Day < 1 || row.Day > 31) {
+      continue;
     }
+    std::int16_t& at = y.RowOf[static_cast<std::size_t>(row.Month)][static_cast<std::size_t>(row.Day)];
+    if (at < 0) at = static_cast<std::int16_t>(i);
   }
   return y;
+}
+
+void YearCache::Forget(std::int32_t year) {
+  for (auto& slot : slots_) {
+    if (slot && slot->Year == year) slot.reset();
+  }
 }
 
 const char* ComputeInstant(YearCache& cache, Date date, Time time, InstantResult& out) {

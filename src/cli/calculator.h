@@ -31,7 +31,7 @@ std::optional<Date> ParseDate(std::string_view text);
 std::optional<Time> ParseTime(std::string_view text);
 // The disk diameter in mm of a choice: a number the edit-box number test
 // accepts followed by "mm" or "in" ("150mm", "5in", "12.5mm"); the value must
-// be above 0, as in the diameter box. Inches are 25.4 mm.
+// be above 0 and, in mm, finite, as in the diameter box. Inches are 25.4 mm.
 std::optional<double> ParseDisk(std::string_view text);
 
 const char* SourceName(TableSource source);
@@ -51,6 +51,9 @@ class YearCache {
  public:
   explicit YearCache(std::string directory = {});
   const LoadedYear& Get(std::int32_t year);
+  // Forgets the table of `year`, so that the next Get loads it again (its
+  // year file may have changed).
+  void Forget(std::int32_t year);
   // How many times LoadYearTable has run.
   std::int64_t Loads() const { return loads_; }
 

@@ -2,10 +2,13 @@
 #include "cli/commands.h"
 #include "base/constants.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "cli/csv.h"
 #include "cli/image_commands.h"
 #include "cli/session.h"
+#include "cli/streams.h"
 #include "grid/sheet.h"
 #include "ephemeris/number_text.h"
 #include "ephemeris/calendar.h"
@@ -91,10 +95,15 @@ constexpr const char* kHelp =
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 done, 1 a value could not be computed (batch: some row\n"
-    "Exit status: 0 done, 1 a value could not be computed (batch: some row\n"
-    "failed; fit, measure: no disk found), 2 a bad command line, a missing\n"
-    "column, an unreadable file or an output file not written.\n";
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  a value could not be computed (batch: some row failed; fit, measure:\n"
+    "     no disk found)\n"
+    "  2  a bad command line, a missing column, an input that cannot be read,\n"
+    "     a session script without a single known event, or an output file\n"
+    "     (grid, --overlay) not written\n"
+    "  3  the output could not be written (a full disk, a closed pipe, ...);\n"
+    "     a one-line message says so\n";
 
 constexpr const char* kParamsHeader =
     "date,time,source,b0,l0,p,diam_min,diam_sec,rotation,b0_text,l0_text,p_text,diam_text,"
@@ -311,21 +320,21 @@ int WithInput(const Arguments& a, std::istream& in, std::ostream& err, const cha
               Body body) {
   if (a.Positional.size() > 1) return Usage(err, std::string("at most one ") + what);
   if (a.Positional.empty() || a.Positional[0] == "-") return body(in);
-  std::ifstream file{std::string(a.Positional[0]), std::ios::binary};
-  if (!file.is_open()) {
-    err << "vorla-calc: cannot open " << a.Positional[0] << '\n';
-    return 2;
+  const std::string name(a.Positional[0]);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    err << "vorla-calc: cannot open " << name << ": " << std::strerror(errno) << '\n';
+    return kExitUsage;
   }
+  FdStreamBuf buffer(fd, true);
+  std::istream file(&buffer);
   return body(file);
 }
 
-}  // namespace
-
-const char* HelpText() { return kHelp; }
-
-int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& directory, const imaging::ImageIo& images,
-           const SheetOutput& sheets) {
+// The command itself; RunCli adds the check of the output.
+int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream& out,
+               std::ostream& err, const std::string& directory, const imaging::ImageIo& images,
+               const SheetOutput& sheets) {
   for (const std::string& word : args) {
     if (word == "--") break;
     if (word == "-h" || word == "--help") {
@@ -386,6 +395,24 @@ int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& ou
     });
   }
   return Usage(err, "unknown command " + std::string(command));
+}
+
+}  // namespace
+
+const char* HelpText() { return kHelp; }
+
+int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
+           std::ostream& err, const std::string& directory, const imaging::ImageIo& images,
+           const SheetOutput& sheets) {
+  const int status = RunCommand(args, in, out, err, directory, images, sheets);
+  // Whatever the command wrote is only out once it is flushed; a write that
+  // failed on the way (batch and session stop at one) shows here.
+  out.flush();
+  if (!out) {
+    err << "vorla-calc: cannot write the output" << FailureReason(out) << '\n';
+    return kExitOutputLost;
+  }
+  return status;
 }
 
 }  // namespace vorla::cli

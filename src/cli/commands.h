@@ -32,9 +32,12 @@ const char* HelpText();
 // in `directory` (empty: the working directory); FILE and SCRIPT arguments
 // are opened as given. `images` reads image files and writes overlays for
 // fit and measure (without it they stop with exit status 2); `sheets` writes
-// the grid command's file. Returns the exit status: 0 done, 1 a computation
-// failed (batch: some row failed), 2 a bad command line, a missing column,
-// an unreadable file or an output file not written.
+// the grid command's file. Returns the exit status (streams.h): 0 done, 1 a
+// computation failed (batch: some row failed; fit, measure: no disk found),
+// 2 a bad command line, a missing column, an input that cannot be read, a
+// session script without a known event or an output file not written, 3
+// the output could not be written (checked after a final flush of `out`;
+// one line on `err` says so).
 int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
            std::ostream& err, const std::string& directory = {},
            const imaging::ImageIo& images = {}, const SheetOutput& sheets = {});

@@ -6,15 +6,20 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/streams.h"
 #include "drawing/sheet_files.h"
 #include "imaging_qt/image_file.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
+  // Standard input and output on their descriptors, so that a failed read
+  // or write can be told with its reason.
+  vorla::cli::FdStreamBuf input(0);
+  vorla::cli::FdStreamBuf output(1);
+  std::istream in(&input);
+  std::ostream out(&output);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   vorla::cli::SheetOutput sheets;
   sheets.Write = vorla::drawing::WriteSheetFile;
   sheets.DefaultPaper = vorla::drawing::DefaultPaper;
-  return vorla::cli::RunCli(args, std::cin, std::cout, std::cerr, {},
-                            vorla::imaging::QtImageIo(), sheets);
+  return vorla::cli::RunCli(args, in, out, std::cerr, {}, vorla::imaging::QtImageIo(), sheets);
 }

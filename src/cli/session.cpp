@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/session.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "cli/streams.h"
 
 namespace vorla::cli {
 
@@ -13,13 +18,84 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json LayoutJson(const DateTimeLayout& l) {
-  return Json::array({l.DateLeft, l.DateWidth, l.TimeLeft, l.TimeWidth, l.UTLeft, l.UTWidth});
-}
+// The visible state is written straight into its text, in the form
+// nlohmann::json's dump(-1) gives an object with these members: compact,
+// members in order, numbers and escapes as the library writes them (its own
+// number writer; a string that needs escaping goes through the library).
+// Building the object first costs a few hundred allocations per event.
+class StateWriter {
+ public:
+  explicit StateWriter(std::string& out) : out_(out) {}
 
-Json EditJson(const widgets::EditBox& box) {
-  return Json{{"text", box.Text()}, {"readOnly", box.ReadOnly()}};
-}
+  void Begin() {
+    out_.push_back('{');
+    first_ = true;
+  }
+  void End() {
+    out_.push_back('}');
+    first_ = false;
+  }
+  // The member's name, then its value with one of the calls below.
+  StateWriter& Key(std::string_view name) {
+    if (!first_) out_.push_back(',');
+    first_ = false;
+    String(name);
+    out_.push_back(':');
+    return *this;
+  }
+  // An object as the member's value: Key(...).Object(), members, End().
+  void Object() { Begin(); }
+
+  void String(std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
+    });
+    if (plain) {
+      out_.push_back('"');
+      out_.append(text);
+      out_.push_back('"');
+    } else {
+      // Escapes, and undecodable bytes (script text need not be UTF-8)
+      // as U+FFFD.
+      out_ += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+  }
+  void Integer(std::int64_t v) {
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out_.append(buffer, r.ptr);
+  }
+  void Real(double v) {
+    if (!std::isfinite(v)) {
+      out_ += "null";
+      return;
+    }
+    char buffer[64];
+    out_.append(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v));
+  }
+  void Bool(bool v) { out_ += v ? "true" : "false"; }
+  void Layout(const DateTimeLayout& l) {
+    out_.push_back('[');
+    const std::int32_t values[] = {l.DateLeft, l.DateWidth, l.TimeLeft,
+                                   l.TimeWidth, l.UTLeft,   l.UTWidth};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+      if (i > 0) out_.push_back(',');
+      Integer(values[i]);
+    }
+    out_.push_back(']');
+  }
+  void Edit(const widgets::EditBox& box) {
+    Object();
+    Key("text").String(box.Text());
+    Key("readOnly").Bool(box.ReadOnly());
+    End();
+  }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
 
 std::string TwoDigits(int v) {
   std::string s(2, '0');
@@ -95,56 +171,74 @@ std::string StateJson(TVorlaForm& form, std::string_view event) {
   const std::string timeText = TwoDigits(form.TimePicker.Hour()) + ':' +
                                TwoDigits(form.TimePicker.Minute()) + ':' +
                                TwoDigits(form.TimePicker.Second());
-  Json j;
-  j["event"] = std::string(event);
-  j["date"] = dateText;
-  j["time"] = timeText;
-  j["TableYear"] = s.TableYear;
-  j["DataFileName"] = s.DataFileName;
-  j["DayCount"] = s.Table.DayCount;
-  j["TableFromData"] = s.TableFromData;
-  j["loads"] = form.LoadCount;
-  j["B0"] = s.B0;
-  j["L0"] = s.L0;
-  j["P"] = s.P;
-  j["DiamMin"] = s.DiamMin;
-  j["DiamSec"] = s.DiamSec;
-  j["CarringtonRotation"] = s.CarringtonRotation;
-  j["SpotX"] = s.SpotX;
-  j["SpotY"] = s.SpotY;
-  j["DiskDiameter"] = s.DiskDiameter;
-  j["FlipSign"] = s.FlipSign;
-  j["MirrorSign"] = s.MirrorSign;
-  j["SpotLatitude"] = s.SpotLatitude;
-  j["SpotLongitude"] = s.SpotLongitude;
-  j["DateFormat"] = std::string(1, s.DateFormat);
-  j["ShortLayout"] = LayoutJson(s.ShortLayout);
-  j["LongLayout"] = LayoutJson(s.LongLayout);
-  j["labels"] = Json{{"B0Label", form.B0Label.Caption()},
-                     {"L0Label", form.L0Label.Caption()},
-                     {"PLabel", form.PLabel.Caption()},
-                     {"DiamLabel", form.DiamLabel.Caption()},
-                     {"CRLabel", form.CRLabel.Caption()},
-                     {"LatLabel", form.LatLabel.Caption()},
-                     {"LongLabel", form.LongLabel.Caption()},
-                     {"DiskDiamLabel", form.DiskDiamLabel.Caption()}};
-  j["edits"] = Json{{"XCoordBox", EditJson(form.XCoordBox)},
-                    {"YCoordBox", EditJson(form.YCoordBox)},
-                    {"DiamBox", EditJson(form.DiamBox)}};
-  Json menu = Json::object();
+  std::string text;
+  text.reserve(2048);
+  StateWriter j(text);
+  j.Begin();
+  j.Key("event").String(event);
+  j.Key("date").String(dateText);
+  j.Key("time").String(timeText);
+  j.Key("TableYear").Integer(s.TableYear);
+  j.Key("DataFileName").String(s.DataFileName);
+  j.Key("DayCount").Integer(s.Table.DayCount);
+  j.Key("TableFromData").Bool(s.TableFromData);
+  j.Key("loads").Integer(form.LoadCount);
+  j.Key("B0").Real(s.B0);
+  j.Key("L0").Real(s.L0);
+  j.Key("P").Real(s.P);
+  j.Key("DiamMin").Integer(s.DiamMin);
+  j.Key("DiamSec").Real(s.DiamSec);
+  j.Key("CarringtonRotation").Integer(s.CarringtonRotation);
+  j.Key("SpotX").Real(s.SpotX);
+  j.Key("SpotY").Real(s.SpotY);
+  j.Key("DiskDiameter").Real(s.DiskDiameter);
+  j.Key("FlipSign").Integer(s.FlipSign);
+  j.Key("MirrorSign").Integer(s.MirrorSign);
+  j.Key("SpotLatitude").Real(s.SpotLatitude);
+  j.Key("SpotLongitude").Real(s.SpotLongitude);
+  j.Key("DateFormat").String(std::string_view(&s.DateFormat, 1));
+  j.Key("ShortLayout").Layout(s.ShortLayout);
+  j.Key("LongLayout").Layout(s.LongLayout);
+  j.Key("labels").Object();
+  j.Key("B0Label").String(form.B0Label.Caption());
+  j.Key("L0Label").String(form.L0Label.Caption());
+  j.Key("PLabel").String(form.PLabel.Caption());
+  j.Key("DiamLabel").String(form.DiamLabel.Caption());
+  j.Key("CRLabel").String(form.CRLabel.Caption());
+  j.Key("LatLabel").String(form.LatLabel.Caption());
+  j.Key("LongLabel").String(form.LongLabel.Caption());
+  j.Key("DiskDiamLabel").String(form.DiskDiamLabel.Caption());
+  j.End();
+  j.Key("edits").Object();
+  j.Key("XCoordBox").Edit(form.XCoordBox);
+  j.Key("YCoordBox").Edit(form.YCoordBox);
+  j.Key("DiamBox").Edit(form.DiamBox);
+  j.End();
+  j.Key("menu").Object();
   for (const auto& [name, item] : form.MenuItems()) {
-    menu[name] = Json{{"checked", item->Checked()}, {"enabled", item->Enabled()}};
+    j.Key(name).Object();
+    j.Key("checked").Bool(item->Checked());
+    j.Key("enabled").Bool(item->Enabled());
+    j.End();
   }
-  j["menu"] = std::move(menu);
-  j["controls"] = Json{
-      {"DatePicker",
-       Json{{"left", form.DatePicker.Left()},
-            {"width", form.DatePicker.Width()},
-            {"format", form.DatePicker.Format() == widgets::DateFormat::Long ? "long" : "short"}}},
-      {"TimePicker", Json{{"left", form.TimePicker.Left()}, {"width", form.TimePicker.Width()}}},
-      {"UTCaption", Json{{"left", form.UTCaption.Left()}, {"width", form.UTCaption.Width()}}}};
-  // Script text need not be UTF-8; undecodable bytes become U+FFFD.
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  j.End();
+  j.Key("controls").Object();
+  j.Key("DatePicker").Object();
+  j.Key("left").Integer(form.DatePicker.Left());
+  j.Key("width").Integer(form.DatePicker.Width());
+  j.Key("format").String(form.DatePicker.Format() == widgets::DateFormat::Long ? "long" : "short");
+  j.End();
+  j.Key("TimePicker").Object();
+  j.Key("left").Integer(form.TimePicker.Left());
+  j.Key("width").Integer(form.TimePicker.Width());
+  j.End();
+  j.Key("UTCaption").Object();
+  j.Key("left").Integer(form.UTCaption.Left());
+  j.Key("width").Integer(form.UTCaption.Width());
+  j.End();
+  j.End();
+  j.End();
+  return text;
 }
 
 EventResult ApplyEvent(TVorlaForm& form, std::string_view line) {
@@ -200,19 +294,31 @@ int RunSession(std::istream& script, std::ostream& out, std::ostream& err,
 
   std::string line;
   std::int64_t number = 0;
-  while (!closed && std::getline(script, line)) {
+  std::int64_t known = 0, unknown = 0;
+  while (out && !closed && std::getline(script, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const EventResult result = ApplyEvent(form, line);
     if (result == EventResult::Skipped) continue;
     if (result == EventResult::Unknown) {
+      ++unknown;
       err << "vorla-calc: session: line " << number << ": unknown event: " << line << '\n';
       continue;
     }
+    ++known;
     out << StateJson(form, line) << '\n';
   }
   out.flush();
-  return 0;
+  if (!out) return kExitOutputLost;
+  if (ReadFailed(script)) {
+    err << "vorla-calc: session: cannot read the script" << FailureReason(script) << '\n';
+    return kExitUsage;
+  }
+  if (unknown > 0 && known == 0) {
+    err << "vorla-calc: session: no known event in the script\n";
+    return kExitUsage;
+  }
+  return kExitDone;
 }
 
 }  // namespace vorla::cli

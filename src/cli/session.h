@@ -36,7 +36,10 @@ EventResult ApplyEvent(TVorlaForm& form, std::string_view line);
 // after start-up and after each event. Unknown events are reported on `err`
 // with their line number. "close" (or the Exit item) writes the settings and
 // ends the session; the end of the script without it writes nothing.
-// Returns the exit status (0).
+// Returns the exit status: 0; 2 when the script could not be read (one
+// line on `err`) or had unknown event lines and no known one (a last line
+// on `err` says so); 3 when a write to `out` failed: the session stops
+// there (nothing on `err`; the caller reports it).
 int RunSession(std::istream& script, std::ostream& out, std::ostream& err,
                const SessionOptions& options);
 

@@ -2,47 +2,11 @@
 #include "ephemeris/year_file.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <string>
 #include <string_view>
-#include <system_error>
+
+#include "ephemeris/text_file.h"
 
 namespace vorla {
-
-namespace {
-
-// A number word may carry one leading '+', which std::from_chars does not take.
-std::string_view WithoutPlus(std::string_view word) {
-  if (word.size() > 1 && word[0] == '+' && word[1] != '+' && word[1] != '-') {
-    word.remove_prefix(1);
-  }
-  return word;
-}
-
-// The whole word as a decimal integer with an optional sign.
-bool ReadInteger(std::string_view word, std::int32_t& value) {
-  word = WithoutPlus(word);
-  const char* end = word.data() + word.size();
-  const auto [stop, error] = std::from_chars(word.data(), end, value);
-  return error == std::errc{} && stop == end;
-}
-
-// The whole word as a real number in decimal notation: optional sign,
-// digits with an optional decimal point, optional exponent. Infinities,
-// NaNs and values out of the double range are not numbers here.
-bool ReadReal(std::string_view word, double& value) {
-  word = WithoutPlus(word);
-  const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
-  if (first >= word.size()) return false;
-  const char lead = word[first];
-  if (lead != '.' && (lead < '0' || lead > '9')) return false;
-  const char* end = word.data() + word.size();
-  const auto [stop, error] = std::from_chars(word.data(), end, value, std::chars_format::general);
-  return error == std::errc{} && stop == end && std::isfinite(value);
-}
-
-}  // namespace
 
 std::int32_t MonthOfWord(std::string_view word) {
   static constexpr std::string_view kMonths[12] = {"Jan", "Feb", "Mar", "Apr",
@@ -54,29 +18,29 @@ std::int32_t MonthOfWord(std::string_view word) {
   return 0;
 }
 
-void ReadYearFile(std::istream& in, YearTable& table) {
+void ReadYearFile(std::string_view text, YearTable& table) {
   table.DayCount = 0;
-  std::string word;
   for (int i = 0; i < 7 + 11; ++i) {
-    if (!(in >> word)) return;
+    if (NextWord(text).empty()) return;
   }
 
   // Each row is taken word by word and stored only when all eleven words
   // are there and each is what its column needs; the first bad word or the
   // end of the file inside a row ends the reading.
-  std::array<std::string, 11> words;
+  std::array<std::string_view, 11> words;
   std::int32_t count = 0;
   while (count < kYearTableSlots) {
     std::size_t got = 0;
-    while (got < words.size() && in >> words[got]) ++got;
+    while (got < words.size() && !(words[got] = NextWord(text)).empty()) ++got;
     if (got < words.size()) break;  // end of the file, possibly inside a row
 
     std::int32_t year = 0, day = 0, diamMin = 0, rotation = 0;
     double ra = 0, dec = 0, b0 = 0, l0 = 0, p = 0, diamSec = 0;
-    if (!ReadInteger(words[0], year) || !ReadInteger(words[2], day) ||
-        !ReadReal(words[3], ra) || !ReadReal(words[4], dec) || !ReadReal(words[5], b0) ||
-        !ReadReal(words[6], l0) || !ReadReal(words[7], p) || !ReadInteger(words[8], diamMin) ||
-        !ReadReal(words[9], diamSec) || !ReadInteger(words[10], rotation)) {
+    if (!ReadIntegerWord(words[0], year) || !ReadIntegerWord(words[2], day) ||
+        !ReadRealWord(words[3], ra) || !ReadRealWord(words[4], dec) ||
+        !ReadRealWord(words[5], b0) || !ReadRealWord(words[6], l0) ||
+        !ReadRealWord(words[7], p) || !ReadIntegerWord(words[8], diamMin) ||
+        !ReadRealWord(words[9], diamSec) || !ReadIntegerWord(words[10], rotation)) {
       break;
     }
     DayRecord& row = table.Days[static_cast<std::size_t>(count)];

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ephemeris/year_table.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "ephemeris/builtin_tables.h"
 #include "ephemeris/computed_table.h"
+#include "ephemeris/text_file.h"
 #include "ephemeris/year_file.h"
 
 namespace vorla {
@@ -28,11 +26,10 @@ TableSource LoadYearTable(std::int32_t year, const std::string& fileName,
 
   if (!fileName.empty()) {
     const std::string path = directory.empty() ? fileName : directory + "/" + fileName;
-    std::ifstream file(path);
-    std::error_code ec;
-    // A folder of that name opens on Linux but is no year file.
-    if (file.is_open() && !std::filesystem::is_directory(path, ec)) {
-      ReadYearFile(file, table);
+    // Only a regular file is a year file; a folder, a FIFO or a device of
+    // that name counts as no file.
+    if (const std::optional<std::string> text = ReadRegularFile(path, kYearFileByteLimit)) {
+      ReadYearFile(*text, table);
       return TableSource::YearFile;
     }
   }

@@ -41,7 +41,9 @@ std::string YearFileName(std::int32_t year);
 // `year` from the first available source: the year file `fileName` in
 // `directory` (the working directory when empty; an empty file name counts
 // as a file that cannot be opened), the built-in tables 1990-2005, or the
-// low-precision formulae. A file that opens is used whatever it holds.
+// low-precision formulae. A regular file that opens is used whatever it
+// holds (up to kYearFileByteLimit bytes); anything else under that name (a
+// folder, a FIFO, a device) counts as no file.
 TableSource LoadYearTable(std::int32_t year, const std::string& fileName,
                           const std::string& directory, YearTable& table);
 

@@ -47,6 +47,14 @@ void ShowChecked(QAction* action, bool checked) {
   }
 }
 
+// A left edge and a width from the layout, as far as a screen can hold them.
+// The stored layout takes any int32 (from the settings file); Qt works out
+// a widget's right edge as left + width - 1 in int, which such values would
+// overflow. Clamped to Qt's largest widget size either way, the values that
+// reach Qt stay far inside the int range; the models keep theirs.
+int ScreenLeft(int left) { return std::clamp(left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); }
+int ScreenWidth(int width) { return std::clamp(width, 0, QWIDGETSIZE_MAX); }
+
 // Where Debian's fonts-wine installs the window font.
 constexpr const char* kWindowFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
@@ -108,7 +116,8 @@ void BindLabel(Label& model, QLabel* view, bool geometry) {
   auto show = [&model, view, geometry] {
     view->setText(LabelCaption(model.Caption()));
     if (geometry) {
-      view->setGeometry(model.Left(), view->y(), model.Width(), view->height());
+      view->setGeometry(ScreenLeft(model.Left()), view->y(), ScreenWidth(model.Width()),
+                        view->height());
     } else {
       view->adjustSize();
     }
@@ -266,9 +275,9 @@ void QtDatePicker::FromModel() {
   const QDate d = ToQDate(model_.Date());
   if (date() != d) setDate(d);
   lastSeen_ = d;
-  if (x() != model_.Left() || width() != model_.Width()) {
-    setGeometry(model_.Left(), y(), model_.Width(), height());
-  }
+  const int left = ScreenLeft(model_.Left());
+  const int shownWidth = ScreenWidth(model_.Width());
+  if (x() != left || width() != shownWidth) setGeometry(left, y(), shownWidth, height());
 }
 
 void QtDatePicker::UserChanged(QDate date) {
@@ -414,9 +423,9 @@ void QtTimePicker::FromModel() {
   const QTime t(model_.Hour(), model_.Minute(), model_.Second());
   if (time() != t) setTime(t);
   lastSeen_ = t;
-  if (x() != model_.Left() || width() != model_.Width()) {
-    setGeometry(model_.Left(), y(), model_.Width(), height());
-  }
+  const int left = ScreenLeft(model_.Left());
+  const int shownWidth = ScreenWidth(model_.Width());
+  if (x() != left || width() != shownWidth) setGeometry(left, y(), shownWidth, height());
 }
 
 void QtTimePicker::UserChanged(QTime time) {

@@ -169,6 +169,22 @@ TEST(Batch, OptionalColumnsDefault) {
   EXPECT_NEAR(csv.Number(0, "longitude"), 176.6496, kQuotedTol);
 }
 
+// A diameter beyond the range of a double is refused like any unknown one,
+// not computed with an infinite disk.
+TEST(Batch, OverflowingDiskIsRefused) {
+  const CliRun r = RunInProcess({"batch"}, kYearFileDir,
+                                "date,time,x,y,disk\n2030-03-01,00:00:00,20,30," +
+                                    std::string(400, '9') + "mm\n2030-03-01,00:00:00,20,30,1" +
+                                    std::string(307, '0') + "in\n");
+  EXPECT_EQ(r.Status, 1);
+  const Csv csv = ParseCsv(r.Out);
+  ASSERT_EQ(csv.Rows.size(), 2u);
+  for (std::size_t row = 0; row < 2; ++row) {
+    EXPECT_EQ(csv.At(row, "error"), "unknown disk") << row;
+    EXPECT_EQ(csv.At(row, "disk_mm"), "") << row;
+  }
+}
+
 TEST(Batch, MissingRequiredColumn) {
   struct Case {
     const char* Input;
@@ -203,6 +219,60 @@ TEST(Batch, RowsJumpingBetweenYearsLoadEachTableOnce) {
   YearCache cache(noYearFiles.Str());
   EXPECT_EQ(RunBatch(in, out, err, cache), 0);
   EXPECT_EQ(cache.Loads(), 40);
+}
+
+// The row of each date, worked out once per loaded year, is FindDayIndex's:
+// built-in and computed tables, year files with unknown month words, rows
+// of another year, duplicated dates and days out of range.
+TEST(Batch, RowOfEveryDateIsFindDayIndex) {
+  const ScratchDir dir;
+  WriteFile(dir.Dir() / "vorladata2012.txt",
+            "h h h h h h h h h h h h h h h h h h\n"
+            "2012 Jan 1 0 0 1 1 1 32 1 2100\n"
+            "2012 Jan 1 0 0 2 2 2 32 2 2100\n"   // the same date again
+            "2011 Jan 2 0 0 3 3 3 32 3 2100\n"   // another year
+            "2012 Foo 3 0 0 4 4 4 32 4 2100\n"   // unknown month: 0
+            "2012 Feb 0 0 0 5 5 5 32 5 2100\n"
+            "2012 Feb 32 0 0 6 6 6 32 6 2100\n"
+            "2012 Feb -3 0 0 6 6 6 32 6 2100\n"
+            "2012 Dec 31 0 0 7 7 7 32 7 2100\n"
+            "2012 Jan 2 0 0 8 8 8 32 8 2100\n");
+  struct Case {
+    std::string Directory;
+    std::int32_t Year;
+  };
+  std::vector<Case> cases = {{dir.Str(), 2012}, {dir.Str(), 1995}, {dir.Str(), 2030}};
+  for (const auto& entry : std::filesystem::directory_iterator(VORLA_TEST_FIXTURES "/year")) {
+    cases.push_back({entry.path().string(), 2010});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Directory + " " + std::to_string(c.Year));
+    YearCache cache(c.Directory);
+    const LoadedYear& y = cache.Get(c.Year);
+    for (std::int32_t m = 1; m <= 12; ++m) {
+      for (std::int32_t d = 1; d <= 31; ++d) {
+        ASSERT_EQ(y.RowOf[static_cast<std::size_t>(m)][static_cast<std::size_t>(d)],
+                  FindDayIndex(y.Table, c.Year, m, d))
+            << m << "-" << d;
+      }
+    }
+  }
+}
+
+// A forgotten year is loaded again, from its year file as it is now; the
+// other years stay loaded.
+TEST(Batch, ForgottenYearIsLoadedAgain) {
+  const ScratchDir dir;
+  YearCache cache(dir.Str());
+  EXPECT_EQ(cache.Get(2030).Source, TableSource::Computed);
+  EXPECT_EQ(cache.Get(1995).Source, TableSource::BuiltIn);
+  std::filesystem::copy_file(kYearFileDir + "/vorladata2030.txt", dir.Dir() / "vorladata2030.txt");
+  EXPECT_EQ(cache.Get(2030).Source, TableSource::Computed);  // still the loaded table
+  EXPECT_EQ(cache.Loads(), 2);
+  cache.Forget(2030);
+  EXPECT_EQ(cache.Get(2030).Source, TableSource::YearFile);
+  EXPECT_EQ(cache.Get(1995).Source, TableSource::BuiltIn);
+  EXPECT_EQ(cache.Loads(), 3);
 }
 
 // 100,000 observations over 1990 and 1991 at every second of the day, one row

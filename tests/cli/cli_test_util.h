@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/bounded_run.h"
 #include "cli/commands.h"
 #include "cli/csv.h"
 #include "test_dir.h"
@@ -64,9 +65,13 @@ inline std::string Quote(const std::string& word) {
 using ScratchDir = vorla::test::TempDir;
 
 // The real executable, run in `workingDir` with standard input from `inputFile`
-// (nothing when empty).
+// (nothing when empty) and standard output to `outputFile` (captured in Out
+// when empty). A run that has not ended after a minute is killed (status
+// 137): only a hang takes that long. Outside the AddressSanitizer build,
+// which reserves terabytes of address space up front, the program may take
+// no more than 1 GiB of address space.
 inline CliRun RunExecutable(const std::vector<std::string>& args, const std::string& workingDir,
-                         const std::string& inputFile = {}) {
+                         const std::string& inputFile = {}, const std::string& outputFile = {}) {
   ScratchDir capture;
   // Built by appending: GCC 12's -Wrestrict misreads `" " + Quote(a)` at -O3.
   std::string command = "cd ";
@@ -75,15 +80,17 @@ inline CliRun RunExecutable(const std::vector<std::string>& args, const std::str
     command.append(Quote(w));
   };
   word("", workingDir);
-  word(" && ", VORLA_CALC_EXE);
+  command.append(" && ");
+  if (!vorla::test::kAddressSanitizer) command.append("ulimit -v 1048576 && ");
+  word("exec timeout -s KILL 60 ", VORLA_CALC_EXE);
   for (const auto& a : args) word(" ", a);
   word(" <", inputFile.empty() ? std::string("/dev/null") : inputFile);
-  word(" >", (capture.Dir() / "out").string());
+  word(" >", outputFile.empty() ? (capture.Dir() / "out").string() : outputFile);
   word(" 2>", (capture.Dir() / "err").string());
   const int raw = std::system(command.c_str());
   CliRun r;
   r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.Out = ReadFile(capture.Dir() / "out");
+  if (outputFile.empty()) r.Out = ReadFile(capture.Dir() / "out");
   r.Err = ReadFile(capture.Dir() / "err");
   return r;
 }

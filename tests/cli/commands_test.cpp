@@ -324,6 +324,12 @@ TEST(SpotCommand, RefusedArgumentsAndMissingDays) {
       {"disk of 0", {"spot", "2030-03-01", "00:00:00", "5", "0", "--disk", "0mm"}, 2},
       {"disk in cm", {"spot", "2030-03-01", "00:00:00", "5", "0", "--disk", "15cm"}, 2},
       {"disk without a value", {"spot", "2030-03-01", "00:00:00", "5", "0", "--disk"}, 2},
+      // Beyond the range of a double: no diameter at all, not an infinite one.
+      {"disk of 400 nines",
+       {"spot", "2030-03-01", "00:00:00", "5", "0", "--disk", std::string(400, '9') + "mm"}, 2},
+      {"disk of 1e307 inches",
+       {"spot", "2030-03-01", "00:00:00", "5", "0", "--disk", "1" + std::string(307, '0') + "in"},
+       2},
       {"30 February", {"spot", "2030-02-30", "00:00:00", "5", "0"}, 2},
       {"24 o'clock", {"params", "2030-03-01", "24:00:00"}, 2},
       {"year before the picker's range", {"params", "1600-12-31"}, 2},

@@ -159,6 +159,52 @@ TEST(FormStart, UnknownUnitLetterChoosesNoDiameter) {
   EXPECT_EQ(f->LongLabel.Caption(), kNoResultText);
 }
 
+// A diameter beyond the range of a double, typed as 400 nines in mm or as
+// 1e307 in inches (2.54e308 mm), is refused like any refused text: the last
+// accepted diameter stays, and the settings file written at the close reads
+// back whole, date format and layouts included.
+TEST(FormSettings, OverflowingDiameterIsRefusedAndTheFileReadsBack) {
+  const std::string settings = "-1\n1\nmm\n123\nshort\n61 76 181 73 259 20\n30 141 201 73 279 20\n";
+  const struct {
+    const char* Name;
+    bool Inches;
+    std::string Typed;
+    double KeptMm;
+    const char* SavedDiameter;
+  } cases[] = {
+      {"400 nines, mm", false, std::string(400, '9'), 123, "mm\n123\n"},
+      {"1e307, inches", true, "1" + std::string(307, '0'), 123 * 25.4, "inch\n123\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TempDir dir;
+    dir.Write(kSettingsFileName, settings);
+    {
+      TVorlaForm f;
+      f.Directory = dir.Path();
+      f.Today = [] { return Ymd(2003, 3, 3); };
+      f.FormCreate();
+      (c.Inches ? f.Otherin : f.Othermm).Click();
+      EXPECT_NEAR(f.State.DiskDiameter, c.KeptMm, 1e-9);
+      f.DiamBox.SetText(c.Typed);
+      EXPECT_NEAR(f.State.DiskDiameter, c.KeptMm, 1e-9);
+      f.Exit.Click();
+    }
+    const std::string written = dir.Read(kSettingsFileName);
+    EXPECT_EQ(written, std::string("-1\n1\n") + c.SavedDiameter +
+                          "short\n61 76 181 73 259 20\n30 141 201 73 279 20\n");
+    TVorlaForm again;
+    again.Directory = dir.Path();
+    again.Today = [] { return Ymd(2003, 3, 3); };
+    again.FormCreate();
+    EXPECT_EQ(again.State.FlipSign, -1);
+    EXPECT_EQ(again.State.DateFormat, 's');
+    EXPECT_EQ(again.State.ShortLayout, (DateTimeLayout{61, 76, 181, 73, 259, 20}));
+    EXPECT_EQ(again.State.LongLayout, (DateTimeLayout{30, 141, 201, 73, 279, 20}));
+    EXPECT_NEAR(again.State.DiskDiameter, c.KeptMm, 1e-9);
+  }
+}
+
 TEST(FormSettings, RoundTripThroughCloseAndStart) {
   test::TempDir dir;
   {

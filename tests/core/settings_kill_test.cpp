@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "test_dir.h"
@@ -57,6 +59,16 @@ TEST(SettingsWrite, KilledWriterLeavesOldOrNewContents) {
     ASSERT_TRUE(contents == a || contents == b) << "run " << run << ": " << contents.size()
                                                 << " bytes";
   }
+  // Writers killed between creating and renaming their temporary file left
+  // it behind; the next start removes every one of them, and nothing else.
+  RemoveStaleTemporaryFiles(path);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+    left.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{kSettingsFileName});
+  const std::string contents = dir.Read(kSettingsFileName);
+  EXPECT_TRUE(contents == a || contents == b);
 }
 
 }  // namespace

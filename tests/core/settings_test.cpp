@@ -11,10 +11,7 @@
 namespace vorla {
 namespace {
 
-SettingsValues Parse(const std::string& text) {
-  std::istringstream in(text);
-  return ParseSettings(in, SettingsValues{});
-}
+SettingsValues Parse(const std::string& text) { return ParseSettings(text, SettingsValues{}); }
 
 const std::string kDefaultFile = "1\n1\nmm\n150\nlong\n60 75 180 72 258 19\n29 140 200 72 278 19\n";
 
@@ -76,6 +73,13 @@ TEST(ParseSettings, ValuesAndChecks) {
        {2147483647, -2147483648, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}},
       {"diameter out of range", "1\n1\nmm\n1e400\nshort\n", 1, 1, ' ', 150, 'l', DefaultShortLayout,
        DefaultLongLayout},
+      {"diameter of 64 characters", "1\n1\nmm\n" + std::string(61, '0') + "125\nshort\n", 1, 1,
+       'm', 125, 's', {}, {}},
+      {"diameter of 65 characters is no number",
+       "1\n-1\nmm\n" + std::string(62, '0') + "125\nshort\n", 1, -1, ' ', 150, 'l',
+       DefaultShortLayout, DefaultLongLayout},
+      {"infinity is no number", "1\n1\nmm\ninf\nshort\n", 1, 1, ' ', 150, 'l',
+       DefaultShortLayout, DefaultLongLayout},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,9 +106,12 @@ TEST(ParseSettings, HugeWords) {
 
 // A FileOps that fails one chosen step.
 struct FailingOps : FileOps {
-  enum class Step { None, Open, ShortWrite, Write, Sync, Close, Rename } fail = Step::None;
+  enum class Step { None, Open, Chmod, ShortWrite, Write, Sync, Close, Rename } fail = Step::None;
   int Open(const char* path, int flags, int mode) override {
     return fail == Step::Open ? -1 : FileOps::Open(path, flags, mode);
+  }
+  int Chmod(int fd, unsigned mode) override {
+    return fail == Step::Chmod ? -1 : FileOps::Chmod(fd, mode);
   }
   long Write(int fd, const void* data, unsigned long size) override {
     if (fail == Step::Write) return -1;
@@ -129,7 +136,8 @@ struct FailingOps : FileOps {
 TEST(WriteFileAtomically, EachFailureLeavesThePreviousFile) {
   using Step = FailingOps::Step;
   for (const Step step :
-       {Step::Open, Step::ShortWrite, Step::Write, Step::Sync, Step::Close, Step::Rename}) {
+       {Step::Open, Step::Chmod, Step::ShortWrite, Step::Write, Step::Sync, Step::Close,
+        Step::Rename}) {
     test::TempDir dir;
     dir.Write(kSettingsFileName, kDefaultFile);
     FailingOps ops;

@@ -204,8 +204,7 @@ TEST(YearFile, ReaderLimits) {
     SCOPED_TRACE(c.name);
     auto t = std::make_unique<YearTable>();
     t->DayCount = 99;
-    std::istringstream in(c.text);
-    ReadYearFile(in, *t);
+    ReadYearFile(c.text, *t);
     EXPECT_EQ(t->DayCount, c.count);
   }
 }
@@ -225,8 +224,7 @@ TEST(YearFile, NonFiniteWordsEndTheTable) {
       std::string row;
       for (const std::string& w : bad) row += w + " ";
       auto t = std::make_unique<YearTable>();
-      std::istringstream in(std::string(kHeader) + good + row + "\n" + good);
-      ReadYearFile(in, *t);
+      ReadYearFile(std::string(kHeader) + good + row + "\n" + good, *t);
       EXPECT_EQ(t->DayCount, 1) << word << " in column " << column;
     }
   }
