@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string_view>
 
 #include "platform/vector_state.h"
@@ -21,8 +20,6 @@ using widgets::Rgb;
 constexpr Rgb kBackground{117, 200, 255};
 constexpr Rgb kDiskInterior{255, 255, 80};
 constexpr Rgb kBlack{0, 0, 0};
-
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 
 // Radius fractions searched for a point's distance from the centre:
 // 0.00, 0.01, ..., 1.00.

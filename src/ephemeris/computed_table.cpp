@@ -10,7 +10,7 @@
 namespace vorla {
 
 namespace {
-constexpr double kRad = kPi / 180.0;
+constexpr double kRad = kRadPerDeg;
 constexpr double kDeg = kDegPerRad;
 constexpr double kInclination = kSolarInclinationRad;
 constexpr double kObliquity = kObliquityRad;

@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/constants.h"
+
 namespace vorla::imaging {
 
 namespace {
 
-// Tukey's biweight tuning constant for 95 % efficiency at the normal law.
-constexpr double kTukeyC = 4.685;
-// Median absolute deviation to standard deviation at the normal law.
-constexpr double kMadToSigma = 1.4826;
 constexpr int kGaussNewtonIterations = 50;
 // Gauss-Newton steps between two reweightings.
 constexpr int kStepsPerRound = 4;
@@ -193,7 +191,7 @@ bool FitCircleRobust(std::span<const Point2> points, std::span<double> weights,
       scratch[i] = std::fabs(Distance(points[i], c) - c.Radius);
     }
     const double scale = std::max(minScale, kMadToSigma * Median(scratch.first(n)));
-    const double limit = kTukeyC * scale;
+    const double limit = kTukeyBiweightC * scale;
     std::int32_t count = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const double r = Distance(points[i], c) - c.Radius;

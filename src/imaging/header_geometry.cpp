@@ -13,13 +13,6 @@ namespace vorla::imaging {
 
 namespace {
 
-constexpr double kArcsecPerDeg = 3600.0;
-constexpr double kArcsecPerRad = 180.0 * 3600.0 / kPi;
-// TT - TAI, seconds.
-constexpr double kTtMinusTai = 32.184;
-// TAI - GPS time, seconds.
-constexpr double kTaiMinusGps = 19.0;
-
 // TAI - UTC from 1972 on: the first day (days since 1970-01-01) from which
 // each whole number of seconds holds (IERS Bulletin C).
 struct LeapStep {
@@ -117,10 +110,10 @@ bool ParseInstant(const FitsHeader& header, UtcInstant& out) {
   if (scale == "TAI") {
     t -= milliseconds(std::llround(TaiMinusUtc(t) * 1000.0));
   } else if (scale == "TT" || scale == "TDT" || scale == "ET") {
-    const auto tai = t - milliseconds(std::llround(kTtMinusTai * 1000.0));
+    const auto tai = t - milliseconds(std::llround(kTtMinusTaiSec * 1000.0));
     t = tai - milliseconds(std::llround(TaiMinusUtc(tai) * 1000.0));
   } else if (scale == "GPS") {
-    const auto tai = t + milliseconds(std::llround(kTaiMinusGps * 1000.0));
+    const auto tai = t + milliseconds(std::llround(kTaiMinusGpsSec * 1000.0));
     t = tai - milliseconds(std::llround(TaiMinusUtc(tai) * 1000.0));
   } else if (scale != "UTC" && scale != "UT" && !scale.empty()) {
     return false;
@@ -213,7 +206,7 @@ HeaderGeometry GeometryOfHeader(const FitsHeader& header, std::int32_t width,
       }
     }
   } else {
-    const double rho = header.Number("CROTA2").value_or(0.0) * kPi * (1.0 / 180.0);
+    const double rho = DegToRad(header.Number("CROTA2").value_or(0.0));
     m[0][0] = cdelt[0] * std::cos(rho);
     m[0][1] = -cdelt[1] * std::sin(rho);
     m[1][0] = cdelt[0] * std::sin(rho);

@@ -8,14 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/constants.h"
 #include "imaging_qt/overlay.h"
 
 namespace vorla::imaging {
 
 namespace {
 
-// ITU-R BT.709 luma weights.
-constexpr float kLumaR = 0.2126f, kLumaG = 0.7152f, kLumaB = 0.0722f;
 // Qt refuses images above its allocation limit; this covers 100 megapixels
 // of 16-bit RGBA (800 MB) with room.
 constexpr int kAllocationLimitMb = 1024;

@@ -12,15 +12,15 @@
 #include <cmath>
 #include <vector>
 
+#include "grid/disk_grid.h"
 #include "imaging/pixel_to_sun.h"
 
 namespace vorla::imaging {
 
 namespace {
 
-constexpr double kGridStepDeg = 10.0;
-// Degrees between the points of a drawn grid line.
-constexpr double kGridSampleDeg = 1.0;
+// Degrees between the grid's lines.
+constexpr std::int32_t kOverlayGridStepDeg = 10;
 constexpr double kStretchLow = 0.005, kStretchHigh = 0.995;
 // At most this many pixels are looked at for the stretch levels.
 constexpr std::size_t kStretchSamples = 1'000'000;
@@ -73,56 +73,35 @@ QImage GreyPicture(const ImageBuffer& image) {
   return out;
 }
 
-// One grid line: the visible runs of the curve through `count` heliographic
-// positions given by `position(i, lat, lon)`.
-template <typename Position>
-void AddGridLine(QPainterPath& path, const OverlayRequest& r, int count, Position position) {
-  bool drawing = false;
-  for (int i = 0; i < count; ++i) {
-    double lat = 0, lon = 0;
-    position(i, lat, lon);
-    DiskPoint p;
-    if (!DiskPointOfHeliographic(lat, lon, r.Orientation, r.Sun, p)) {
-      drawing = false;
-      continue;
+// The grid of the instant as BuildDiskGrid makes it, in pixels: its
+// latitude and longitude lines into `grid`, the equator and the central
+// meridian into `marked`. The grid's own limb is left out: the fitted
+// circle is drawn over it. False when the grid cannot be built.
+bool GridPaths(const OverlayRequest& r, QPainterPath& grid, QPainterPath& marked) {
+  GridOptions options;
+  options.StepDeg = kOverlayGridStepDeg;
+  DiskGrid lines;
+  if (!BuildDiskGrid(r.Sun, r.Orientation, options, lines)) return false;
+  for (const GridLine& line : lines.Lines) {
+    if (line.Kind == GridLineKind::Limb) continue;
+    QPainterPath& path = line.Strong ? marked : grid;
+    bool first = true;
+    for (const GridPoint& p : lines.PointsOf(line)) {
+      double x = 0, y = 0;
+      PixelOfDiskPoint(p.At, r.Disk, x, y);
+      // Pixel centres are at whole numbers; the picture's pixel squares
+      // start half a pixel earlier.
+      const QPointF q(x + 0.5, y + 0.5);
+      if (first) {
+        path.moveTo(q);
+        first = false;
+      } else {
+        path.lineTo(q);
+      }
     }
-    double x = 0, y = 0;
-    PixelOfDiskPoint(p, r.Disk, x, y);
-    // Pixel centres are at whole numbers; the picture's pixel squares start
-    // half a pixel earlier.
-    const QPointF q(x + 0.5, y + 0.5);
-    if (drawing) {
-      path.lineTo(q);
-    } else {
-      path.moveTo(q);
-      drawing = true;
-    }
+    if (line.Closed) path.closeSubpath();
   }
-}
-
-// The grid of latitude and longitude lines every kGridStepDeg degrees
-// (Carrington longitudes) and, apart, the equator and the central meridian,
-// sampled through DiskPointOfHeliographic.
-void GridPaths(const OverlayRequest& r, QPainterPath& grid, QPainterPath& marked) {
-  const int along = static_cast<int>(360.0 / kGridSampleDeg) + 1;
-  for (double lat = -90 + kGridStepDeg; lat < 90 - 1e-9; lat += kGridStepDeg) {
-    QPainterPath& path = std::fabs(lat) < 1e-9 ? marked : grid;
-    AddGridLine(path, r, along, [&](int i, double& la, double& lo) {
-      la = lat;
-      lo = i * kGridSampleDeg;
-    });
-  }
-  const int meridian = static_cast<int>(180.0 / kGridSampleDeg) + 1;
-  for (double lon = 0; lon < 360 - 1e-9; lon += kGridStepDeg) {
-    AddGridLine(grid, r, meridian, [&](int i, double& la, double& lo) {
-      la = -90 + i * kGridSampleDeg;
-      lo = lon;
-    });
-  }
-  AddGridLine(marked, r, meridian, [&](int i, double& la, double& lo) {
-    la = -90 + i * kGridSampleDeg;
-    lo = r.Sun.L0;
-  });
+  return true;
 }
 
 }  // namespace
@@ -142,11 +121,12 @@ bool WriteOverlayPng(const std::string& path, const OverlayRequest& r, std::stri
     const QPointF centre(r.Disk.CentreX + 0.5, r.Disk.CentreY + 0.5);
     if (r.HasGrid && r.Disk.Radius > 0) {
       QPainterPath grid, marked;
-      GridPaths(r, grid, marked);
-      painter.setPen(QPen(kGridColour, line * 0.75));
-      painter.drawPath(grid);
-      painter.setPen(QPen(kMarkedGridColour, line * 1.5));
-      painter.drawPath(marked);
+      if (GridPaths(r, grid, marked)) {
+        painter.setPen(QPen(kGridColour, line * 0.75));
+        painter.drawPath(grid);
+        painter.setPen(QPen(kMarkedGridColour, line * 1.5));
+        painter.drawPath(marked);
+      }
     }
     // The fit's limb points under the circle, so that the circle shows.
     painter.setPen(Qt::NoPen);

@@ -28,6 +28,7 @@
 #include <cmath>
 
 #include "app/vorla_form.h"
+#include "base/constants.h"
 #include "cli/calculator.h"
 #include "drawing/sheet_files.h"
 #include "drawing/sheet_painter.h"
@@ -355,7 +356,7 @@ bool TSheetDialog::PrintTo(QPrinter& printer) {
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   // Printer units to the sheet's 0.01 mm, from the paper's corner.
-  const double scale = printer.resolution() / (25.4 * drawing::kUnitsPerMm);
+  const double scale = printer.resolution() / (kMmPerInch * drawing::kUnitsPerMm);
   painter.scale(scale, scale);
   drawing::PaintSheet(painter, sheet_);
   return painter.end();
