@@ -16,6 +16,7 @@
 #include "cli/csv.h"
 #include "cli/image_commands.h"
 #include "cli/session.h"
+#include "grid/sheet.h"
 #include "ephemeris/number_text.h"
 #include "ephemeris/calendar.h"
 
@@ -56,6 +57,11 @@ constexpr const char* kHelp =
     "          [--limb X,Y ...] [--centre X,Y --radius R] [--overlay OUT.png]\n"
     "                              heliographic latitude, longitude, central-\n"
     "                              meridian distance and mu of image pixels\n"
+    "  grid DATE TIME [--disk D] [--flip] [--mirror] [--step N] [--blank]\n"
+    "       [--page a4|letter] [--carrington] [--equator] [--back]\n"
+    "       [--observer NAME] [--instrument NAME] --output FILE.pdf|FILE.svg\n"
+    "                              the overlay grid of the instant (--blank: the\n"
+    "                              drawing blank) at true size on one page\n"
     "\n"
     "DATE is YYYY-MM-DD, TIME HH:MM:SS UT (params: 00:00:00 when left out).\n"
     "X and Y are millimetres from the disk centre, x right, y up. D is the disk\n"
@@ -74,14 +80,21 @@ constexpr const char* kHelp =
     "mirrored) of north as seen with north up. DATE and TIME default to the\n"
     "FITS header's DATE-OBS. --overlay writes a PNG of the image with the limb,\n"
     "the centre, the heliographic grid and the points drawn on it.\n"
+    "grid: lines of latitude and longitude every N degrees (5, 10 or 15; default\n"
+    "10), the longitude lines labelled by central-meridian distance and with\n"
+    "--carrington by Carrington longitude too; --equator draws the equator on\n"
+    "the blank; --back mirrors the overlay's page for printing on the back of\n"
+    "the film. The page is A4 or Letter (default: the locale's paper). The file\n"
+    "is written whole or not at all; print it at 100 % (actual size).\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n"
     "\n"
     "Exit status: 0 done, 1 a value could not be computed (batch: some row\n"
+    "Exit status: 0 done, 1 a value could not be computed (batch: some row\n"
     "failed; fit, measure: no disk found), 2 a bad command line, a missing\n"
-    "column or an unreadable file.\n";
+    "column, an unreadable file or an output file not written.\n";
 
 constexpr const char* kParamsHeader =
     "date,time,source,b0,l0,p,diam_min,diam_sec,rotation,b0_text,l0_text,p_text,diam_text,"
@@ -210,6 +223,88 @@ int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   return 0;
 }
 
+// The grid command: the sheet of an instant written to a PDF or SVG file.
+int GridCommand(const Arguments& a, std::ostream& err, const std::string& directory,
+                const SheetOutput& sheets) {
+  if (a.Positional.size() != 2) return Usage(err, "grid needs DATE and TIME");
+  const auto date = ParseDate(a.Positional[0]);
+  if (!date) return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " +
+                                   std::string(a.Positional[0]));
+  const auto time = ParseTime(a.Positional[1]);
+  if (!time) return Usage(err, "TIME must be HH:MM:SS: " + std::string(a.Positional[1]));
+  const std::string_view* output = FindOption(a, "--output");
+  if (output == nullptr || output->empty()) return Usage(err, "grid needs --output FILE");
+  SheetFormat format = SheetFormat::Pdf;
+  if (!SheetFormatOfPath(*output, format)) {
+    return Usage(err, "the output file must end in .pdf or .svg: " + std::string(*output));
+  }
+
+  SheetRequest request;
+  request.Product =
+      FindOption(a, "--blank") != nullptr ? SheetProduct::Blank : SheetProduct::Overlay;
+  if (const std::string_view* d = FindOption(a, "--disk")) {
+    const auto v = ParseDisk(*d);
+    if (!v) return Usage(err, "unknown disk diameter: " + std::string(*d));
+    request.DiskMm = *v;
+  }
+  request.Flip = FindOption(a, "--flip") != nullptr;
+  request.Mirror = FindOption(a, "--mirror") != nullptr;
+  if (const std::string_view* step = FindOption(a, "--step")) {
+    if (*step == "5") {
+      request.StepDeg = 5;
+    } else if (*step == "10") {
+      request.StepDeg = 10;
+    } else if (*step == "15") {
+      request.StepDeg = 15;
+    } else {
+      return Usage(err, "the grid step must be 5, 10 or 15: " + std::string(*step));
+    }
+  }
+  request.Paper = sheets.DefaultPaper ? sheets.DefaultPaper() : PaperSize::A4;
+  if (const std::string_view* page = FindOption(a, "--page")) {
+    if (*page == "a4") {
+      request.Paper = PaperSize::A4;
+    } else if (*page == "letter") {
+      request.Paper = PaperSize::Letter;
+    } else {
+      return Usage(err, "the page must be a4 or letter: " + std::string(*page));
+    }
+  }
+  request.CarringtonLabels = FindOption(a, "--carrington") != nullptr;
+  request.EquatorOnBlank = FindOption(a, "--equator") != nullptr;
+  request.PrintOnBack = FindOption(a, "--back") != nullptr;
+  if (const std::string_view* name = FindOption(a, "--observer")) request.Observer = *name;
+  if (const std::string_view* name = FindOption(a, "--instrument")) request.Instrument = *name;
+
+  YearCache cache(directory);
+  InstantResult r;
+  if (const char* error = ComputeInstant(cache, *date, *time, r)) {
+    err << "vorla-calc: grid: " << error << '\n';
+    return 1;
+  }
+  request.Year = date->Year;
+  request.Month = date->Month;
+  request.Day = date->Day;
+  request.Hour = time->Hour;
+  request.Minute = time->Minute;
+  request.Second = time->Second;
+  request.Sun = r.Sun;
+  request.FromData = r.FromData;
+
+  SheetLayout sheet;
+  std::string error;
+  if (!LayOutSheet(request, sheet, error)) return Usage(err, error);
+  if (!sheets.Write) {
+    err << "vorla-calc: grid: this program cannot draw files\n";
+    return 2;
+  }
+  if (!sheets.Write(sheet, std::string(*output), format, error)) {
+    err << "vorla-calc: grid: " << error << '\n';
+    return 2;
+  }
+  return 0;
+}
+
 // Runs `body` on the named file, or on `in` for none or "-".
 template <typename Body>
 int WithInput(const Arguments& a, std::istream& in, std::ostream& err, const char* what,
@@ -229,7 +324,8 @@ int WithInput(const Arguments& a, std::istream& in, std::ostream& err, const cha
 const char* HelpText() { return kHelp; }
 
 int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& directory, const imaging::ImageIo& images) {
+           std::ostream& err, const std::string& directory, const imaging::ImageIo& images,
+           const SheetOutput& sheets) {
   for (const std::string& word : args) {
     if (word == "--") break;
     if (word == "-h" || word == "--help") {
@@ -264,6 +360,15 @@ int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& ou
   }
   if (command == "fit") return FitCommand(rest, out, err, directory, images);
   if (command == "measure") return MeasureCommand(rest, out, err, directory, images);
+  if (command == "grid") {
+    if (!SplitArguments(
+            rest, {"--flip", "--mirror", "--blank", "--carrington", "--equator", "--back"},
+            {"--disk", "--step", "--page", "--output", "--observer", "--instrument"}, a,
+            message)) {
+      return Usage(err, message);
+    }
+    return GridCommand(a, err, directory, sheets);
+  }
   if (command == "session") {
     if (!SplitArguments(rest, {}, {"--today"}, a, message)) return Usage(err, message);
     SessionOptions options;

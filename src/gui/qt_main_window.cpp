@@ -22,6 +22,7 @@
 #include "gui/qt_bindings.h"
 #include "gui/qt_canvas.h"
 #include "gui/measure/measure_window.h"
+#include "gui/sheets/sheet_dialog.h"
 
 namespace vorla {
 
@@ -256,6 +257,9 @@ void TVorlaWindow::BuildMenus() {
   measure->setObjectName(QStringLiteral("MeasureOnImage"));
   measure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(measure, &QAction::triggered, this, [this] { ChooseImagesToMeasure(); });
+  // The items that open windows of their own, then Exit.
+  AddSheetMenuItems(file, this, [this] { return SheetDefaultsOf(form_); });
+  file->addSeparator()->setObjectName(QStringLiteral("N5"));
   Item(file, form_.Exit, "Exit", "E&xit");
 
   QMenu* orientation = Menu(bar, "Orientaton1", "Disk &Orientaton");

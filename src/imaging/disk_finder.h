@@ -42,18 +42,22 @@ struct DiskFinderWorkspace {
 // Finds the limb of the solar disk. Returns nullptr and fills `out`, or a
 // short reason why no disk was found. Follows the usual scheme of limb
 // fitting on solar images: a coarse disk on a block-averaged copy (Otsu's
-// threshold, IEEE Trans. SMC-9, 62, 1979, and the centroid of the bright
-// class), edge points at the gradient maximum along radial profiles, a
-// circle through them by RANSAC (Fischler & Bolles, Comm. ACM 24, 381,
-// 1981), then at full resolution edge points along short profiles across
-// the limb, the gradient maximum placed to a fraction of a pixel by a
-// parabola through its three highest samples, and a geometric least-squares
-// circle with Tukey's biweight to reject spots, faculae and cloud edges
-// (Beaton & Tukey 1974). The gradient maximum of a limb-darkened, blurred
-// limb lies a little inside the limb, by the same amount all round: the
-// radius is then set from a model fitted to the mean profile across the
-// limb (FitLimbProfile). Parts of the frame without data (NaN) and the
-// frame edge itself are never taken for the limb.
+// threshold, IEEE Trans. SMC-9, 62, 1979, splits it in two classes; from
+// the centroid of each, edge points at the gradient maximum along radial
+// profiles, and a circle through them by RANSAC, Fischler & Bolles, Comm.
+// ACM 24, 381, 1981: the disk is the circle more edges agree on, so a dark
+// disk on a light sky is found as well), then at full resolution edge
+// points along short profiles across the limb, the gradient maximum placed
+// to a fraction of a pixel by a parabola through its three highest samples,
+// and a geometric least-squares circle with Tukey's biweight to reject
+// spots, faculae and cloud edges (Beaton & Tukey, Technometrics 16, 147,
+// 1974). The gradient maximum of a limb-darkened, blurred limb lies a little
+// inside the limb, by the same amount all round: the radius is then set
+// from a model fitted to the mean profile across the limb
+// (FitLimbProfile); on a soft limb the edge points are found again with a
+// derivative as wide as the blur. Parts of the frame without data (NaN) and
+// the frame edge itself are never taken for the limb. `out.Residual` is the
+// RMS distance from the circle of the limb points kept.
 const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& workspace);
 const char* FindDisk(const ImageView& image, DiskFit& out);
 

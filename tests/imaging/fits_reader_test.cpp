@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fits_writer.h"
+#include "test_dir.h"
 #include "imaging/fits_reader.h"
 #include "imaging/header_geometry.h"
 #include "locale_guard.h"
@@ -23,24 +24,6 @@ namespace {
 constexpr double kPixelTolerance = 1e-6;
 // Geometry from the header: pixels and degrees.
 constexpr double kGeometryTolerance = 1e-9;
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vorla_fits_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  static inline int counter_ = 0;
-  std::filesystem::path path_;
-};
 
 // A 3 x 2 image whose raw values are 1..6 in FITS order: the first FITS row
 // (1, 2, 3) is the bottom row as shown.
@@ -64,7 +47,7 @@ TEST(FitsReader, PixelTypesScalingAndRowOrder) {
       {"8-bit with BSCALE and BZERO", 8, {{"BSCALE", "0.5"}, {"BZERO", "10.25"}}, 0.5, 10.25},
       {"16-bit with BSCALE", 16, {{"BSCALE", "2.5e-3"}}, 2.5e-3, 0},
   };
-  const TempDir dir;
+  const vorla::test::TempDir dir;
   for (const Case& c : cases) {
     const std::string path = dir.File("image.fits");
     ASSERT_TRUE(WriteFits(path, c.Bitpix, {3, 2}, kRaw, c.Cards)) << c.Name;
@@ -88,7 +71,7 @@ TEST(FitsReader, PixelTypesScalingAndRowOrder) {
 }
 
 TEST(FitsReader, BlankNaNAndCompressedFiles) {
-  const TempDir dir;
+  const vorla::test::TempDir dir;
   ImageBuffer image;
   FitsHeader header;
   std::string reason;
@@ -115,7 +98,7 @@ TEST(FitsReader, BlankNaNAndCompressedFiles) {
 }
 
 TEST(FitsReader, ReasonsForFilesItCannotUse) {
-  const TempDir dir;
+  const vorla::test::TempDir dir;
   struct Case {
     const char* Name;
     std::string Path;
@@ -278,7 +261,7 @@ TEST(HeaderGeometry, CelestialNorthFromP) {
 // A file written with a known header: rotated, first row at the bottom,
 // BSCALE; the reader and the geometry together.
 TEST(HeaderGeometry, FromAFitsFile) {
-  const TempDir dir;
+  const vorla::test::TempDir dir;
   const std::string path = dir.File("sun.fits");
   std::vector<double> raw(static_cast<std::size_t>(200 * 160), 10.0);
   raw[0] = 1000;  // FITS pixel (1, 1): the bottom-left pixel as shown
@@ -310,7 +293,7 @@ TEST(HeaderGeometry, FromAFitsFile) {
 // cfitsio reads BSCALE and BZERO with the C library, the header geometry
 // with from_chars: a locale whose decimal mark is a comma changes neither.
 TEST(FitsReader, SameUnderACommaLocale) {
-  const TempDir dir;
+  const vorla::test::TempDir dir;
   const std::string path = dir.File("scaled.fits");
   ASSERT_TRUE(WriteFits(path, 16, {3, 2}, kRaw,
                         {{"BSCALE", "0.5"}, {"BZERO", "10.25"}, {"CTYPE1", "HPLN-TAN", true},

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fits_writer.h"
+#include "test_dir.h"
 #include "imaging/disk_finder.h"
 #include "imaging_qt/image_file.h"
 
@@ -29,25 +30,6 @@ constexpr float kLumaTolerance = 1e-3f;
 // accuracy benchmark (bench/README.md) finds errors below 0.05 px.
 constexpr double kFixtureTolerancePx = 0.1;
 
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vorla_image_file_test_" + std::to_string(::getpid()) + "_" +
-             std::to_string(counter_++));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  static inline int counter_ = 0;
-  std::filesystem::path path_;
-};
-
 LoadedImage Load(const std::string& path) {
   LoadedImage out;
   std::string reason;
@@ -56,7 +38,7 @@ LoadedImage Load(const std::string& path) {
 }
 
 TEST(ImageFile, GreyKeepsItsDepth) {
-  const TempDir dir;
+  const vorla::test::TempDir dir;
   QImage grey8(4, 3, QImage::Format_Grayscale8);
   QImage grey16(4, 3, QImage::Format_Grayscale16);
   for (int y = 0; y < 3; ++y) {
@@ -94,7 +76,7 @@ TEST(ImageFile, GreyKeepsItsDepth) {
 // Colour becomes luma 0.2126 R + 0.7152 G + 0.0722 B (ITU-R BT.709) of the
 // stored values, at 8 or 16 bits; a fully transparent pixel is no data.
 TEST(ImageFile, ColourBecomesLuma) {
-  const TempDir dir;
+  const vorla::test::TempDir dir;
   QImage rgb(2, 2, QImage::Format_ARGB32);
   rgb.setPixel(0, 0, qRgba(200, 100, 50, 255));
   rgb.setPixel(1, 0, qRgba(0, 0, 255, 255));
@@ -119,7 +101,7 @@ TEST(ImageFile, ColourBecomesLuma) {
 
 // The kind of file is told by its content, not its name.
 TEST(ImageFile, KindByContent) {
-  const TempDir dir;
+  const vorla::test::TempDir dir;
   ASSERT_TRUE(test::WriteFits(dir.File("really-fits.png"), 16, {3, 2}, {1, 2, 3, 4, 5, 6}, {}));
   const LoadedImage fits = Load(dir.File("really-fits.png"));
   EXPECT_TRUE(fits.IsFits);
@@ -134,7 +116,7 @@ TEST(ImageFile, KindByContent) {
 }
 
 TEST(ImageFile, Refusals) {
-  const TempDir dir;
+  const vorla::test::TempDir dir;
   { std::ofstream(dir.File("empty.png")); }
   { std::ofstream(dir.File("text.jpg")) << "not a picture"; }
   QImage one(1, 1, QImage::Format_Grayscale8);
