@@ -21,6 +21,8 @@ namespace {
 constexpr int kSmallestLevel = 256;
 // The view may shrink the image to this fraction of the fitted size.
 constexpr double kMinZoomOfFit = 0.25;
+// Screen pixels per chord of the limb drawn zoomed in.
+constexpr double kLimbChordPx = 4.0;
 
 const QColor kLimbColour(255, 220, 0);
 const QColor kCentreColour(255, 60, 60);
@@ -36,7 +38,7 @@ double Distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() -
 }  // namespace
 
 void DrawScene(QPainter& painter, const CanvasScene& scene, double scale, QPointF origin,
-               double lineWidth) {
+               double lineWidth, QRectF view) {
   if (scene.List == nullptr) return;
   const auto screen = [&](double x, double y) {
     return QPointF((x + 0.5) * scale + origin.x(), (y + 0.5) * scale + origin.y());
@@ -59,9 +61,23 @@ void DrawScene(QPainter& painter, const CanvasScene& scene, double scale, QPoint
       if (line.Kind == GridLineKind::Limb) continue;
       const auto points = grid.PointsOf(line);
       if (points.size() < 2) continue;
-      QPainterPath path(ofDisk(points[0].At));
-      for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(ofDisk(points[i].At));
-      if (line.Closed) path.closeSubpath();
+      // Only the segments in view: a line of a Sun zoomed far in runs
+      // mostly outside, and stroking all of it would cost every frame.
+      QPainterPath path;
+      const std::size_t n = points.size() + (line.Closed ? 1 : 0);
+      QPointF previous = ofDisk(points[0].At);
+      bool open = false;
+      for (std::size_t i = 1; i < n; ++i) {
+        const QPointF next = ofDisk(points[i % points.size()].At);
+        if (QRectF(previous, next).normalized().adjusted(-1, -1, 1, 1).intersects(view)) {
+          if (!open) path.moveTo(previous);
+          path.lineTo(next);
+          open = true;
+        } else {
+          open = false;
+        }
+        previous = next;
+      }
       painter.setPen(QPen(line.Strong ? kStrongGridColour : kGridColour,
                           (line.Strong ? 1.6 : 0.8) * lineWidth));
       painter.drawPath(path);
@@ -86,7 +102,29 @@ void DrawScene(QPainter& painter, const CanvasScene& scene, double scale, QPoint
     }
   }
   painter.setPen(QPen(kLimbColour, 1.2 * lineWidth));
-  painter.drawEllipse(centre, r, r);
+  if (QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r).contains(view)) {
+    // Zoomed in: only the arcs of the limb in view, as a polyline fine
+    // enough to look round (a chord every kLimbChordPx screen pixels).
+    const int steps = std::clamp(static_cast<int>(2 * M_PI * r / kLimbChordPx), 360, 100000);
+    QPainterPath path;
+    bool open = false;
+    QPointF previous(centre.x() + r, centre.y());
+    for (int i = 1; i <= steps; ++i) {
+      const double a = 2 * M_PI * i / steps;
+      const QPointF next(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
+      if (QRectF(previous, next).normalized().adjusted(-1, -1, 1, 1).intersects(view)) {
+        if (!open) path.moveTo(previous);
+        path.lineTo(next);
+        open = true;
+      } else {
+        open = false;
+      }
+      previous = next;
+    }
+    painter.drawPath(path);
+  } else {
+    painter.drawEllipse(centre, r, r);
+  }
   painter.setPen(QPen(kCentreColour, 1.2 * lineWidth));
   const double arm = 6 * lineWidth;
   painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
@@ -136,13 +174,25 @@ void TImageCanvas::SetPicture(QImage picture, bool refit) {
   update();
 }
 
+// Each level the mean of 2 x 2 pixels of the one before (a box filter: what
+// a shrunk view needs, and fast on 8-bit grey).
 void TImageCanvas::BuildLevels() {
   levels_.clear();
-  QImage level = picture_;
-  while (level.width() / 2 >= kSmallestLevel && level.height() / 2 >= 2) {
-    level = level.scaled(level.width() / 2, level.height() / 2, Qt::IgnoreAspectRatio,
-                         Qt::SmoothTransformation);
-    levels_.push_back(level);
+  const QImage* from = &picture_;
+  while (from->format() == QImage::Format_Grayscale8 && from->width() / 2 >= kSmallestLevel &&
+         from->height() / 2 >= 2) {
+    const int w = from->width() / 2, h = from->height() / 2;
+    QImage level(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+      const uchar* a = from->constScanLine(2 * y);
+      const uchar* b = from->constScanLine(2 * y + 1);
+      uchar* out = level.scanLine(y);
+      for (int x = 0; x < w; ++x) {
+        out[x] = static_cast<uchar>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+      }
+    }
+    levels_.push_back(std::move(level));
+    from = &levels_.back();
   }
 }
 
@@ -230,7 +280,7 @@ void TImageCanvas::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, scale_ * devicePixelRatioF() < 1.0);
     painter.drawImage(target, level, source);
   }
-  DrawScene(painter, scene_, scale_, origin_, 1.0);
+  DrawScene(painter, scene_, scale_, origin_, 1.0, QRectF(rect()));
   if (hasFocus()) {
     painter.setPen(QPen(palette().highlight().color(), 2));
     painter.setBrush(Qt::NoBrush);

@@ -37,8 +37,9 @@ struct CanvasScene {
 
 // Draws the limb, centre, grid, limb points and markers for an image-to-
 // screen mapping: screen = (pixel + 0.5) * scale + origin.
+// Lines outside `view` (screen coordinates) are left out.
 void DrawScene(QPainter& painter, const CanvasScene& scene, double scale, QPointF origin,
-               double lineWidth);
+               double lineWidth, QRectF view);
 
 class TImageCanvas : public QWidget {
   Q_OBJECT

@@ -137,6 +137,8 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
   split->addWidget(right);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
+  split->setSizes({700, 580});
+  right->setSizes({330, 470});
   setCentralWidget(split);
 
   pointer_ = new QLabel;
@@ -385,8 +387,12 @@ void TMeasureWindow::BuildMenus() {
 void TMeasureWindow::RebuildPicture(bool refit) {
   const imaging::ImageBuffer& image = image_.Loaded.Image;
   StretchToBytes(image, stretch_, bytes_);
-  QImage picture(bytes_.data(), image.Width, image.Height, image.Width, QImage::Format_Grayscale8);
-  canvas_->SetPicture(picture.copy(), refit);
+  QImage picture(image.Width, image.Height, QImage::Format_Grayscale8);
+  for (int y = 0; y < image.Height; ++y) {
+    std::memcpy(picture.scanLine(y), bytes_.data() + static_cast<std::size_t>(y) * image.Width,
+                static_cast<std::size_t>(image.Width));
+  }
+  canvas_->SetPicture(std::move(picture), refit);
 }
 
 void TMeasureWindow::SetStretch(const Stretch& s) {
@@ -457,6 +463,7 @@ void TMeasureWindow::RefreshList() {
       if (c != kColGroup && c != kColNote) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
   }
+  table_->resizeColumnsToContents();
   if (selected_ >= 0) {
     if (table_->currentRow() != selected_ || table_->selectionModel()->selectedRows().isEmpty()) {
       table_->selectRow(selected_);
@@ -676,7 +683,7 @@ QImage TMeasureWindow::RenderPicture() const {
   scene.Selected = -1;
   // Lines as wide as on a screen showing about 1000 pixels across.
   const double width = std::max(1.0, std::max(out.width(), out.height()) / 1000.0);
-  DrawScene(painter, scene, 1.0, QPointF(0, 0), width);
+  DrawScene(painter, scene, 1.0, QPointF(0, 0), width, QRectF(out.rect()));
   return out;
 }
 
