@@ -103,6 +103,14 @@ int main(int argc, char** argv) {
     window->SetStretch(s);
   }
   const double stretchMs = 1000 * Seconds(Clock::now() - stretchStart) / kRebuilds;
+  // Of which the values to bytes alone:
+  const vorla::measure::OpenedImage again = SyntheticImage();
+  std::vector<std::uint8_t> bytes;
+  const auto bytesStart = Clock::now();
+  for (int i = 0; i < kRebuilds; ++i) {
+    vorla::measure::StretchToBytes(again.Loaded.Image, window->CurrentStretch(), bytes);
+  }
+  const double bytesMs = 1000 * Seconds(Clock::now() - bytesStart) / kRebuilds;
 
   std::printf("image 6000 x 4000, view 1280 x 800 (device pixel ratio %.0f), grid and 20 markers\n",
               view->devicePixelRatioF());
@@ -110,7 +118,8 @@ int main(int argc, char** argv) {
   std::printf("pan at the fitted scale:                     %.0f frames/s\n", panFps[0]);
   std::printf("pan at 1:1:                                  %.0f frames/s\n", panFps[1]);
   std::printf("pan at 4x:                                   %.0f frames/s\n", panFps[2]);
-  std::printf("display picture rebuilt on a stretch change: %.0f ms\n", stretchMs);
+  std::printf("display picture rebuilt on a stretch change: %.0f ms (values to bytes %.0f ms)\n",
+              stretchMs, bytesMs);
   window->List().MarkSaved();
   window->close();
   return 0;
