@@ -5,7 +5,12 @@
 // bad file, and the main window's menu item and drop.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QScrollBar>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -289,6 +294,44 @@ TEST_F(MeasureWindowTest, ZoomIsAboutThePointerAndStopsAt16) {
   EXPECT_NEAR(p.y(), 60, 1e-9);
   QTest::keyClick(canvas_, Qt::Key_0);
   EXPECT_LT(canvas_->Scale(), kMaxZoom);
+}
+
+TEST_F(MeasureWindowTest, WheelZoomsAboutThePointerAndKeysPan) {
+  const QPointF at = At(150, 60);
+  const double before = canvas_->Scale();
+  QWheelEvent wheel(at, canvas_->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(canvas_, &wheel);
+  EXPECT_NEAR(canvas_->Scale(), before * kWheelStep, 1e-12);
+  EXPECT_NEAR(canvas_->PixelOfScreen(at).x(), 150, 1e-9);
+  EXPECT_NEAR(canvas_->PixelOfScreen(at).y(), 60, 1e-9);
+  const QPointF origin = canvas_->Origin();
+  QTest::keyClick(canvas_, Qt::Key_Left);
+  EXPECT_GT(canvas_->Origin().x(), origin.x());
+  QTest::keyClick(canvas_, Qt::Key_Plus);
+  EXPECT_NEAR(canvas_->Scale(), before * kWheelStep * kWheelStep, 1e-12);
+}
+
+// Every control a user can reach has a name and a description for a screen
+// reader, and takes the keyboard focus.
+TEST_F(MeasureWindowTest, EveryControlHasAnAccessibleNameAndTakesFocus) {
+  int controls = 0;
+  for (QWidget* w : window_->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w) ||
+                         w == window_->Table() || w == canvas_;
+    if (!control || qobject_cast<QScrollBar*>(w) || w->parentWidget() == nullptr ||
+        w->objectName().startsWith(QStringLiteral("qt_"))) {
+      continue;
+    }
+    if (std::string(w->metaObject()->className()) == "QTableCornerButton") continue;
+    ++controls;
+    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " "
+                                                << w->objectName().toStdString();
+    EXPECT_FALSE(w->accessibleDescription().isEmpty()) << w->objectName().toStdString();
+    EXPECT_NE(w->focusPolicy() & Qt::TabFocus, 0) << w->objectName().toStdString();
+  }
+  EXPECT_GE(controls, 15);
 }
 
 TEST_F(MeasureWindowTest, StatusBarReadsThePointer) {

@@ -21,6 +21,8 @@ namespace {
 constexpr int kSmallestLevel = 256;
 // The view may shrink the image to this fraction of the fitted size.
 constexpr double kMinZoomOfFit = 0.25;
+// Screen pixels of the picture kept in view when panning.
+constexpr double kKeepInView = 40.0;
 // Screen pixels per chord of the limb drawn zoomed in.
 constexpr double kLimbChordPx = 4.0;
 
@@ -234,11 +236,14 @@ void TImageCanvas::FitToWindow() {
 }
 
 void TImageCanvas::ClampOrigin() {
-  // Keep at least part of the picture in view.
-  const double w = picture_.width() * scale_, h = picture_.height() * scale_;
-  const double margin = 40;
-  origin_.setX(std::clamp(origin_.x(), std::min(margin - w, width() - w) , std::max(width() - margin, 0.0)));
-  origin_.setY(std::clamp(origin_.y(), std::min(margin - h, height() - h), std::max(height() - margin, 0.0)));
+  // Keep at least kKeepInView screen pixels of the picture in view.
+  const auto clamp = [](double origin, double picture, double view) {
+    const double lo = std::min(kKeepInView - picture, view - picture);
+    const double hi = std::max(view - kKeepInView, 0.0);
+    return lo <= hi ? std::clamp(origin, lo, hi) : (lo + hi) / 2;
+  };
+  origin_.setX(clamp(origin_.x(), picture_.width() * scale_, width()));
+  origin_.setY(clamp(origin_.y(), picture_.height() * scale_, height()));
 }
 
 void TImageCanvas::ZoomAbout(double factor, QPointF anchor) {
