@@ -62,6 +62,8 @@ constexpr int kPixelDecimals = 1;
 constexpr int kAngleDecimals = 1;
 constexpr int kMuDecimals = 3;
 const QString kDeg = QString::fromUtf8(kDegree);
+// Up to this many pixels the picture follows the stretch sliders as they move.
+constexpr std::int64_t kLiveStretchPixels = 6'000'000;
 
 QDateTime UtcDateTime(QDate date, QTime time) {
   QDateTime t(date, time);
@@ -339,6 +341,11 @@ QWidget* TMeasureWindow::BuildPanel() {
     s.Curve = static_cast<StretchCurve>(curve_->currentIndex());
     SetStretch(s);
   };
+  // A large image's display picture takes a good part of a second to
+  // rebuild: its sliders apply when let go rather than at every step.
+  const std::int64_t pixels = static_cast<std::int64_t>(image_.Loaded.Image.Width) * image_.Loaded.Image.Height;
+  brightness_->setTracking(pixels <= kLiveStretchPixels);
+  contrast_->setTracking(pixels <= kLiveStretchPixels);
   connect(brightness_, &QSlider::valueChanged, this, stretchChanged);
   connect(contrast_, &QSlider::valueChanged, this, stretchChanged);
   connect(curve_, &QComboBox::currentIndexChanged, this, stretchChanged);
