@@ -145,6 +145,12 @@ bool SheetFormatOfPath(std::string_view path, SheetFormat& format) {
   return false;
 }
 
+std::string ParametersLine(const SolarParameters& sun, bool fromData) {
+  const ParameterTexts t = FormatParameters(sun, fromData);
+  return "B0 " + Trimmed(t.B0) + "   L0 " + Trimmed(t.L0) + "   P " + Trimmed(t.P) + "   CR " +
+         Trimmed(t.CR);
+}
+
 const char* OrientationText(bool flip, bool mirror) {
   if (flip && mirror) return "north down, east left";
   if (flip) return "north down, east right";

@@ -120,6 +120,10 @@ enum class SheetFormat : std::uint8_t { Pdf, Svg };
 // false for any other.
 bool SheetFormatOfPath(std::string_view path, SheetFormat& format);
 
+// "B0 +7.25°   L0 250.64°   P +22.45°   CR 2007": the instant's parameters
+// on one line, as the main window's labels write them.
+std::string ParametersLine(const SolarParameters& sun, bool fromData);
+
 // "north up, east right" and the like for the main window's orientations.
 const char* OrientationText(bool flip, bool mirror);
 

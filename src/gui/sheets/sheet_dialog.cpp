@@ -27,14 +27,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/display_text.h"
 #include "app/vorla_form.h"
 #include "cli/calculator.h"
 #include "drawing/sheet_files.h"
 #include "drawing/sheet_painter.h"
 #include "ephemeris/calendar.h"
+#include "gui/qt_util.h"
 
 namespace vorla {
+
+using widgets::ToQString;
 
 namespace {
 
@@ -46,16 +48,6 @@ void Accessible(QWidget* w, const char* name, const char* description) {
   w->setAccessibleName(QString::fromUtf8(name));
   w->setAccessibleDescription(QString::fromUtf8(description));
   w->setToolTip(QString::fromUtf8(description));
-}
-
-QString ToQ(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string Trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -192,11 +184,11 @@ void TSheetDialog::BuildControls(SheetProduct product, const SheetDialogDefaults
   Accessible(page_, "Page size", "Paper size of the page");
   form->addRow(QStringLiteral("Pap&er:"), page_);
 
-  observer_ = new QLineEdit(ToQ(s.Observer), this);
+  observer_ = new QLineEdit(ToQString(s.Observer), this);
   observer_->setObjectName(QStringLiteral("ObserverEdit"));
   Accessible(observer_, "Observer", "Observer's name, printed in the header");
   form->addRow(QStringLiteral("&Observer:"), observer_);
-  instrument_ = new QLineEdit(ToQ(s.Instrument), this);
+  instrument_ = new QLineEdit(ToQString(s.Instrument), this);
   instrument_->setObjectName(QStringLiteral("InstrumentEdit"));
   Accessible(instrument_, "Instrument", "Instrument, printed in the header");
   form->addRow(QStringLiteral("I&nstrument:"), instrument_);
@@ -324,12 +316,11 @@ void TSheetDialog::Recompute() {
   } else {
     q.Sun = r.Sun;
     q.FromData = r.FromData;
-    parameters_->setText(ToQ("B0 " + Trimmed(r.Texts.B0) + "   L0 " + Trimmed(r.Texts.L0) +
-                             "   P " + Trimmed(r.Texts.P) + "   CR " + Trimmed(r.Texts.CR)));
+    parameters_->setText(ToQString(ParametersLine(r.Sun, r.FromData)));
     valid_ = LayOutSheet(q, sheet_, error);
   }
   status_->setText(valid_ ? QStringLiteral("Print at 100 % (actual size).")
-                          : QStringLiteral("Cannot draw: ") + ToQ(error));
+                          : QStringLiteral("Cannot draw: ") + ToQString(error));
   for (QPushButton* b : {print_, savePdf_, saveSvg_}) b->setEnabled(valid_);
   preview_->update();
 }
@@ -341,7 +332,7 @@ bool TSheetDialog::SaveTo(const QString& path, SheetFormat format, bool quiet) {
     folder_ = QFileInfo(path).absolutePath().toStdString();
     SaveSettings();
   } else if (!quiet) {
-    QMessageBox::warning(this, windowTitle(), ToQ(error));
+    QMessageBox::warning(this, windowTitle(), ToQString(error));
   }
   return ok;
 }
@@ -349,10 +340,10 @@ bool TSheetDialog::SaveTo(const QString& path, SheetFormat format, bool quiet) {
 void TSheetDialog::Save(SheetFormat format) {
   const bool pdf = format == SheetFormat::Pdf;
   const QString ending = pdf ? QStringLiteral(".pdf") : QStringLiteral(".svg");
-  QString name = ToQ(sheet_.Title).replace(QLatin1Char(' '), QLatin1Char('-'))
+  QString name = ToQString(sheet_.Title).replace(QLatin1Char(' '), QLatin1Char('-'))
                      .remove(QLatin1Char(':')).toLower();
   name.chop(3);  // "-ut"
-  const QString folder = folder_.empty() ? QDir::currentPath() : ToQ(folder_);
+  const QString folder = folder_.empty() ? QDir::currentPath() : ToQString(folder_);
   QString path = AskSavePath(format, QDir(folder).filePath(name + ending));
   if (path.isEmpty()) return;
   if (!path.endsWith(ending, Qt::CaseInsensitive)) path += ending;
@@ -375,7 +366,7 @@ void TSheetDialog::Print() {
   printer.setPageSize(drawing::PageSizeOf(sheet_.Paper));
   printer.setPageOrientation(QPageLayout::Portrait);
   printer.setFullPage(true);
-  printer.setDocName(ToQ(sheet_.Title));
+  printer.setDocName(ToQString(sheet_.Title));
   QPrintDialog dialog(&printer, this);
   dialog.setWindowTitle(QStringLiteral("Print ") + windowTitle());
   if (dialog.exec() != QDialog::Accepted) return;
