@@ -11,6 +11,7 @@
 #include "cli/arguments.h"
 #include "cli/calculator.h"
 #include "cli/csv.h"
+#include "cli/measure_rows.h"
 #include "imaging/disk_finder.h"
 #include "imaging/header_geometry.h"
 #include "imaging/pixel_to_sun.h"
@@ -28,9 +29,6 @@ using imaging::Point2;
 
 constexpr const char* kFitHeader =
     "file,width,height,centre_x,centre_y,radius,geometry,residual,date,time,north,east";
-constexpr const char* kMeasureHeader =
-    "file,date,time,x_px,y_px,centre_x,centre_y,radius,north,east,source,b0,l0,p,latitude,"
-    "longitude,cmd,mu,lat_text,long_text";
 
 // A number as plain decimal or exponent text ("12", "-3.5", "1e3"), read
 // the same under every locale.
@@ -53,23 +51,6 @@ std::optional<Point2> ParsePoint(std::string_view text) {
   const auto y = ParseNumber(text.substr(comma + 1));
   if (!x || !y) return std::nullopt;
   return Point2{*x, *y};
-}
-
-std::string DateText(Date d) {
-  char text[11];
-  const auto two = [](char* at, std::int32_t v) {
-    at[0] = static_cast<char>('0' + v / 10);
-    at[1] = static_cast<char>('0' + v % 10);
-  };
-  text[0] = static_cast<char>('0' + d.Year / 1000);
-  text[1] = static_cast<char>('0' + d.Year / 100 % 10);
-  two(text + 2, d.Year % 100);
-  text[4] = '-';
-  two(text + 5, d.Month);
-  text[7] = '-';
-  two(text + 8, d.Day);
-  text[10] = 0;
-  return text;
 }
 
 // The header's instant when it lies in the program's range of dates.
@@ -199,8 +180,6 @@ int WriteOverlay(const Arguments& a, const imaging::ImageIo& io, imaging::Overla
   }
   return 0;
 }
-
-const char* EastText(bool eastLeft) { return eastLeft ? "left" : "right"; }
 
 }  // namespace
 
@@ -356,37 +335,16 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
   request.Points = points;
   if (const int status = WriteOverlay(a, io, request, err)) return status;
 
+  MeasureContext context;
+  context.File = s.File;
+  context.Day = *date;
+  context.At = *time;
+  context.Disk = g.Disk;
+  context.Orientation = orientation;
+  context.Instant = instant;
   std::string text = std::string(kMeasureHeader) + '\n';
   for (const Point2& p : points) {
-    const imaging::PixelOnSun sun =
-        imaging::SunOfPixel(p.X, p.Y, g.Disk, orientation, instant.Sun);
-    AppendCsvField(text, s.File);
-    text.push_back(',');
-    text += DateText(*date);
-    text.push_back(',');
-    text += TimeText(*time);
-    for (const double v : {p.X, p.Y, g.Disk.CentreX, g.Disk.CentreY, g.Disk.Radius,
-                           orientation.NorthDeg}) {
-      text.push_back(',');
-      AppendDouble(text, v);
-    }
-    text.push_back(',');
-    text += EastText(orientation.EastLeft);
-    text.push_back(',');
-    text += SourceName(instant.Source);
-    for (const double v : {instant.Sun.B0, instant.Sun.L0, instant.Sun.P}) {
-      text.push_back(',');
-      AppendDouble(text, v);
-    }
-    for (const double v : {sun.Position.Latitude, sun.Position.Longitude, sun.CentralMeridianDeg,
-                           sun.Mu}) {
-      text.push_back(',');
-      if (sun.OnDisk) AppendDouble(text, v);
-    }
-    text.push_back(',');
-    AppendCsvField(text, sun.OnDisk ? LatitudeText(sun.Position.Latitude) : kNoResultText);
-    text.push_back(',');
-    AppendCsvField(text, sun.OnDisk ? LongitudeText(sun.Position.Longitude) : kNoResultText);
+    AppendMeasureRow(text, context, p.X, p.Y, MeasurePixel(context, p.X, p.Y));
     text.push_back('\n');
   }
   out << text;

@@ -5,6 +5,8 @@
 #include <exception>
 #include <optional>
 
+#include <QStringList>
+
 #include "gui/qt_application.h"
 #include "gui/qt_main_window.h"
 #include "gui/qt_bindings.h"
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
     app.emplace(argc, argv);
     vorla::TVorlaWindow window;
     window.show();
+    // `vorla IMAGE...`: a measuring window for each image.
+    QStringList images = QCoreApplication::arguments();
+    images.removeFirst();
+    window.OpenImages(images);
     app->exec();
   } catch (const std::exception& e) {
     if (app) {

@@ -2,6 +2,9 @@
 #include "gui/qt_main_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -18,6 +21,7 @@
 #include "gui/qt_accessibility.h"
 #include "gui/qt_bindings.h"
 #include "gui/qt_canvas.h"
+#include "gui/measure/measure_window.h"
 #include "gui/sheets/sheet_dialog.h"
 
 namespace vorla {
@@ -133,6 +137,7 @@ TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent)
 
   BuildControls(client);
   BuildMenus();
+  setAcceptDrops(true);
 
   const int menuHeight = menuBar()->sizeHint().height();
   setFixedSize(kClientWidth, kClientHeight + menuHeight);
@@ -247,6 +252,11 @@ void TVorlaWindow::BuildMenus() {
   bar->setNativeMenuBar(false);
 
   QMenu* file = Menu(bar, "File1", "&File");
+  // The one shortcut of the main window.
+  QAction* measure = file->addAction(QStringLiteral("&Measure on an Image..."));
+  measure->setObjectName(QStringLiteral("MeasureOnImage"));
+  measure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(measure, &QAction::triggered, this, [this] { ChooseImagesToMeasure(); });
   // The items that open windows of their own, then Exit.
   AddSheetMenuItems(file, this, [this] { return SheetDefaultsOf(form_); });
   file->addSeparator()->setObjectName(QStringLiteral("N5"));
@@ -281,6 +291,38 @@ void TVorlaWindow::BuildMenus() {
   Item(help, form_.Help2, "Help2", "&Help...");
   help->addSeparator()->setObjectName(QStringLiteral("N2"));
   Item(help, form_.About, "About", "&About...");
+}
+
+measure::InstantDefaults TVorlaWindow::MeasureDefaults() const {
+  measure::InstantDefaults d;
+  const CalcState& s = form_.State;
+  d.Day = cli::Date{s.Year, s.Month, s.Day};
+  d.At = cli::Time{s.Hour, s.Minute, s.Second};
+  d.Directory = form_.Directory;
+  return d;
+}
+
+void TVorlaWindow::ChooseImagesToMeasure() {
+  const QStringList files = QFileDialog::getOpenFileNames(
+      this, QStringLiteral("Measure on an Image"), QString(),
+      QStringLiteral("Solar images (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.fits *.fit *.fts "
+                     "*.fits.gz);;All files (*)"));
+  OpenImages(files);
+}
+
+void TVorlaWindow::OpenImages(const QStringList& files) {
+  if (!files.isEmpty()) measure::OpenMeasureWindows(files, MeasureDefaults(), this);
+}
+
+void TVorlaWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!measure::DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TVorlaWindow::dropEvent(QDropEvent* event) {
+  const QStringList files = measure::DroppedFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenImages(files);
 }
 
 void TVorlaWindow::ShowHelpWindow() {

@@ -12,8 +12,11 @@
 #include <string>
 
 #include "app/vorla_form.h"
+#include "measure/opened_image.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 
 namespace vorla {
 
@@ -45,13 +48,21 @@ class TVorlaWindow : public QMainWindow {
   TVorlaForm& Form() { return form_; }
   // The picture of the disk as last drawn.
   const QImage& DiskImage() const;
+  // Opens a measuring window for each image file (File > Measure on an
+  // Image..., a drop, the command line); the main window's instant is the
+  // one used when a file gives none.
+  void OpenImages(const QStringList& files);
+  measure::InstantDefaults MeasureDefaults() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls(QWidget* client);
   void BuildMenus();
+  void ChooseImagesToMeasure();
   void ShowHelpWindow();
   void ShowAboutWindow();
 

@@ -248,7 +248,7 @@ TEST_F(WindowTest, MenuTreeHasItsCaptionsInOrderWithoutShortcuts) {
   Start(Ymd(2001, 6, 15));
   // Each menu: its caption, then its items ("-" a separator).
   const std::vector<std::vector<const char*>> tree = {
-      {"&File", "&Print Drawing Blank...", "Export &Grid...", "-", "E&xit"},
+      {"&File", "&Measure on an Image...", "&Print Drawing Blank...", "Export &Grid...", "-", "E&xit"},
       {"Disk &Orientaton", "&Flip", "&Mirror"},
       {"&Disk Diameter", "100mm", "125mm", "150mm", "Other (mm)", "-", "4in", "5in", "6in",
        "Other (in)"},
@@ -271,7 +271,9 @@ TEST_F(WindowTest, MenuTreeHasItsCaptionsInOrderWithoutShortcuts) {
         EXPECT_TRUE(item->isSeparator()) << tree[i][0] << " item " << j;
       } else {
         EXPECT_EQ(item->text(), QString::fromUtf8(tree[i][j]));
-        EXPECT_TRUE(item->shortcut().isEmpty()) << tree[i][j];
+        // Ctrl+O of Measure on an Image is the window's only shortcut.
+        EXPECT_EQ(item->shortcut().isEmpty(), item->objectName() != QStringLiteral("MeasureOnImage"))
+            << tree[i][j];
         EXPECT_TRUE(item->isEnabled()) << tree[i][j];
       }
     }

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Frames per second of the measuring window's image view while zooming and
+// panning a 24-megapixel image (6000 x 4000, 8 bits) with the grid and 20
+// markers drawn, and the time to rebuild the display picture when the
+// stretch changes. Each frame is one synchronous repaint of the view at
+// 1280 x 800 window pixels. Run with QT_QPA_PLATFORM=offscreen (the
+// raster painter every platform uses for widgets):
+//   ./build-bench/bench/vorla_measure_redraw_bench
+#include <QApplication>
+#include <QTest>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "gui/measure/image_canvas.h"
+#include "gui/measure/measure_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 6000, kHeight = 4000;
+constexpr int kFrames = 240;
+
+vorla::measure::OpenedImage SyntheticImage() {
+  vorla::measure::OpenedImage image;
+  image.Path = "synthetic-24mp.png";
+  vorla::imaging::ImageBuffer& b = image.Loaded.Image;
+  b.Resize(kWidth, kHeight);
+  b.SourceBits = 8;
+  const double cx = 3010.5, cy = 1990.25, r = 1750;
+  for (int y = 0; y < kHeight; ++y) {
+    float* row = b.Row(y);
+    for (int x = 0; x < kWidth; ++x) {
+      const double q = std::hypot(x - cx, y - cy) / r;
+      row[x] = q < 1 ? static_cast<float>(220 * (1 - 0.85 * (1 - std::sqrt(1 - q * q)))) : 5.0f;
+    }
+  }
+  image.Disk = vorla::imaging::Circle{cx, cy, r};
+  image.Day = vorla::cli::Date{2024, 6, 1};
+  image.At = vorla::cli::Time{12, 0, 0};
+  return image;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  vorla::measure::InstantDefaults defaults;
+  auto* window = new vorla::measure::TMeasureWindow(SyntheticImage(), defaults);
+  window->resize(1280, 800);
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window)) return 1;
+  for (int i = 0; i < 20; ++i) {
+    const double a = i * 0.3, q = 0.05 * i;
+    window->List().Add(3010 + 1700 * q * std::cos(a), 1990 + 1700 * q * std::sin(a));
+  }
+  window->SelectPoint(3);
+  vorla::measure::TImageCanvas* view = window->Canvas();
+  view->FitToWindow();
+  view->repaint();
+  const QPointF anchor(view->width() * 0.45, view->height() * 0.55);
+
+  // Zoom from the fitted view to 16x and back, a wheel notch a frame.
+  const double steps = std::log(vorla::measure::kMaxZoom / view->Scale()) /
+                       std::log(vorla::measure::kWheelStep);
+  const int perWay = static_cast<int>(std::ceil(steps));
+  int frames = 0;
+  const auto zoomStart = Clock::now();
+  while (frames < kFrames) {
+    for (int i = 0; i < perWay && frames < kFrames; ++i, ++frames) {
+      view->ZoomAbout(vorla::measure::kWheelStep, anchor);
+      view->repaint();
+    }
+    for (int i = 0; i < perWay && frames < kFrames; ++i, ++frames) {
+      view->ZoomAbout(1 / vorla::measure::kWheelStep, anchor);
+      view->repaint();
+    }
+  }
+  const double zoomFps = frames / Seconds(Clock::now() - zoomStart);
+
+  // Panning at the fitted scale and at 1:1 and 4x.
+  double panFps[3] = {};
+  const double scales[3] = {0, 1, 4};
+  for (int k = 0; k < 3; ++k) {
+    view->FitToWindow();
+    if (scales[k] > 0) view->ZoomAbout(scales[k] / view->Scale(), anchor);
+    const auto start = Clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+      view->Pan(i % 2 == 0 ? 7 : -5, i % 3 == 0 ? 4 : -3);
+      view->repaint();
+    }
+    panFps[k] = kFrames / Seconds(Clock::now() - start);
+  }
+
+  // A change of the stretch: the display picture rebuilt.
+  constexpr int kRebuilds = 5;
+  const auto stretchStart = Clock::now();
+  for (int i = 0; i < kRebuilds; ++i) {
+    vorla::measure::Stretch s = window->CurrentStretch();
+    s.Brightness = i * 5;
+    window->SetStretch(s);
+  }
+  const double stretchMs = 1000 * Seconds(Clock::now() - stretchStart) / kRebuilds;
+  // Of which the values to bytes alone:
+  const vorla::measure::OpenedImage again = SyntheticImage();
+  std::vector<std::uint8_t> bytes;
+  const auto bytesStart = Clock::now();
+  for (int i = 0; i < kRebuilds; ++i) {
+    vorla::measure::StretchToBytes(again.Loaded.Image, window->CurrentStretch(), bytes);
+  }
+  const double bytesMs = 1000 * Seconds(Clock::now() - bytesStart) / kRebuilds;
+
+  std::printf("image 6000 x 4000, view 1280 x 800 (device pixel ratio %.0f), grid and 20 markers\n",
+              view->devicePixelRatioF());
+  std::printf("zoom fit..16x..fit, one wheel notch a frame: %.0f frames/s (%d frames)\n", zoomFps, frames);
+  std::printf("pan at the fitted scale:                     %.0f frames/s\n", panFps[0]);
+  std::printf("pan at 1:1:                                  %.0f frames/s\n", panFps[1]);
+  std::printf("pan at 4x:                                   %.0f frames/s\n", panFps[2]);
+  std::printf("display picture rebuilt on a stretch change: %.0f ms (values to bytes %.0f ms)\n",
+              stretchMs, bytesMs);
+  window->List().MarkSaved();
+  window->close();
+  return 0;
+}

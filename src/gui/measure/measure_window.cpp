@@ -1,0 +1,778 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/measure/measure_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "app/display_text.h"
+#include "gui/measure/image_canvas.h"
+#include "imaging/pixel_to_sun.h"
+#include "imaging_qt/image_file.h"
+#include "measure/list_file.h"
+
+namespace vorla::measure {
+
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A number with `decimals` places, the same under every locale.
+QString Fixed(double v, int decimals) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+  return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
+}
+
+QString Signed(double v, int decimals) { return (v >= 0 ? QStringLiteral("+") : QString()) + Fixed(v, decimals); }
+
+// Decimal places shown in the table and status bar.
+constexpr int kPixelDecimals = 1;
+constexpr int kAngleDecimals = 1;
+constexpr int kMuDecimals = 3;
+const QString kDeg = QString::fromUtf8(kDegree);
+// Up to this many pixels the picture follows the stretch sliders as they move.
+constexpr std::int64_t kLiveStretchPixels = 6'000'000;
+
+QDateTime UtcDateTime(QDate date, QTime time) {
+  QDateTime t(date, time);
+  t.setTimeSpec(Qt::UTC);
+  return t;
+}
+
+void Accessible(QWidget* w, const QString& name, const QString& description) {
+  w->setAccessibleName(name);
+  w->setAccessibleDescription(description);
+  w->setToolTip(description);
+}
+
+QPushButton* Button(const QString& text, const QString& name, const QString& description) {
+  auto* b = new QPushButton(text);
+  Accessible(b, name, description);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& defaults, QWidget* parent)
+    : QMainWindow(parent),
+      image_(std::move(image)),
+      defaults_(defaults),
+      path_(Q(image_.Path)),
+      years_(defaults.Directory) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("MeasureWindow"));
+  setWindowTitle(QFileInfo(path_).fileName() + QStringLiteral("[*] \u2013 Measure"));
+  setAcceptDrops(true);
+
+  context_.File = image_.Path;
+  context_.Day = image_.Day;
+  context_.At = image_.At;
+  {
+    MeasureState start;
+    start.Disk = image_.Disk;
+    list_.Replace(start, false);
+    list_.MarkSaved();
+  }
+  stretch_ = AutoStretch(image_.Loaded.Image);
+
+  canvas_ = new TImageCanvas;
+  canvas_->setObjectName(QStringLiteral("ImageCanvas"));
+  Accessible(canvas_, tr("Image"),
+             tr("The solar image with the fitted limb and the grid. Click to add a point; "
+                "drag a marker, the centre or the limb; wheel or + and - to zoom, 0 to fit, "
+                "arrows to move, middle button or Space with the left button to pan."));
+  canvas_->SetList(&list_);
+
+  table_ = new QTableWidget(0, kColumnCount);
+  table_->setObjectName(QStringLiteral("PointTable"));
+  Accessible(table_, tr("Measured points"),
+             tr("One row per point: number, group, pixel x and y, latitude, longitude, "
+                "central-meridian distance, mu and note. Group and note can be edited."));
+  table_->setHorizontalHeaderLabels({tr("No."), tr("Group"), tr("x"), tr("y"), tr("Lat"),
+                                     tr("Long"), tr("CMD"), tr("mu"), tr("Note")});
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->verticalHeader()->setVisible(false);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+
+  auto* right = new QSplitter(Qt::Vertical);
+  right->addWidget(BuildPanel());
+  right->addWidget(table_);
+  right->setStretchFactor(1, 1);
+  auto* split = new QSplitter(Qt::Horizontal);
+  split->addWidget(canvas_);
+  split->addWidget(right);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  split->setSizes({700, 580});
+  right->setSizes({330, 470});
+  setCentralWidget(split);
+
+  pointer_ = new QLabel;
+  pointer_->setObjectName(QStringLiteral("PointerReadout"));
+  Accessible(pointer_, tr("Pointer"), tr("Pixel under the pointer and its place on the Sun"));
+  statusBar()->addWidget(pointer_, 1);
+
+  BuildMenus();
+
+  connect(canvas_, &TImageCanvas::PointerAt, this, &TMeasureWindow::ShowPointer);
+  connect(canvas_, &TImageCanvas::ListChanged, this, [this] { RefreshList(); });
+  connect(canvas_, &TImageCanvas::DiskChanged, this, [this] { UpdateParameters(); });
+  connect(canvas_, &TImageCanvas::MarkerSelected, this, &TMeasureWindow::SelectPoint);
+  connect(canvas_, &TImageCanvas::DeleteRequested, this, &TMeasureWindow::DeletePoint);
+  connect(canvas_, &TImageCanvas::LimbPointClicked, this, [this](double x, double y) {
+    limbPoints_.push_back(imaging::Point2{x, y});
+    fitLimbButton_->setEnabled(limbPoints_.size() >= 3);
+    RefreshList();
+  });
+  connect(table_, &QTableWidget::cellChanged, this, &TMeasureWindow::OnTableEdited);
+  connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+    if (refreshing_) return;
+    const auto rows = table_->selectionModel()->selectedRows();
+    selected_ = rows.isEmpty() ? -1 : table_->currentRow();
+    RefreshList();
+  });
+
+  // The instant first: the header's orientation needs P.
+  Recompute();
+  if (instantOk_) {
+    const DiskOrientation o = StartingOrientation(image_, context_.Instant.Sun.P);
+    context_.Orientation = o;
+  } else {
+    context_.Orientation = StartingOrientation(image_, 0);
+  }
+  {
+    const QSignalBlocker a(north_), b(east_);
+    north_->setValue(context_.Orientation.NorthDeg);
+    east_->setCurrentIndex(context_.Orientation.EastLeft ? 0 : 1);
+  }
+  Recompute();
+  RebuildPicture(true);
+  resize(1100, 720);
+  if (std::strcmp(image_.DiskSource, "guess") == 0) {
+    statusBar()->showMessage(tr("No disk found (%1): drag the circle or click limb points.")
+                                 .arg(Q(image_.DiskProblem)));
+  }
+}
+
+TMeasureWindow::~TMeasureWindow() = default;
+
+QWidget* TMeasureWindow::BuildPanel() {
+  auto* panel = new QWidget;
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(4, 4, 4, 4);
+
+  auto* instant = new QGroupBox(tr("Instant and orientation"));
+  auto* form = new QGridLayout(instant);
+  when_ = new QDateTimeEdit;
+  when_->setObjectName(QStringLiteral("Instant"));
+  when_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  when_->setTimeSpec(Qt::UTC);
+  Accessible(when_, tr("Date and time, UT"), tr("The instant of the image in Universal Time"));
+  when_->setDateTime(UtcDateTime(QDate(context_.Day.Year, context_.Day.Month, context_.Day.Day), QTime(context_.At.Hour, context_.At.Minute, context_.At.Second)));
+  whenNote_ = new QLabel;
+  whenNote_->setObjectName(QStringLiteral("InstantSource"));
+  whenNote_->setWordWrap(true);
+  switch (image_.Origin) {
+    case InstantOrigin::Header:
+      whenNote_->setText(tr("from the FITS header (UT)"));
+      break;
+    case InstantOrigin::Camera:
+      whenNote_->setText(tr("<b>local camera time \u2014 confirm</b> and set to UT"));
+      break;
+    case InstantOrigin::MainWindow:
+      whenNote_->setText(tr("the main window's instant (the file gives none)"));
+      break;
+  }
+  Accessible(whenNote_, tr("Source of the instant"), whenNote_->text());
+  auto* whenLabel = new QLabel(tr("&UT:"));
+  whenLabel->setBuddy(when_);
+  form->addWidget(whenLabel, 0, 0);
+  form->addWidget(when_, 0, 1, 1, 3);
+  form->addWidget(whenNote_, 1, 0, 1, 4);
+
+  north_ = new QDoubleSpinBox;
+  north_->setObjectName(QStringLiteral("North"));
+  north_->setRange(-360, 360);
+  north_->setDecimals(2);
+  north_->setWrapping(true);
+  north_->setSuffix(kDeg);
+  Accessible(north_, tr("North angle"),
+             tr("Direction of celestial north in the image, degrees counter-clockwise from up"));
+  auto* northLabel = new QLabel(tr("&North:"));
+  northLabel->setBuddy(north_);
+  form->addWidget(northLabel, 2, 0);
+  form->addWidget(north_, 2, 1, 1, 3);
+  auto* rotate = new QHBoxLayout;
+  for (const double step : {-90.0, -1.0, -0.1, 0.1, 1.0, 90.0}) {
+    const QString text = Signed(step, step == std::trunc(step) ? 0 : 1) + kDeg;
+    QPushButton* b = Button(text, tr("Rotate north by %1 degrees").arg(Signed(step, std::abs(step) < 1 ? 1 : 0)),
+                            tr("Turns the north direction by %1 degrees").arg(Signed(step, std::abs(step) < 1 ? 1 : 0)));
+    b->setObjectName(QStringLiteral("Rotate") + Fixed(step, 1));
+    b->setMaximumWidth(52);
+    connect(b, &QPushButton::clicked, this, [this, step] { SetNorth(north_->value() + step); });
+    rotate->addWidget(b);
+  }
+  form->addLayout(rotate, 3, 0, 1, 4);
+  east_ = new QComboBox;
+  east_->setObjectName(QStringLiteral("East"));
+  east_->addItems({tr("left (direct image)"), tr("right (projected or mirrored)")});
+  Accessible(east_, tr("East"), tr("Side of north on which east lies with north up"));
+  auto* eastLabel = new QLabel(tr("&East:"));
+  eastLabel->setBuddy(east_);
+  form->addWidget(eastLabel, 4, 0);
+  form->addWidget(east_, 4, 1, 1, 3);
+  parameters_ = new QLabel;
+  parameters_->setObjectName(QStringLiteral("Parameters"));
+  parameters_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  parameters_->setFocusPolicy(Qt::TabFocus);
+  Accessible(parameters_, tr("Solar parameters"), tr("B0, L0, P, diameter and Carrington rotation"));
+  form->addWidget(parameters_, 5, 0, 1, 4);
+  layout->addWidget(instant);
+
+  auto* diskBox = new QGroupBox(tr("Disk and view"));
+  auto* d = new QGridLayout(diskBox);
+  diskLabel_ = new QLabel;
+  diskLabel_->setObjectName(QStringLiteral("DiskText"));
+  Accessible(diskLabel_, tr("Disk"), tr("Centre and radius of the limb circle in pixels"));
+  d->addWidget(diskLabel_, 0, 0, 1, 3);
+  showGrid_ = new QCheckBox(tr("Show &grid"));
+  showGrid_->setObjectName(QStringLiteral("ShowGrid"));
+  showGrid_->setChecked(true);
+  Accessible(showGrid_, tr("Show grid"), tr("Heliographic grid every 10 degrees"));
+  limbButton_ = Button(tr("&Limb points"), tr("Limb points mode"),
+                       tr("Click three or more points on the limb, then fit the circle"));
+  limbButton_->setObjectName(QStringLiteral("LimbMode"));
+  limbButton_->setCheckable(true);
+  fitLimbButton_ = Button(tr("&Fit circle"), tr("Fit circle to limb points"),
+                          tr("The least-squares circle through the limb points clicked"));
+  fitLimbButton_->setObjectName(QStringLiteral("FitLimb"));
+  fitLimbButton_->setEnabled(false);
+  d->addWidget(showGrid_, 1, 0);
+  d->addWidget(limbButton_, 1, 1);
+  d->addWidget(fitLimbButton_, 1, 2);
+  brightness_ = new QSlider(Qt::Horizontal);
+  brightness_->setObjectName(QStringLiteral("Brightness"));
+  brightness_->setRange(-100, 100);
+  Accessible(brightness_, tr("Brightness"), tr("Moves the display levels"));
+  contrast_ = new QSlider(Qt::Horizontal);
+  contrast_->setObjectName(QStringLiteral("Contrast"));
+  contrast_->setRange(kMinContrast, kMaxContrast);
+  contrast_->setValue(100);
+  Accessible(contrast_, tr("Contrast"), tr("Narrows or widens the display levels, percent"));
+  curve_ = new QComboBox;
+  curve_->setObjectName(QStringLiteral("Stretch"));
+  curve_->addItems({tr("linear"), tr("square root"), tr("logarithmic")});
+  Accessible(curve_, tr("Stretch"), tr("The curve from the image's values to grey"));
+  auto* bLabel = new QLabel(tr("&Brightness:"));
+  bLabel->setBuddy(brightness_);
+  auto* cLabel = new QLabel(tr("C&ontrast:"));
+  cLabel->setBuddy(contrast_);
+  auto* sLabel = new QLabel(tr("&Stretch:"));
+  sLabel->setBuddy(curve_);
+  d->addWidget(bLabel, 2, 0);
+  d->addWidget(brightness_, 2, 1, 1, 2);
+  d->addWidget(cLabel, 3, 0);
+  d->addWidget(contrast_, 3, 1, 1, 2);
+  d->addWidget(sLabel, 4, 0);
+  d->addWidget(curve_, 4, 1, 1, 2);
+  layout->addWidget(diskBox);
+  layout->addStretch(1);
+
+  connect(when_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
+    const QDateTime u = t.toUTC();
+    context_.Day = cli::Date{u.date().year(), u.date().month(), u.date().day()};
+    context_.At = cli::Time{u.time().hour(), u.time().minute(), u.time().second()};
+    Recompute();
+  });
+  connect(north_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    context_.Orientation.NorthDeg = v;
+    Recompute();
+  });
+  connect(east_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    context_.Orientation.EastLeft = i == 0;
+    Recompute();
+  });
+  connect(showGrid_, &QCheckBox::toggled, this, [this](bool on) {
+    gridShown_ = on;
+    RefreshList();
+  });
+  connect(limbButton_, &QPushButton::toggled, this, [this](bool on) { SetLimbMode(on); });
+  connect(fitLimbButton_, &QPushButton::clicked, this, [this] { FitLimbPoints(); });
+  const auto stretchChanged = [this] {
+    Stretch s = stretch_;
+    s.Brightness = brightness_->value();
+    s.Contrast = contrast_->value();
+    s.Curve = static_cast<StretchCurve>(curve_->currentIndex());
+    SetStretch(s);
+  };
+  // A large image's display picture takes a good part of a second to
+  // rebuild: its sliders apply when let go rather than at every step.
+  const std::int64_t pixels = static_cast<std::int64_t>(image_.Loaded.Image.Width) * image_.Loaded.Image.Height;
+  brightness_->setTracking(pixels <= kLiveStretchPixels);
+  contrast_->setTracking(pixels <= kLiveStretchPixels);
+  connect(brightness_, &QSlider::valueChanged, this, stretchChanged);
+  connect(contrast_, &QSlider::valueChanged, this, stretchChanged);
+  connect(curve_, &QComboBox::currentIndexChanged, this, stretchChanged);
+
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(panel);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  return scroll;
+}
+
+void TMeasureWindow::BuildMenus() {
+  menuBar()->setNativeMenuBar(false);
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  const auto add = [this](QMenu* menu, const QString& text, const char* name,
+                          QKeySequence key, auto slot) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  add(file, tr("&Open List..."), "OpenList", QKeySequence(), [this] { OpenList(); });
+  add(file, tr("&Save List"), "SaveList", QKeySequence::Save, [this] { SaveList(); });
+  add(file, tr("Save List &As..."), "SaveListAs", QKeySequence::SaveAs, [this] { SaveListAs(); });
+  add(file, tr("&Export Picture..."), "ExportPicture", QKeySequence(), [this] { ExportPicture(); });
+  file->addSeparator();
+  add(file, tr("&Close"), "CloseWindow", QKeySequence::Close, [this] { close(); });
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  undo_ = add(edit, tr("&Undo"), "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { Undo(); });
+  redo_ = add(edit, tr("&Redo"), "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+              [this] { Redo(); });
+  edit->addSeparator();
+  add(edit, tr("&Copy Rows"), "CopyRows", QKeySequence::Copy, [this] { CopySelectedRows(); });
+  QAction* del = add(edit, tr("&Delete Point"), "DeletePoint", QKeySequence::Delete,
+                     [this] { DeletePoint(selected_); });
+  del->setShortcutContext(Qt::WindowShortcut);
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  add(view, tr("Zoom &In"), "ZoomIn", QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { canvas_->ZoomIn(); });
+  add(view, tr("Zoom &Out"), "ZoomOut", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { canvas_->ZoomOut(); });
+  add(view, tr("&Fit to Window"), "FitView", QKeySequence(Qt::CTRL | Qt::Key_0),
+      [this] { canvas_->FitToWindow(); });
+  UpdateActions();
+}
+
+void TMeasureWindow::RebuildPicture(bool refit) {
+  const imaging::ImageBuffer& image = image_.Loaded.Image;
+  StretchToBytes(image, stretch_, bytes_);
+  QImage picture(image.Width, image.Height, QImage::Format_Grayscale8);
+  for (int y = 0; y < image.Height; ++y) {
+    std::memcpy(picture.scanLine(y), bytes_.data() + static_cast<std::size_t>(y) * image.Width,
+                static_cast<std::size_t>(image.Width));
+  }
+  canvas_->SetPicture(std::move(picture), refit);
+}
+
+void TMeasureWindow::SetStretch(const Stretch& s) {
+  stretch_ = s;
+  RebuildPicture(false);
+}
+
+void TMeasureWindow::Recompute() {
+  const char* error = cli::ComputeInstant(years_, context_.Day, context_.At, context_.Instant);
+  instantOk_ = error == nullptr;
+  instantError_ = error ? Q(error) : QString();
+  if (instantOk_) {
+    BuildDiskGrid(context_.Instant.Sun, context_.Orientation, GridOptions{}, grid_);
+  } else {
+    grid_ = DiskGrid{};
+  }
+  UpdateParameters();
+  RefreshList();
+}
+
+void TMeasureWindow::UpdateParameters() {
+  if (!instantOk_) {
+    parameters_->setText(tr("No solar parameters: %1").arg(instantError_));
+  } else {
+    const ParameterTexts& t = context_.Instant.Texts;
+    parameters_->setText(QStringLiteral("B0 %1   L0 %2   P %3\nDiam %4   CR %5")
+                             .arg(Q(t.B0).trimmed(), Q(t.L0).trimmed(), Q(t.P).trimmed(),
+                                  Q(t.Diam).trimmed(), Q(t.CR).trimmed()));
+  }
+  const imaging::Circle& disk = list_.State().Disk;
+  context_.Disk = disk;
+  diskLabel_->setText(tr("Centre %1, %2   radius %3 px   (%4)")
+                          .arg(Fixed(disk.CentreX, 2), Fixed(disk.CentreY, 2),
+                               Fixed(disk.Radius, 2), QLatin1String(image_.DiskSource)));
+}
+
+void TMeasureWindow::RefreshList() {
+  refreshing_ = true;
+  context_.Disk = list_.State().Disk;
+  const QSignalBlocker block(table_);
+  const std::int32_t n = list_.Count();
+  if (selected_ >= n) selected_ = n - 1;
+  table_->setRowCount(n);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const MeasuredPoint& p = list_.At(i);
+    const imaging::PixelOnSun sun = cli::MeasurePixel(context_, p.X, p.Y);
+    const bool on = sun.OnDisk && instantOk_;
+    const QString texts[kColumnCount] = {
+        QString::number(i + 1),
+        Q(p.Group),
+        Fixed(p.X, kPixelDecimals),
+        Fixed(p.Y, kPixelDecimals),
+        on ? Signed(sun.Position.Latitude, kAngleDecimals) : QStringLiteral("-"),
+        on ? Fixed(sun.Position.Longitude, kAngleDecimals) : QStringLiteral("-"),
+        on ? Signed(sun.CentralMeridianDeg, kAngleDecimals) : QStringLiteral("-"),
+        on ? Fixed(sun.Mu, kMuDecimals) : QStringLiteral("-"),
+        Q(p.Note)};
+    for (int c = 0; c < kColumnCount; ++c) {
+      QTableWidgetItem* item = table_->item(i, c);
+      if (item == nullptr) {
+        item = new QTableWidgetItem;
+        table_->setItem(i, c, item);
+      }
+      item->setText(texts[c]);
+      Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+      if (c == kColGroup || c == kColNote) flags |= Qt::ItemIsEditable;
+      item->setFlags(flags);
+      if (c != kColGroup && c != kColNote) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+  }
+  table_->resizeColumnsToContents();
+  if (selected_ >= 0) {
+    if (table_->currentRow() != selected_ || table_->selectionModel()->selectedRows().isEmpty()) {
+      table_->selectRow(selected_);
+    }
+  } else {
+    table_->clearSelection();
+  }
+  CanvasScene scene;
+  scene.List = &list_;
+  scene.Grid = gridShown_ && instantOk_ ? &grid_ : nullptr;
+  scene.Selected = selected_;
+  scene.LimbPoints = &limbPoints_;
+  canvas_->SetScene(scene);
+  UpdateParameters();
+  UpdateActions();
+  setWindowModified(list_.HasUnsavedPoints());
+  refreshing_ = false;
+}
+
+void TMeasureWindow::UpdateActions() {
+  if (undo_) undo_->setEnabled(list_.CanUndo());
+  if (redo_) redo_->setEnabled(list_.CanRedo());
+}
+
+void TMeasureWindow::OnTableEdited(int row, int column) {
+  QTableWidgetItem* item = table_->item(row, column);
+  if (item == nullptr) return;
+  const std::string text = item->text().toStdString();
+  if (column == kColGroup) list_.SetGroup(row, text);
+  if (column == kColNote) list_.SetNote(row, text);
+  RefreshList();
+}
+
+void TMeasureWindow::ShowPointer(double x, double y, bool inside) {
+  if (!inside) {
+    pointer_->clear();
+    return;
+  }
+  QString text = QStringLiteral("x %1  y %2").arg(Fixed(x, kPixelDecimals), Fixed(y, kPixelDecimals));
+  const imaging::PixelOnSun sun = cli::MeasurePixel(context_, x, y);
+  if (!instantOk_) {
+    text += QStringLiteral("   ") + instantError_;
+  } else if (sun.OnDisk) {
+    text += QStringLiteral("   lat %1%5  long %2%5  CMD %3%5  mu %4")
+                .arg(Signed(sun.Position.Latitude, kAngleDecimals),
+                     Fixed(sun.Position.Longitude, kAngleDecimals),
+                     Signed(sun.CentralMeridianDeg, kAngleDecimals), Fixed(sun.Mu, kMuDecimals), kDeg);
+  } else {
+    text += tr("   off the disk");
+  }
+  pointer_->setText(text);
+}
+
+QString TMeasureWindow::StatusText() const { return pointer_->text(); }
+
+void TMeasureWindow::SetInstant(cli::Date day, cli::Time at) {
+  when_->setDateTime(UtcDateTime(QDate(day.Year, day.Month, day.Day), QTime(at.Hour, at.Minute, at.Second)));
+}
+
+void TMeasureWindow::SetNorth(double deg) {
+  double v = std::fmod(deg, 360.0);
+  if (v > 180) v -= 360;
+  if (v <= -180) v += 360;
+  north_->setValue(v);
+}
+
+void TMeasureWindow::SetEastLeft(bool left) { east_->setCurrentIndex(left ? 0 : 1); }
+
+void TMeasureWindow::SetGridShown(bool on) { showGrid_->setChecked(on); }
+
+void TMeasureWindow::SetLimbMode(bool on) {
+  limbMode_ = on;
+  canvas_->SetLimbMode(on);
+  if (limbButton_->isChecked() != on) limbButton_->setChecked(on);
+  if (on) limbPoints_.clear();
+  fitLimbButton_->setEnabled(limbPoints_.size() >= 3);
+  statusBar()->showMessage(on ? tr("Click three or more points on the limb, then Fit circle.")
+                              : QString());
+  RefreshList();
+}
+
+bool TMeasureWindow::FitLimbPoints() {
+  imaging::Circle c;
+  double rms = 0;
+  if (limbPoints_.size() < 3 || !imaging::FitCircleToPoints(limbPoints_, c, rms)) {
+    statusBar()->showMessage(tr("The limb points give no circle: click three or more around the limb."));
+    return false;
+  }
+  list_.SetDisk(c);
+  image_.DiskSource = "points";
+  limbPoints_.clear();
+  SetLimbMode(false);
+  statusBar()->showMessage(tr("Circle through the limb points: RMS %1 px").arg(Fixed(rms, 2)));
+  RefreshList();
+  return true;
+}
+
+void TMeasureWindow::SelectPoint(std::int32_t index) {
+  selected_ = index;
+  RefreshList();
+}
+
+void TMeasureWindow::DeletePoint(std::int32_t index) {
+  if (index < 0 || index >= list_.Count()) return;
+  list_.Remove(index);
+  if (selected_ >= list_.Count()) selected_ = list_.Count() - 1;
+  RefreshList();
+}
+
+void TMeasureWindow::Undo() {
+  list_.Undo();
+  RefreshList();
+}
+
+void TMeasureWindow::Redo() {
+  list_.Redo();
+  RefreshList();
+}
+
+void TMeasureWindow::CopySelectedRows() {
+  std::vector<std::int32_t> rows;
+  for (const QModelIndex& index : table_->selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  if (rows.empty()) {
+    for (std::int32_t i = 0; i < list_.Count(); ++i) rows.push_back(i);
+  }
+  QApplication::clipboard()->setText(Q(ListTsv(context_, list_.State(), rows)));
+}
+
+std::string TMeasureWindow::ListText() const { return ListCsv(context_, list_.State()); }
+
+bool TMeasureWindow::SaveListTo(const QString& path, bool quiet) {
+  if (!instantOk_ || !SaveListFile(path.toStdString(), ListText())) {
+    if (!quiet) {
+      QMessageBox::warning(this, tr("Save List"),
+                           tr("%1: the list could not be written.").arg(path));
+    }
+    return false;
+  }
+  listPath_ = path;
+  list_.MarkSaved();
+  RefreshList();
+  statusBar()->showMessage(tr("Saved %1").arg(QFileInfo(path).fileName()));
+  return true;
+}
+
+void TMeasureWindow::SaveList() {
+  if (listPath_.isEmpty()) {
+    SaveListAs();
+  } else {
+    SaveListTo(listPath_);
+  }
+}
+
+void TMeasureWindow::SaveListAs() {
+  QString suggested = listPath_;
+  if (suggested.isEmpty()) {
+    const QFileInfo info(path_);
+    suggested = info.dir().filePath(info.completeBaseName() + QStringLiteral("-points.csv"));
+  }
+  const QString path = QFileDialog::getSaveFileName(this, tr("Save List"), suggested,
+                                                    tr("CSV files (*.csv);;All files (*)"));
+  if (!path.isEmpty()) SaveListTo(path);
+}
+
+bool TMeasureWindow::LoadListFrom(const QString& path, QString& reason) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    reason = file.errorString();
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  SavedList saved;
+  std::string why;
+  if (!ReadListCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), saved, why)) {
+    reason = Q(why);
+    return false;
+  }
+  if (saved.HasSetup) {
+    list_.Replace(saved.State);
+    const QSignalBlocker a(north_), b(east_), c(when_);
+    context_.Orientation = saved.Orientation;
+    north_->setValue(saved.Orientation.NorthDeg);
+    east_->setCurrentIndex(saved.Orientation.EastLeft ? 0 : 1);
+    context_.Day = saved.Day;
+    context_.At = saved.At;
+    when_->setDateTime(UtcDateTime(QDate(saved.Day.Year, saved.Day.Month, saved.Day.Day), QTime(saved.At.Hour, saved.At.Minute, saved.At.Second)));
+    whenNote_->setText(tr("from the saved list (UT)"));
+  } else {
+    MeasureState s = list_.State();
+    s.Points.clear();
+    list_.Replace(s);
+  }
+  list_.MarkSaved();
+  listPath_ = path;
+  selected_ = -1;
+  Recompute();
+  return true;
+}
+
+void TMeasureWindow::OpenList() {
+  const QString path = QFileDialog::getOpenFileName(this, tr("Open List"), QFileInfo(path_).path(),
+                                                    tr("CSV files (*.csv);;All files (*)"));
+  if (path.isEmpty()) return;
+  QString reason;
+  if (!LoadListFrom(path, reason)) {
+    QMessageBox::warning(this, tr("Open List"), tr("%1: %2").arg(path, reason));
+  }
+}
+
+QImage TMeasureWindow::RenderPicture() const {
+  QImage out = canvas_->Picture().convertToFormat(QImage::Format_RGB32);
+  QPainter painter(&out);
+  CanvasScene scene;
+  scene.List = &list_;
+  scene.Grid = gridShown_ && instantOk_ ? &grid_ : nullptr;
+  scene.Selected = -1;
+  // Lines as wide as on a screen showing about 1000 pixels across.
+  const double width = std::max(1.0, std::max(out.width(), out.height()) / 1000.0);
+  DrawScene(painter, scene, 1.0, QPointF(0, 0), width, QRectF(out.rect()));
+  return out;
+}
+
+bool TMeasureWindow::ExportPictureTo(const QString& path) { return RenderPicture().save(path, "PNG"); }
+
+void TMeasureWindow::ExportPicture() {
+  const QFileInfo info(path_);
+  const QString path = QFileDialog::getSaveFileName(
+      this, tr("Export Picture"), info.dir().filePath(info.completeBaseName() + QStringLiteral("-grid.png")),
+      tr("PNG pictures (*.png)"));
+  if (path.isEmpty()) return;
+  if (!ExportPictureTo(path)) {
+    QMessageBox::warning(this, tr("Export Picture"), tr("%1: the picture could not be written.").arg(path));
+  }
+}
+
+void TMeasureWindow::closeEvent(QCloseEvent* event) {
+  if (list_.HasUnsavedPoints()) {
+    const int answer =
+        askClose_ ? askClose_()
+                  : QMessageBox::question(this, windowTitle(),
+                                          tr("The list of %1 has points that are not saved. Save them?")
+                                              .arg(QFileInfo(path_).fileName()),
+                                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                          QMessageBox::Save);
+    if (answer == QMessageBox::Cancel) {
+      event->ignore();
+      return;
+    }
+    if (answer == QMessageBox::Save) {
+      SaveList();
+      if (list_.HasUnsavedPoints()) {
+        event->ignore();
+        return;
+      }
+    }
+  }
+  event->accept();
+}
+
+void TMeasureWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMeasureWindow::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenMeasureWindows(files, defaults_, this);
+}
+
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) files << url.toLocalFile();
+  }
+  return files;
+}
+
+std::vector<TMeasureWindow*> OpenMeasureWindows(
+    const QStringList& files, const InstantDefaults& defaults, QWidget* dialogParent,
+    const std::function<void(const QString& file, const QString& reason)>& report) {
+  std::vector<TMeasureWindow*> windows;
+  const imaging::ImageIo io = imaging::QtImageIo();
+  for (const QString& file : files) {
+    OpenedImage image;
+    std::string reason;
+    if (!OpenImageFile(file.toStdString(), io, defaults, image, reason)) {
+      if (report) {
+        report(file, Q(reason));
+      } else {
+        QMessageBox::warning(dialogParent, QObject::tr("Measure on an Image"),
+                             QObject::tr("%1 cannot be opened: %2").arg(file, Q(reason)));
+      }
+      continue;
+    }
+    auto* window = new TMeasureWindow(std::move(image), defaults);
+    window->show();
+    windows.push_back(window);
+  }
+  return windows;
+}
+
+}  // namespace vorla::measure

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The moment a camera says it took a photograph: EXIF DateTimeOriginal,
+// read with libexif. The camera's own clock, in its local time.
+
+#include <string>
+
+#include "cli/calculator.h"
+
+namespace vorla::measure {
+
+// DateTimeOriginal ("YYYY:MM:DD HH:MM:SS", EXIF 2.3 section 4.6.5) of a
+// JPEG or TIFF file, falling back on DateTime of the first image. False
+// when the file has neither or the text is not a real date and time.
+bool ExifTakenAt(const std::string& path, cli::Date& date, cli::Time& time);
+
+// The same for the text of the tag itself.
+bool ParseExifDateTime(std::string_view text, cli::Date& date, cli::Time& time);
+
+}  // namespace vorla::measure

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "measure/list_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <sstream>
+
+#include "app/settings.h"
+#include "cli/arguments.h"
+#include "cli/csv.h"
+
+namespace vorla::measure {
+
+namespace {
+
+std::optional<double> ReadNumber(std::string_view text) {
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+      !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+void AppendTsvText(std::string& out, std::string_view text) {
+  for (const char c : text) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+}
+
+}  // namespace
+
+std::string ListCsv(const cli::MeasureContext& context, const MeasureState& state) {
+  std::string text = std::string(cli::kMeasureHeader) + kListExtraColumns + '\n';
+  for (const MeasuredPoint& p : state.Points) {
+    cli::MeasureContext c = context;
+    c.Disk = state.Disk;
+    cli::AppendMeasureRow(text, c, p.X, p.Y, cli::MeasurePixel(c, p.X, p.Y));
+    text.push_back(',');
+    cli::AppendCsvField(text, p.Group);
+    text.push_back(',');
+    cli::AppendCsvField(text, p.Note);
+    text.push_back('\n');
+  }
+  return text;
+}
+
+std::string ListTsv(const cli::MeasureContext& context, const MeasureState& state,
+                    const std::vector<std::int32_t>& rows) {
+  std::string text;
+  cli::MeasureContext c = context;
+  c.Disk = state.Disk;
+  for (const std::int32_t i : rows) {
+    if (i < 0 || static_cast<std::size_t>(i) >= state.Points.size()) continue;
+    const MeasuredPoint& p = state.Points[static_cast<std::size_t>(i)];
+    const imaging::PixelOnSun sun = cli::MeasurePixel(c, p.X, p.Y);
+    cli::AppendInt(text, i + 1);
+    text.push_back('\t');
+    AppendTsvText(text, p.Group);
+    for (const double v : {p.X, p.Y}) {
+      text.push_back('\t');
+      cli::AppendDouble(text, v);
+    }
+    for (const double v :
+         {sun.Position.Latitude, sun.Position.Longitude, sun.CentralMeridianDeg, sun.Mu}) {
+      text.push_back('\t');
+      if (sun.OnDisk) cli::AppendDouble(text, v);
+    }
+    text.push_back('\t');
+    AppendTsvText(text, p.Note);
+    text.push_back('\n');
+  }
+  return text;
+}
+
+bool ReadListCsv(std::string_view text, SavedList& out, std::string& reason) {
+  std::istringstream in{std::string(text)};
+  cli::CsvReader reader(in);
+  std::vector<std::string> fields;
+  if (!reader.Next(fields)) {
+    reason = "the file is empty";
+    return false;
+  }
+  const auto column = [&](std::string_view name) -> int {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const int file = column("file"), date = column("date"), time = column("time"),
+            x = column("x_px"), y = column("y_px"), cx = column("centre_x"),
+            cy = column("centre_y"), radius = column("radius"), north = column("north"),
+            east = column("east"), group = column("group"), note = column("note");
+  for (const auto& [index, name] :
+       {std::pair{x, "x_px"}, std::pair{y, "y_px"}, std::pair{cx, "centre_x"},
+        std::pair{cy, "centre_y"}, std::pair{radius, "radius"}, std::pair{north, "north"},
+        std::pair{east, "east"}, std::pair{date, "date"}, std::pair{time, "time"}}) {
+    if (index < 0) {
+      reason = std::string("not a list of measured points: no column ") + name;
+      return false;
+    }
+  }
+  out = SavedList{};
+  while (reader.Next(fields)) {
+    const auto field = [&](int i) -> std::string_view {
+      return i >= 0 && static_cast<std::size_t>(i) < fields.size() ? std::string_view(fields[static_cast<std::size_t>(i)])
+                                                                    : std::string_view();
+    };
+    const auto bad = [&](std::string_view what) {
+      reason = "line " + std::to_string(reader.Line()) + ": " + std::string(what) + " does not read";
+      return false;
+    };
+    const auto px = ReadNumber(field(x)), py = ReadNumber(field(y));
+    if (!px || !py) return bad("the pixel");
+    const auto c1 = ReadNumber(field(cx)), c2 = ReadNumber(field(cy)),
+               r = ReadNumber(field(radius)), n = ReadNumber(field(north));
+    if (!c1 || !c2 || !r || !(*r > 0)) return bad("the disk");
+    if (!n) return bad("north");
+    const std::string_view e = field(east);
+    if (e != "left" && e != "right") return bad("east");
+    const auto d = cli::ParseDate(field(date));
+    const auto t = cli::ParseTime(field(time));
+    if (!d || !t) return bad("the date and time");
+    if (!out.HasSetup) {
+      out.HasSetup = true;
+      out.File = std::string(field(file));
+      out.State.Disk = imaging::Circle{*c1, *c2, *r};
+      out.Orientation.NorthDeg = *n;
+      out.Orientation.EastLeft = e == "left";
+      out.Day = *d;
+      out.At = *t;
+    }
+    MeasuredPoint p;
+    p.X = *px;
+    p.Y = *py;
+    p.Group = std::string(field(group));
+    p.Note = std::string(field(note));
+    out.State.Points.push_back(std::move(p));
+  }
+  if (reader.Unterminated()) {
+    reason = "the file ends inside a quoted field";
+    return false;
+  }
+  return true;
+}
+
+bool SaveListFile(const std::string& path, std::string_view text) {
+  return WriteFileAtomically(path, text);
+}
+
+}  // namespace vorla::measure

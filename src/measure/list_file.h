@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A measuring window's list as a CSV file: the columns of `vorla-calc
+// measure`, then group and note. Read back, it gives the points, the disk
+// and the orientation and instant they were measured with. Window-free.
+
+#include <string>
+#include <string_view>
+
+#include "cli/measure_rows.h"
+#include "measure/point_list.h"
+
+namespace vorla::measure {
+
+inline constexpr const char* kListExtraColumns = ",group,note";
+
+// The whole file: the header line, then one row per point, each line ended
+// by a line feed.
+std::string ListCsv(const cli::MeasureContext& context, const MeasureState& state);
+
+// The rows as tab-separated text for the clipboard (spreadsheets paste it
+// into cells): number, group, x, y, latitude, longitude, cmd, mu, note,
+// each line ended by a line feed; tabs and line breaks inside the texts
+// become blanks. `rows` are indices into the list.
+std::string ListTsv(const cli::MeasureContext& context, const MeasureState& state,
+                    const std::vector<std::int32_t>& rows);
+
+// What a saved list gives back.
+struct SavedList {
+  std::string File;  // the image file named in the rows
+  MeasureState State;
+  bool HasSetup = false;  // at least one row: the disk, orientation and instant below
+  cli::Date Day;
+  cli::Time At;
+  DiskOrientation Orientation;
+};
+
+// Reads a file ListCsv wrote (columns found by their names, so a
+// spreadsheet may reorder them; group and note may be missing). False with
+// a one-line reason when a needed column is missing or a number does not
+// read.
+bool ReadListCsv(std::string_view text, SavedList& out, std::string& reason);
+
+// Writes the text as the settings file is written: a temporary file beside
+// `path`, renamed over it only when complete.
+bool SaveListFile(const std::string& path, std::string_view text);
+
+}  // namespace vorla::measure

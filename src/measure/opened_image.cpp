@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "measure/opened_image.h"
+
+#include <algorithm>
+
+#include "ephemeris/calendar.h"
+#include "imaging/disk_finder.h"
+#include "measure/exif_time.h"
+
+namespace vorla::measure {
+
+bool OpenImageFile(const std::string& path, const imaging::ImageIo& io,
+                   const InstantDefaults& defaults, OpenedImage& out, std::string& reason) {
+  out = OpenedImage{};
+  out.Path = path;
+  if (io.Load == nullptr) {
+    reason = "no image reader in this program";
+    return false;
+  }
+  if (!io.Load(path, out.Loaded, reason)) return false;
+  const imaging::ImageBuffer& image = out.Loaded.Image;
+  if (out.Loaded.IsFits) {
+    out.Header = imaging::GeometryOfHeader(out.Loaded.Header, image.Width, image.Height);
+  }
+  if (out.Header.HasDisk) {
+    out.Disk = out.Header.Disk;
+    out.DiskSource = "header";
+  } else {
+    imaging::DiskFit fit;
+    if (const char* why = imaging::FindDisk(imaging::ViewOf(image), fit)) {
+      out.Disk = imaging::Circle{(image.Width - 1) / 2.0, (image.Height - 1) / 2.0,
+                                 kGuessRadiusFraction * std::min(image.Width, image.Height)};
+      out.DiskSource = "guess";
+      out.DiskProblem = why;
+    } else {
+      out.Disk = fit.Disk;
+    }
+  }
+  const imaging::UtcInstant& t = out.Header.Instant;
+  if (out.Header.HasInstant && t.Year >= kFirstSupportedYear && t.Year <= kLastSupportedYear) {
+    out.Day = cli::Date{t.Year, t.Month, t.Day};
+    out.At = cli::Time{t.Hour, t.Minute, t.Second};
+    out.Origin = InstantOrigin::Header;
+  } else if (!out.Loaded.IsFits && ExifTakenAt(path, out.Day, out.At)) {
+    out.Origin = InstantOrigin::Camera;
+  } else {
+    out.Day = defaults.Day;
+    out.At = defaults.At;
+    out.Origin = InstantOrigin::MainWindow;
+  }
+  return true;
+}
+
+DiskOrientation StartingOrientation(const OpenedImage& image, double pDeg) {
+  DiskOrientation o;
+  o.EastLeft = true;
+  if (image.Header.HasAxes) {
+    o.EastLeft = image.Header.EastLeft;
+    o.NorthDeg = imaging::CelestialNorthDeg(image.Header.SolarNorthDeg, image.Header.EastLeft, pDeg);
+  }
+  return o;
+}
+
+}  // namespace vorla::measure

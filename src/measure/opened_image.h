@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// An image file as the measuring window starts on it: the pixels, the disk
+// (from the FITS header or found), the instant (header, camera or the
+// main window's) and the starting orientation. Window-free.
+
+#include <string>
+
+#include "cli/calculator.h"
+#include "imaging/header_geometry.h"
+#include "imaging/image_io.h"
+#include "solar/disk_frame.h"
+
+namespace vorla::measure {
+
+// The instant the main window shows, used when the file gives none.
+struct InstantDefaults {
+  cli::Date Day{2000, 1, 1};
+  cli::Time At{12, 0, 0};
+  std::string Directory;  // of the year files
+};
+
+enum class InstantOrigin : std::uint8_t {
+  Header,      // DATE-OBS of the FITS header, UT
+  Camera,      // EXIF DateTimeOriginal: the camera's local time, to be confirmed
+  MainWindow,  // the main window's instant
+};
+
+struct OpenedImage {
+  std::string Path;
+  imaging::LoadedImage Loaded;
+  imaging::HeaderGeometry Header;
+  imaging::Circle Disk;
+  const char* DiskSource = "fit";  // "header", "fit", or "guess" when no disk was found
+  std::string DiskProblem;         // why the finder found none ("guess")
+  cli::Date Day;
+  cli::Time At;
+  InstantOrigin Origin = InstantOrigin::MainWindow;
+};
+
+// The disk guessed when none is found: centred, radius 0.4 of the shorter side.
+inline constexpr double kGuessRadiusFraction = 0.4;
+
+// Reads the file and works out the starting disk and instant. False with
+// a one-line reason when the file cannot be read as an image.
+bool OpenImageFile(const std::string& path, const imaging::ImageIo& io,
+                   const InstantDefaults& defaults, OpenedImage& out, std::string& reason);
+
+// The starting orientation: from the header's axes (celestial north from
+// solar north and P), else a direct photograph: north up, east left.
+DiskOrientation StartingOrientation(const OpenedImage& image, double pDeg);
+
+}  // namespace vorla::measure
