@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one event costs: the spot tail (every keystroke in the x, y and
 // diameter boxes), the date tail (every date or time change), the table
 // loads and a headless start-up, all on the real 277 x 275 image.
@@ -14,7 +15,7 @@
 #include "app/vorla_form.h"
 #include "ephemeris/computed_table.h"
 #include "ephemeris/year_table.h"
-#include "widgets/qt_canvas.h"
+#include "gui/qt_canvas.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns the tab-separated built-in ephemeris (header line, then
 # year month day ra dec b0 l0 p diam_min diam_sec rotation per line)
 # into a C++ source with one constant array of DayRecord rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command on any CSV, with a year file of the input's own for 2030
 // (fuzz_files.h: "year file %% sheet" or a sheet alone): every data row in
 // gives one row out, and the exit status says what happened.

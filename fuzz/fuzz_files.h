@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fuzzing inputs that bring their own files. An input is one or more parts
 // divided by lines that hold only "%%": the last part is what the harness

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit-box number test against a plain independent statement of its
 // rules, and the value of every accepted text against strtod.
 #include <cstddef>

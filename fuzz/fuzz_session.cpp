@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's logic driven by any session script, with a settings
 // file and a year file of the input's own (fuzz_files.h: "settings %% year
 // file %% script", "year file %% script" or a script alone): after every

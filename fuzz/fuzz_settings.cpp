@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reader on any bytes: it never fails and always leaves valid
 // signs and a valid date format.
 #include <cstddef>

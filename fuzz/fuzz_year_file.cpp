@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The year-file reader on any bytes: it stays inside the table's slots,
 // DayCount is the number of rows written, and the slots after them are
 // untouched.

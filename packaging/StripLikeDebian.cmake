@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on the staged files before it builds the package: strips the
 # programs as Debian's own packaging does, dropping the symbol tables and the
 # compiler's .comment and .note sections as well as the debug information.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and tries it on this machine: a Release build
 # with Debian's hardening flags, cpack, lintian (no errors allowed), install
 # with apt-get, both programs from the PATH, purge, and a check that none of

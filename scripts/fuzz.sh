@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer harnesses (clang, AddressSanitizer + UBSan) and runs
 # each for the given number of seconds (default 20), starting from the seed
 # corpus in fuzz/corpus/ and the project's test fixtures. New inputs go to a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs every test: once in a normal build and once with
 # AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -7,11 +8,18 @@ bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings are errors in the project's own builds; a packager's build leaves
+# them as warnings (VORLA_WERROR is off by default).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_WERROR=ON
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON
+# The Release build as a packager makes it (optimiser warnings differ), tests on.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORLA_WERROR=ON
+cmake --build build-release -j"$jobs"
+(cd build-release && ctest --output-on-failure -j"$jobs")
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_WERROR=ON
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs")

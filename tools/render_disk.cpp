@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the disk picture of the main window for the four orientations into
 // PNG files, to look at the drawing without running the program.
 //
-//   vorla_render_disk [output directory]   (default: docs/disk-view)
+//   vorla_render_disk [OUTPUT_DIRECTORY]   (default: docs/disk-view)
 //
 // The picture is drawn on the main window's image size, 277 x 275, for a
 // tilted disk (B0 = 5.5, P = -20) with a sunspot up and to the right.
@@ -10,14 +11,43 @@
 #include <QGuiApplication>
 #include <QString>
 #include <cstdio>
+#include <cstring>
 
 #include "app/disk_view.h"
-#include "widgets/qt_canvas.h"
+#include "gui/qt_canvas.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vorla_render_disk [OUTPUT_DIRECTORY]\n"
+    "Draws the main window's disk picture for the four orientations into PNG\n"
+    "files in OUTPUT_DIRECTORY (default: docs/disk-view), created if missing.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // One optional folder; options are refused rather than taken for folder
+  // names (a folder named "--help" is never what was meant).
+  const char* folder = "docs/disk-view";
+  if (argc > 2) {
+    std::fprintf(stderr, "vorla_render_disk: too many arguments\n%s", kUsage);
+    return 2;
+  }
+  if (argc == 2) {
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argv[1][0] == '-' || argv[1][0] == '\0') {
+      std::fprintf(stderr, "vorla_render_disk: unknown option '%s'\n%s", argv[1], kUsage);
+      return 2;
+    }
+    folder = argv[1];
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/disk-view");
+  int qtArgc = 1;
+  QGuiApplication app(qtArgc, argv);
+  const QString outDir = QString::fromLocal8Bit(folder);
   if (!QDir().mkpath(outDir)) {
     std::fprintf(stderr, "cannot create %s\n", qPrintable(outDir));
     return 1;

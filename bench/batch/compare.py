@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Batch conversion benchmark: `vorla-calc batch` against sunpy.
 
 Generates a deterministic CSV of sunspot measurements, times `vorla-calc

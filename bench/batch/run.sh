@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Batch conversion benchmark: vorla-calc batch on 1,000,000 rows against the
 # same conversions done by sunpy, both pinned to core 0, in one run.
 #   bench/batch/run.sh [compare.py options, e.g. --rows 200000 --sunpy-rows 20000]

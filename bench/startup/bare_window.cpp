@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline for the start-up benchmark: a plain Qt Widgets main window with
 // an empty menu bar and a client area of the program's size, ending right
 // after its first paint. With the argument --caption the client area also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ends the event loop once a window has been painted for the first time: the
 // paint pass that is under way (the window's children) finishes first, then

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up of the program against a bare Qt window.
 
 Runs the probes alternately (A B C A B C ...), each in a fresh process that

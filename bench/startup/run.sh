@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up benchmark: the program's window against a bare Qt window of the
 # same size, from spawn to the end of the first paint, and peak memory,
 # alternately in one run, on the offscreen platform and under Xvfb.

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start-up as the user gets it - the same application object,
 // the same main window (its font, settings and table load, FormCreate, the
 // first disk picture) - ending right after the window's first paint.
 
-#include "app/qt_application.h"
-#include "app/qt_main_window.h"
+#include "gui/qt_application.h"
+#include "gui/qt_main_window.h"
 #include "first_paint.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the main window at device pixel ratios 1 and 2 (QT_SCALE_FACTOR) on a
 # virtual display, with the same spot typed in. Needs, besides the build:
 # xvfb, imagemagick (import) and xdotool.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the screenshots in this folder on a virtual display. Needs, besides
 # the build: xvfb, imagemagick (import) and xdotool.
 #   xvfb-run -a -s "-screen 0 800x500x24" bash docs/screenshots/take_screenshots.sh build/vorla

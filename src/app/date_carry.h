@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The carries that turn a picker's wrap of one field into a step of the
 // whole calendar or clock.

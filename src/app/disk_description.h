@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text that says what the disk picture shows, for screen readers: which
 // way the disk is turned and where the sunspot lies.

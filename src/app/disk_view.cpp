@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/disk_view.h"
+#include "base/constants.h"
 
 #include <array>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string_view>
 
-#include "ephemeris/vector_state.h"
+#include "platform/vector_state.h"
 
 namespace vorla {
 
@@ -19,9 +20,6 @@ using widgets::Rgb;
 constexpr Rgb kBackground{117, 200, 255};
 constexpr Rgb kDiskInterior{255, 255, 80};
 constexpr Rgb kBlack{0, 0, 0};
-
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
-constexpr double kDegPerRad = 57.29577951308232;
 
 // Radius fractions searched for a point's distance from the centre:
 // 0.00, 0.01, ..., 1.00.

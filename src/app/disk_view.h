@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture of the solar disk: background, disk, compass ticks and labels
 // turned by Flip and Mirror, the solar equator and central meridian for B0

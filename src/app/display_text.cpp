@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/display_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "ephemeris/number_text.h"
 
 namespace vorla {
 
@@ -97,6 +100,12 @@ std::string LongitudeText(double longitude) {
   std::string text = std::to_string(FloorToInt(longitude + 0.5));
   text += kDegree;
   return text;
+}
+
+std::string ValueInUseNote(std::string_view text, double inUse, double scale) {
+  const std::optional<double> typed = NumberTextValue(text);
+  if (typed && *typed * scale == inUse) return {};
+  return "using " + NumberToText(inUse / scale, 15);
 }
 
 }  // namespace vorla

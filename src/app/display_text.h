@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the parameter and result labels.
 
@@ -29,5 +30,12 @@ ParameterTexts FormatParameters(const SolarParameters& sun, bool fromData);
 // Result texts: nearest whole degree, "+" for a positive latitude.
 std::string LatitudeText(double latitude);
 std::string LongitudeText(double longitude);
+
+// The note of an edit box whose text is not what the calculation uses (a
+// text the number test refuses, such as "1,5" or "1e3", leaves the last
+// accepted value in force): "using " and that value, in the box's unit. Empty
+// when the text reads as exactly the value in use; `scale` turns the text's
+// number into the value's unit (25.4 for a diameter typed in inches).
+std::string ValueInUseNote(std::string_view text, double inUse, double scale = 1.0);
 
 }  // namespace vorla

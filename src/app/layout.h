@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The width commands of the date and time boxes, on int32 pixel values.
 // All sums are formed in 64 bits and every stored result is saturated to the

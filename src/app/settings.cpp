@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/settings.h"
 
 #include <dirent.h>
@@ -13,10 +14,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
+#include <locale>
 #include <sstream>
+#include <string>
 #include <utility>
 
+#include "ephemeris/number_text.h"
 #include "ephemeris/text_file.h"
 
 namespace vorla {
@@ -98,15 +103,28 @@ SettingsValues ParseSettings(std::string_view text, SettingsValues s) {
 std::string FormatSettings(std::int32_t flipSign, std::int32_t mirrorSign, bool inches,
                            double diameter, char dateFormat, const DateTimeLayout& shortLayout,
                            const DateTimeLayout& longLayout) {
-  std::ostringstream out;  // the default stream format is %g with precision 6
-  out << flipSign << '\n' << mirrorSign << '\n';
-  out << (inches ? "inch" : "mm") << '\n' << diameter << '\n';
-  out << (dateFormat == 'l' ? "long" : "short") << '\n';
+  // The diameter as the default stream format writes it (%g, six digits),
+  // with a point whatever the user's locale.
+  std::string out;
+  const auto line = [&out](std::initializer_list<std::int32_t> values) {
+    const char* separator = "";
+    for (const std::int32_t v : values) {
+      out += separator;
+      out += std::to_string(v);
+      separator = " ";
+    }
+    out += '\n';
+  };
+  line({flipSign});
+  line({mirrorSign});
+  out += inches ? "inch\n" : "mm\n";
+  out += NumberToText(diameter, 6);
+  out += '\n';
+  out += dateFormat == 'l' ? "long\n" : "short\n";
   for (const DateTimeLayout* l : {&shortLayout, &longLayout}) {
-    out << l->DateLeft << ' ' << l->DateWidth << ' ' << l->TimeLeft << ' ' << l->TimeWidth
-        << ' ' << l->UTLeft << ' ' << l->UTWidth << '\n';
+    line({l->DateLeft, l->DateWidth, l->TimeLeft, l->TimeWidth, l->UTLeft, l->UTWidth});
   }
-  return out.str();
+  return out;
 }
 
 int FileOps::Open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }

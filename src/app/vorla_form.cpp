@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/vorla_form.h"
+#include "base/constants.h"
 
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <optional>
 
@@ -84,7 +85,7 @@ std::string TVorlaForm::PathOf(const std::string& name) const {
 // ---- Start and close -----------------------------------------------------------
 
 void TVorlaForm::FormCreate() {
-  State.MmPerInch = 25.4;
+  State.MmPerInch = kMmPerInch;
   RemoveStaleTemporaryFiles(PathOf(kSettingsFileName));
   ReadSettings();
   ApplyLayout();
@@ -112,8 +113,7 @@ void TVorlaForm::FormCreate() {
 
 void TVorlaForm::ApplyStoredDiameter() {
   const double d = StoredDiameter_;
-  char general[64];
-  std::snprintf(general, sizeof general, "%.15g", d);
+  const std::string general = NumberToText(d, 15);
   switch (DiameterUnit_) {
     case ' ':
       N150mmClick();
@@ -214,6 +214,32 @@ void TVorlaForm::LoadYearTable() {
   State.TableFromData = source != TableSource::Computed;
 }
 
+namespace {
+
+// The solar parameters of the instant, which the state keeps as its own
+// fields.
+SolarParameters SunOf(const CalcState& s) {
+  SolarParameters sun;
+  sun.B0 = s.B0;
+  sun.L0 = s.L0;
+  sun.P = s.P;
+  sun.DiamMin = s.DiamMin;
+  sun.DiamSec = s.DiamSec;
+  sun.CarringtonRotation = s.CarringtonRotation;
+  return sun;
+}
+
+void SetSun(CalcState& s, const SolarParameters& sun) {
+  s.B0 = sun.B0;
+  s.L0 = sun.L0;
+  s.P = sun.P;
+  s.DiamMin = sun.DiamMin;
+  s.DiamSec = sun.DiamSec;
+  s.CarringtonRotation = sun.CarringtonRotation;
+}
+
+}  // namespace
+
 void TVorlaForm::InterpolateParameters() {
   const std::int32_t i = FindDayIndex(State.Table, State.Year, State.Month, State.Day);
   if (i < 0) return;  // not in the table: the parameters stay as they were
@@ -234,25 +260,11 @@ void TVorlaForm::InterpolateParameters() {
   } else {
     return;  // last row of a short table: no following day
   }
-  const SolarParameters sun =
-      InterpolateDays(day, next, DayFraction(State.Hour, State.Minute, State.Second));
-  State.B0 = sun.B0;
-  State.L0 = sun.L0;
-  State.P = sun.P;
-  State.DiamMin = sun.DiamMin;
-  State.DiamSec = sun.DiamSec;
-  State.CarringtonRotation = sun.CarringtonRotation;
+  SetSun(State, InterpolateDays(day, next, DayFraction(State.Hour, State.Minute, State.Second)));
 }
 
 void TVorlaForm::ShowParameters() {
-  SolarParameters sun;
-  sun.B0 = State.B0;
-  sun.L0 = State.L0;
-  sun.P = State.P;
-  sun.DiamMin = State.DiamMin;
-  sun.DiamSec = State.DiamSec;
-  sun.CarringtonRotation = State.CarringtonRotation;
-  const ParameterTexts texts = FormatParameters(sun, State.TableFromData);
+  const ParameterTexts texts = FormatParameters(SunOf(State), State.TableFromData);
   B0Label.SetCaption(texts.B0);
   L0Label.SetCaption(texts.L0);
   PLabel.SetCaption(texts.P);
@@ -269,13 +281,7 @@ void TVorlaForm::ComputeSpotPosition() {
   spot.DiskDiameter = State.DiskDiameter;
   spot.MirrorSign = State.MirrorSign;
   spot.FlipSign = State.FlipSign;
-  SolarParameters sun;
-  sun.B0 = State.B0;
-  sun.L0 = State.L0;
-  sun.P = State.P;
-  sun.DiamMin = State.DiamMin;
-  sun.DiamSec = State.DiamSec;
-  const HeliographicPosition pos = ComputeHeliographic(spot, sun);
+  const HeliographicPosition pos = ComputeHeliographic(spot, SunOf(State));
   State.SpotLatitude = pos.Latitude;
   State.SpotLongitude = pos.Longitude;
 }
@@ -459,6 +465,7 @@ void TVorlaForm::XCoordBoxChange() {
     State.SpotX = *v;
     SpotTail();
   }
+  XCoordBox.SetNote(ValueInUseNote(XCoordBox.Text(), State.SpotX));
 }
 
 void TVorlaForm::YCoordBoxChange() {
@@ -466,17 +473,20 @@ void TVorlaForm::YCoordBoxChange() {
     State.SpotY = *v;
     SpotTail();
   }
+  YCoordBox.SetNote(ValueInUseNote(YCoordBox.Text(), State.SpotY));
 }
 
 void TVorlaForm::DiamBoxChange() {
+  const bool inches = DiskDiamLabel.Caption() == "in";
   const auto v = NumberTextValue(DiamBox.Text());
-  if (!v || !(*v > 0)) return;
-  const double mm = DiskDiamLabel.Caption() == "in" ? *v * State.MmPerInch : *v;
   // A text beyond the range of a double (400 nines, or 1e307 inches) is
   // refused like any other: the last accepted diameter stays.
-  if (!std::isfinite(mm)) return;
-  State.DiskDiameter = mm;
-  SpotTail();
+  if (v && *v > 0 && std::isfinite(inches ? *v * State.MmPerInch : *v)) {
+    State.DiskDiameter = inches ? *v * State.MmPerInch : *v;
+    SpotTail();
+  }
+  DiamBox.SetNote(ValueInUseNote(DiamBox.Text(), State.DiskDiameter,
+                                 inches ? State.MmPerInch : 1.0));
 }
 
 void TVorlaForm::CheckDiameterItem(const MenuItem& item) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's logic: the calculation state, the controls it works on
 // (as headless models) and every handler and calculation step. A view layer

@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/batch.h"
+#include "base/constants.h"
 
 #include <array>
 #include <string>
@@ -51,7 +53,7 @@ const char* ComputeRow(const std::vector<std::string>& fields,
   if (!vx) return "x is not a number";
   const auto vy = NumberTextValue(field(kY));
   if (!vy) return "y is not a number";
-  disk = 150.0;
+  disk = kDefaultDiskMm;
   if (at[kDisk] >= 0) {
     const auto d = ParseDisk(field(kDisk));
     if (!d) return "unknown disk";

@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/calculator.h"
+#include "base/constants.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +9,7 @@
 
 #include "cli/csv.h"
 #include "ephemeris/number_text.h"
-#include "widgets/controls.h"
+#include "ephemeris/calendar.h"
 
 namespace vorla::cli {
 
@@ -22,7 +24,6 @@ bool Digits(std::string_view text, std::int32_t& value) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-constexpr double kMmPerInch = 25.4;
 
 }  // namespace
 
@@ -32,7 +33,7 @@ std::optional<Date> ParseDate(std::string_view text) {
       !Digits(text.substr(5, 2), d.Month) || !Digits(text.substr(8, 2), d.Day)) {
     return std::nullopt;
   }
-  if (d.Year < widgets::kPickerMinYear || d.Year > widgets::kPickerMaxYear) return std::nullopt;
+  if (d.Year < kFirstSupportedYear || d.Year > kLastSupportedYear) return std::nullopt;
   const std::chrono::year_month_day ymd{std::chrono::year(d.Year),
                                         std::chrono::month(static_cast<unsigned>(d.Month)),
                                         std::chrono::day(static_cast<unsigned>(d.Day))};

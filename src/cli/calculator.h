@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The calculation of one measurement without a window: the same year-table
 // lookup, interpolation, conversion and label texts as the main window, with

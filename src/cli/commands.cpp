@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
+#include "base/constants.h"
 
 #include <fcntl.h>
 
@@ -11,13 +13,16 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/batch.h"
 #include "cli/calculator.h"
 #include "cli/csv.h"
+#include "cli/image_commands.h"
 #include "cli/session.h"
 #include "cli/streams.h"
+#include "grid/sheet.h"
 #include "ephemeris/number_text.h"
-#include "widgets/controls.h"
+#include "ephemeris/calendar.h"
 
 #ifndef VORLA_VERSION
 #define VORLA_VERSION "unknown"
@@ -46,6 +51,21 @@ constexpr const char* kHelp =
     "  session [--today DATE] [SCRIPT]\n"
     "                              the main window run from a script of events,\n"
     "                              with the settings file of the working directory\n"
+    "  fit IMAGE [--geometry fit|header] [--limb X,Y ...] [--overlay OUT.png]\n"
+    "                              the solar disk in an image: centre and radius\n"
+    "                              in pixels, found from the pixels (fit), from a\n"
+    "                              FITS header (header) or through three or more\n"
+    "                              limb points (--limb)\n"
+    "  measure IMAGE --at X,Y [--at X,Y ...] [--date DATE --time TIME]\n"
+    "          [--north DEG] [--east left|right] [--geometry fit|header]\n"
+    "          [--limb X,Y ...] [--centre X,Y --radius R] [--overlay OUT.png]\n"
+    "                              heliographic latitude, longitude, central-\n"
+    "                              meridian distance and mu of image pixels\n"
+    "  grid DATE TIME [--disk D] [--flip] [--mirror] [--step N] [--blank]\n"
+    "       [--page a4|letter] [--carrington] [--equator] [--back]\n"
+    "       [--observer NAME] [--instrument NAME] --output FILE.pdf|FILE.svg\n"
+    "                              the overlay grid of the instant (--blank: the\n"
+    "                              drawing blank) at true size on one page\n"
     "\n"
     "DATE is YYYY-MM-DD, TIME HH:MM:SS UT (params: 00:00:00 when left out).\n"
     "X and Y are millimetres from the disk centre, x right, y up. D is the disk\n"
@@ -53,97 +73,41 @@ constexpr const char* kHelp =
     "followed by mm or in (default 150mm). --flip: north at the bottom;\n"
     "--mirror: east at the left.\n"
     "\n"
+    "IMAGE is PNG, JPEG, TIFF, BMP or FITS (also tile-compressed or .fits.gz).\n"
+    "Pixels: x right, y down in the image as shown, the centre of the top-left\n"
+    "pixel at 0,0; a FITS image is shown with its first row at the bottom.\n"
+    "--geometry: fit finds the limb in the pixels (the default, except for a\n"
+    "FITS file whose header gives the disk), header takes it from the FITS\n"
+    "header. --north: the direction of celestial north in the image, degrees\n"
+    "counter-clockwise from up (default 0, or from the FITS header's axes);\n"
+    "--east: east left (a direct image, the default) or right (projected or\n"
+    "mirrored) of north as seen with north up. DATE and TIME default to the\n"
+    "FITS header's DATE-OBS. --overlay writes a PNG of the image with the limb,\n"
+    "the centre, the heliographic grid and the points drawn on it.\n"
+    "grid: lines of latitude and longitude every N degrees (5, 10 or 15; default\n"
+    "10), the longitude lines labelled by central-meridian distance and with\n"
+    "--carrington by Carrington longitude too; --equator draws the equator on\n"
+    "the blank; --back mirrors the overlay's page for printing on the back of\n"
+    "the film. The page is A4 or Letter (default: the locale's paper). The file\n"
+    "is written whole or not at all; print it at 100 % (actual size).\n"
+    "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
-    "  1  a value could not be computed (batch: some row failed)\n"
+    "  1  a value could not be computed (batch: some row failed; fit, measure:\n"
+    "     no disk found)\n"
     "  2  a bad command line, a missing column, an input that cannot be read,\n"
-    "     or a session script without a single known event\n"
+    "     a session script without a single known event, or an output file\n"
+    "     (grid, --overlay) not written\n"
     "  3  the output could not be written (a full disk, for instance); a\n"
     "     one-line message says so\n";
 
 constexpr const char* kParamsHeader =
     "date,time,source,b0,l0,p,diam_min,diam_sec,rotation,b0_text,l0_text,p_text,diam_text,"
     "cr_text";
-
-// The command line of one command: positional arguments and options.
-struct Arguments {
-  std::vector<std::string_view> Positional;
-  std::vector<std::pair<std::string_view, std::string_view>> Options;  // name, value
-};
-
-// A word that is an option: "--name" or "-x", but not "-" and not a negative
-// number such as "-20.5" (coordinates are often negative).
-bool IsOption(std::string_view word) {
-  return word.size() >= 2 && word.front() == '-' && !IsNumberText(word);
-}
-
-// Splits `args` into positional words and options; `valued` names the
-// options that take a value ("--disk D" or "--disk=D"). False with a message
-// for an unknown option or a missing value.
-bool SplitArguments(std::span<const std::string> args,
-                    std::initializer_list<std::string_view> flags,
-                    std::initializer_list<std::string_view> valued, Arguments& out,
-                    std::string& message) {
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view word = args[i];
-    if (optionsEnded || !IsOption(word)) {
-      out.Positional.push_back(word);
-      continue;
-    }
-    if (word == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    const std::size_t equals = word.find('=');
-    const std::string_view name = word.substr(0, equals);
-    if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
-      if (equals != std::string_view::npos) {
-        out.Options.emplace_back(name, word.substr(equals + 1));
-      } else if (i + 1 < args.size()) {
-        out.Options.emplace_back(name, args[++i]);
-      } else {
-        message = "option " + std::string(name) + " needs a value";
-        return false;
-      }
-    } else if (equals == std::string_view::npos &&
-               std::find(flags.begin(), flags.end(), name) != flags.end()) {
-      out.Options.emplace_back(name, std::string_view());
-    } else {
-      message = "unknown option " + std::string(word);
-      return false;
-    }
-  }
-  return true;
-}
-
-const std::string_view* FindOption(const Arguments& a, std::string_view name) {
-  const std::string_view* found = nullptr;
-  for (const auto& [n, v] : a.Options) {
-    if (n == name) found = &v;  // the last one given counts
-  }
-  return found;
-}
-
-int Usage(std::ostream& err, std::string_view message) {
-  err << "vorla-calc: " << message << " (see vorla-calc --help)\n";
-  return 2;
-}
-
-
-std::string TimeText(Time t) {
-  char text[9] = {static_cast<char>('0' + t.Hour / 10),   static_cast<char>('0' + t.Hour % 10),
-                  ':',
-                  static_cast<char>('0' + t.Minute / 10), static_cast<char>('0' + t.Minute % 10),
-                  ':',
-                  static_cast<char>('0' + t.Second / 10), static_cast<char>('0' + t.Second % 10),
-                  0};
-  return text;
-}
 
 int TableCommand(const Arguments& a, std::ostream& out, std::ostream& err,
                  const std::string& directory) {
@@ -152,7 +116,7 @@ int TableCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   std::int32_t year = 0;
   const auto r = std::from_chars(word.data(), word.data() + word.size(), year);
   if (r.ec != std::errc() || r.ptr != word.data() + word.size() ||
-      year < widgets::kPickerMinYear || year > widgets::kPickerMaxYear) {
+      year < kFirstSupportedYear || year > kLastSupportedYear) {
     return Usage(err, "YEAR must be a whole number from 1601 to 9999: " + std::string(word));
   }
   YearCache cache(directory);
@@ -231,7 +195,7 @@ int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   if (!x) return Usage(err, "X is not a number: " + std::string(a.Positional[2]));
   const auto y = NumberTextValue(a.Positional[3]);
   if (!y) return Usage(err, "Y is not a number: " + std::string(a.Positional[3]));
-  double disk = 150.0;
+  double disk = kDefaultDiskMm;
   if (const std::string_view* d = FindOption(a, "--disk")) {
     const auto v = ParseDisk(*d);
     if (!v) return Usage(err, "unknown disk diameter: " + std::string(*d));
@@ -268,6 +232,88 @@ int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   return 0;
 }
 
+// The grid command: the sheet of an instant written to a PDF or SVG file.
+int GridCommand(const Arguments& a, std::ostream& err, const std::string& directory,
+                const SheetOutput& sheets) {
+  if (a.Positional.size() != 2) return Usage(err, "grid needs DATE and TIME");
+  const auto date = ParseDate(a.Positional[0]);
+  if (!date) return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " +
+                                   std::string(a.Positional[0]));
+  const auto time = ParseTime(a.Positional[1]);
+  if (!time) return Usage(err, "TIME must be HH:MM:SS: " + std::string(a.Positional[1]));
+  const std::string_view* output = FindOption(a, "--output");
+  if (output == nullptr || output->empty()) return Usage(err, "grid needs --output FILE");
+  SheetFormat format = SheetFormat::Pdf;
+  if (!SheetFormatOfPath(*output, format)) {
+    return Usage(err, "the output file must end in .pdf or .svg: " + std::string(*output));
+  }
+
+  SheetRequest request;
+  request.Product =
+      FindOption(a, "--blank") != nullptr ? SheetProduct::Blank : SheetProduct::Overlay;
+  if (const std::string_view* d = FindOption(a, "--disk")) {
+    const auto v = ParseDisk(*d);
+    if (!v) return Usage(err, "unknown disk diameter: " + std::string(*d));
+    request.DiskMm = *v;
+  }
+  request.Flip = FindOption(a, "--flip") != nullptr;
+  request.Mirror = FindOption(a, "--mirror") != nullptr;
+  if (const std::string_view* step = FindOption(a, "--step")) {
+    if (*step == "5") {
+      request.StepDeg = 5;
+    } else if (*step == "10") {
+      request.StepDeg = 10;
+    } else if (*step == "15") {
+      request.StepDeg = 15;
+    } else {
+      return Usage(err, "the grid step must be 5, 10 or 15: " + std::string(*step));
+    }
+  }
+  request.Paper = sheets.DefaultPaper ? sheets.DefaultPaper() : PaperSize::A4;
+  if (const std::string_view* page = FindOption(a, "--page")) {
+    if (*page == "a4") {
+      request.Paper = PaperSize::A4;
+    } else if (*page == "letter") {
+      request.Paper = PaperSize::Letter;
+    } else {
+      return Usage(err, "the page must be a4 or letter: " + std::string(*page));
+    }
+  }
+  request.CarringtonLabels = FindOption(a, "--carrington") != nullptr;
+  request.EquatorOnBlank = FindOption(a, "--equator") != nullptr;
+  request.PrintOnBack = FindOption(a, "--back") != nullptr;
+  if (const std::string_view* name = FindOption(a, "--observer")) request.Observer = *name;
+  if (const std::string_view* name = FindOption(a, "--instrument")) request.Instrument = *name;
+
+  YearCache cache(directory);
+  InstantResult r;
+  if (const char* error = ComputeInstant(cache, *date, *time, r)) {
+    err << "vorla-calc: grid: " << error << '\n';
+    return 1;
+  }
+  request.Year = date->Year;
+  request.Month = date->Month;
+  request.Day = date->Day;
+  request.Hour = time->Hour;
+  request.Minute = time->Minute;
+  request.Second = time->Second;
+  request.Sun = r.Sun;
+  request.FromData = r.FromData;
+
+  SheetLayout sheet;
+  std::string error;
+  if (!LayOutSheet(request, sheet, error)) return Usage(err, error);
+  if (!sheets.Write) {
+    err << "vorla-calc: grid: this program cannot draw files\n";
+    return 2;
+  }
+  if (!sheets.Write(sheet, std::string(*output), format, error)) {
+    err << "vorla-calc: grid: " << error << '\n';
+    return 2;
+  }
+  return 0;
+}
+
 // Runs `body` on the named file, or on `in` for none or "-".
 template <typename Body>
 int WithInput(const Arguments& a, std::istream& in, std::ostream& err, const char* what,
@@ -287,7 +333,8 @@ int WithInput(const Arguments& a, std::istream& in, std::ostream& err, const cha
 
 // The command itself; RunCli adds the check of the output.
 int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream& out,
-               std::ostream& err, const std::string& directory) {
+               std::ostream& err, const std::string& directory, const imaging::ImageIo& images,
+               const SheetOutput& sheets) {
   for (const std::string& word : args) {
     if (word == "--") break;
     if (word == "-h" || word == "--help") {
@@ -320,6 +367,17 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
     }
     return SpotCommand(a, out, err, directory);
   }
+  if (command == "fit") return FitCommand(rest, out, err, directory, images);
+  if (command == "measure") return MeasureCommand(rest, out, err, directory, images);
+  if (command == "grid") {
+    if (!SplitArguments(
+            rest, {"--flip", "--mirror", "--blank", "--carrington", "--equator", "--back"},
+            {"--disk", "--step", "--page", "--output", "--observer", "--instrument"}, a,
+            message)) {
+      return Usage(err, message);
+    }
+    return GridCommand(a, err, directory, sheets);
+  }
   if (command == "session") {
     if (!SplitArguments(rest, {}, {"--today"}, a, message)) return Usage(err, message);
     SessionOptions options;
@@ -344,8 +402,9 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
 const char* HelpText() { return kHelp; }
 
 int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& directory) {
-  const int status = RunCommand(args, in, out, err, directory);
+           std::ostream& err, const std::string& directory, const imaging::ImageIo& images,
+           const SheetOutput& sheets) {
+  const int status = RunCommand(args, in, out, err, directory, images, sheets);
   // Whatever the command wrote is only out once it is flushed; a write that
   // failed on the way (batch and session stop at one) shows here.
   out.flush();

@@ -1,12 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The commands of vorla-calc: table, params, spot, batch and session.
+// The commands of vorla-calc: table, params, spot, batch, session, the
+// image commands fit and measure, and grid.
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <span>
 #include <string>
 
+#include "grid/sheet.h"
+#include "imaging/image_io.h"
+
 namespace vorla::cli {
+
+// How the grid command writes its sheet and finds the user's paper; the
+// program gives Qt's drawing (src/drawing). Without Write the command stops
+// with exit status 2; without DefaultPaper the paper is A4.
+struct SheetOutput {
+  std::function<bool(const SheetLayout& sheet, const std::string& path, SheetFormat format,
+                     std::string& error)>
+      Write;
+  std::function<PaperSize()> DefaultPaper;
+};
 
 // The usage text of --help.
 const char* HelpText();
@@ -14,12 +30,16 @@ const char* HelpText();
 // Runs vorla-calc with its arguments (without the program name), reading
 // standard input from `in`. Year files and the settings file are looked up
 // in `directory` (empty: the working directory); FILE and SCRIPT arguments
-// are opened as given. Returns the exit status (streams.h): 0 done, 1 a
-// computation failed (batch: some row failed), 2 a bad command line, a
-// missing column, an input that cannot be read or a session script without
-// a known event, 3 the output could not be written (checked after a final
-// flush of `out`; one line on `err` says so).
+// are opened as given. `images` reads image files and writes overlays for
+// fit and measure (without it they stop with exit status 2); `sheets` writes
+// the grid command's file. Returns the exit status (streams.h): 0 done, 1 a
+// computation failed (batch: some row failed; fit, measure: no disk found),
+// 2 a bad command line, a missing column, an input that cannot be read, a
+// session script without a known event or an output file not written, 3
+// the output could not be written (checked after a final flush of `out`;
+// one line on `err` says so).
 int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& directory = {});
+           std::ostream& err, const std::string& directory = {},
+           const imaging::ImageIo& images = {}, const SheetOutput& sheets = {});
 
 }  // namespace vorla::cli

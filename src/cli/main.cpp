@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vorla-calc: the calculator on the command line.
 
 #include <iostream>
@@ -6,6 +7,8 @@
 
 #include "cli/commands.h"
 #include "cli/streams.h"
+#include "drawing/sheet_files.h"
+#include "imaging_qt/image_file.h"
 
 int main(int argc, char** argv) {
   // Standard input and output on their descriptors, so that a failed read
@@ -15,5 +18,8 @@ int main(int argc, char** argv) {
   std::istream in(&input);
   std::ostream out(&output);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return vorla::cli::RunCli(args, in, out, std::cerr);
+  vorla::cli::SheetOutput sheets;
+  sheets.Write = vorla::drawing::WriteSheetFile;
+  sheets.DefaultPaper = vorla::drawing::DefaultPaper;
+  return vorla::cli::RunCli(args, in, out, std::cerr, {}, vorla::imaging::QtImageIo(), sheets);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's logic run headless from a script of user events, with the
 // whole visible state written after start-up and after every event.

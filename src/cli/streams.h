@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Standard input and output of vorla-calc on file descriptors, with the
 // reason of a failed read or write kept for the message; and the exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The daily ephemeris 1990-2005 built into the program as constant data.
 

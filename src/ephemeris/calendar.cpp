@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ephemeris/calendar.h"
+#include "base/constants.h"
 
 #include <cmath>
 
@@ -45,11 +47,10 @@ double JulianDate(std::int32_t year, std::int32_t month, std::int32_t day,
 
 double SunLongitude(std::int32_t year, std::int32_t month, std::int32_t day,
                     std::int32_t hour, std::int32_t minute, double second) {
-  constexpr double kPi = 3.141592653589793;
-  constexpr double kDailyMotion = 0.9856473563866011;  // 360 / 365.242191
-  constexpr double kLongitudeAtEpoch = 279.403303;
-  constexpr double kPerigee = 282.768422;
-  constexpr double kEccentricity = 0.016713;
+  constexpr double kDailyMotion = kSunDailyMotion;
+  constexpr double kLongitudeAtEpoch = kSunLongitudeAtEpoch1990;
+  constexpr double kPerigee = kSunPerigee1990;
+  constexpr double kEccentricity = kSunEccentricity1990;
   constexpr double kTolerance = 1e-6;
 
   const double d = JulianDate(year, month, day, hour, minute, second) -
@@ -69,7 +70,7 @@ double SunLongitude(std::int32_t year, std::int32_t month, std::int32_t day,
   const double nu =
       std::atan(std::sqrt((1.0 + kEccentricity) / (1.0 - kEccentricity)) *
                 std::tan(e / 2.0)) *
-      114.59155902616465;
+      kTwoDegPerRad;
   double lambda = nu + kPerigee;
   if (lambda > 360.0) lambda -= 360.0;
   if (lambda < 0.0) lambda += 360.0;

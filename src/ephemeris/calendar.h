@@ -1,9 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Calendar and Julian-date helpers of the ephemeris.
 
 #include <cstdint>
 
 namespace vorla {
+
+// The years the program's dates may lie in, the range of the date picker.
+inline constexpr std::int32_t kFirstSupportedYear = 1601;
+inline constexpr std::int32_t kLastSupportedYear = 9999;
 
 // Gregorian leap-year rule: multiples of 4, except centuries not divisible by 400.
 bool IsLeapYear(std::int32_t year);

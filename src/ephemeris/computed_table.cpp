@@ -1,35 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ephemeris/computed_table.h"
+#include "base/constants.h"
 
 #include <cmath>
 
 #include "ephemeris/calendar.h"
-#include "ephemeris/vector_state.h"
+#include "platform/vector_state.h"
 
 namespace vorla {
 
 namespace {
-constexpr double kPi = 3.141592653589793;
-constexpr double kRad = kPi / 180.0;
-constexpr double kDeg = 57.29577951308232;
-constexpr double kInclination = 0.1265363707695889;  // 7.25 deg
-constexpr double kObliquity = 0.4091400832525107;    // 23.442 deg
-constexpr double kMeanDiameter = 0.5339889;          // degrees
-constexpr double kEccentricity = 0.016713;
-constexpr double kPerigee = 282.768422;
+constexpr double kRad = kRadPerDeg;
+constexpr double kDeg = kDegPerRad;
+constexpr double kInclination = kSolarInclinationRad;
+constexpr double kObliquity = kObliquityRad;
+constexpr double kMeanDiameter = kSunMeanDiameterDeg;
+constexpr double kEccentricity = kSunEccentricity1990;
+constexpr double kPerigee = kSunPerigee1990;
 
 void ComputeDay(std::int32_t year, std::int32_t month, std::int32_t day, DayRecord& row) {
   row.Year = year;
   row.Month = month;
   row.Day = day;
   const double jd = JulianDate(year, month, day, 0, 0, 0.0);
-  const double t = (jd - 2415020.0) / 36525.0;
+  const double t = (jd - kJdEpoch1900) / 36525.0;
   const double lambda = SunLongitude(year, month, day, 0, 0, 0.0);
   const double k = 84.0 * t / 60.0 + 74.0 + 0.36666666666666664;
 
   const double eta = std::atan2(std::cos(kInclination) * std::sin((k - lambda) * kRad),
                                 -std::cos((k - lambda) * kRad)) *
                      kDeg;
-  double theta = (jd - 2398220.0) * 360.0 / 25.38;
+  double theta = (jd - kJdCarringtonEpoch) * 360.0 / kCarringtonSiderealDays;
   theta = theta - std::floor(theta / 360.0) * 360.0;
   double l0 = (360.0 - theta) + eta;
   if (l0 > 360.0) l0 -= 360.0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ephemeris/number_text.h"
 
 #include <charconv>
@@ -44,6 +45,13 @@ std::optional<double> NumberTextValue(std::string_view text) {
     }
   }
   return negative ? -value : value;
+}
+
+std::string NumberToText(double value, int significantDigits) {
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                               significantDigits);
+  return std::string(buffer, r.ptr);
 }
 
 }  // namespace vorla

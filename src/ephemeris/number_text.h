@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The test every edit-box text passes before it is read as a number.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vorla {
@@ -15,5 +17,10 @@ bool IsNumberText(std::string_view text);
 // after the point count as none: "5." is 5, ".5" is 0.5, "." and "-." are 0);
 // no value for any other text.
 std::optional<double> NumberTextValue(std::string_view text);
+
+// The text of a number as C's "%.<digits>g" writes it in the C locale,
+// whatever the user's locale: a point for the decimal separator, never a
+// comma, no digit grouping.
+std::string NumberToText(double value, int significantDigits);
 
 }  // namespace vorla

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the program's small text files (the settings file, the year files)
 // without trusting what is found under their names: only regular files,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One year of daily solar parameters at 0h UT, and where it comes from.
 

@@ -1,30 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "solar/heliographic.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/constants.h"
+
 namespace vorla {
 
 namespace {
-constexpr double kPi = 3.141592653589793;
-constexpr double kDeg = 57.29577951308232;
+constexpr double kDeg = kDegPerRad;
 // Relative tolerance for a point typed on the limb: the disk radius and the
 // measured distance are each a few roundings away from the exact values.
 constexpr double kLimbTolerance = 1e-12;
 
-double Rad(double degrees) { return degrees * kPi * (1.0 / 180.0); }
+double Rad(double degrees) { return DegToRad(degrees); }
 double Clamp1(double v) { return std::clamp(v, -1.0, 1.0); }
 }  // namespace
 
+double ApparentDiameterDeg(const SolarParameters& sun) {
+  return (sun.DiamMin + sun.DiamSec / 60.0) / 60.0;
+}
+
 HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
                                          const SolarParameters& sun) {
+  double rho = 0;
+  return ComputeHeliographic(spot, sun, rho);
+}
+
+HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
+                                         const SolarParameters& sun, double& rhoDeg) {
   HeliographicPosition out;
   if (!(spot.DiskDiameter > 0)) return out;
 
   const double x = spot.MirrorSign == 1 ? spot.X : -spot.X;
   const double y = spot.FlipSign == 1 ? spot.Y : -spot.Y;
   const double r = std::sqrt(x * x + y * y);
-  const double d = (sun.DiamMin + sun.DiamSec / 60.0) / 60.0;
+  const double d = ApparentDiameterDeg(sun);
   const double a = r * d / spot.DiskDiameter;
   double q = 2.0 * a / d;
   if (!(q >= -1.0 && q <= 1.0)) {
@@ -53,6 +65,7 @@ HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
   }
   out.Latitude = latitude;
   out.Longitude = longitude;
+  rhoDeg = rho;
   return out;
 }
 

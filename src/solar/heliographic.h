@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Heliographic latitude and longitude of a point measured on a disk image.
 
@@ -32,5 +33,14 @@ struct HeliographicPosition {
 // few units in the last place beyond the limb counts as on the limb.
 HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
                                          const SolarParameters& sun);
+
+// The same conversion, also giving the heliocentric angle rho (degrees, the
+// angle at the Sun's centre between the sub-Earth point and the spot) when
+// the point is on the disk; `rhoDeg` is left alone off the disk.
+HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
+                                         const SolarParameters& sun, double& rhoDeg);
+
+// Apparent diameter of the Sun in degrees: (minutes + seconds / 60) / 60.
+double ApparentDiameterDeg(const SolarParameters& sun);
 
 }  // namespace vorla

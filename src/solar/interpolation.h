@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Solar parameters at an instant, interpolated between two days at 0h UT.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing surface of the image control: the operations the disk view
 // draws with. A Qt implementation draws into a QImage; a recording one logs

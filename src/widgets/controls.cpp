@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/controls.h"
 
 #include <algorithm>
@@ -42,6 +43,11 @@ void EditBox::SetText(std::string_view text) {
   text_.assign(text);
   Notify(OnModelChanged);
   Notify(OnChange);
+}
+void EditBox::SetNote(std::string_view note) {
+  if (note_ == note) return;
+  note_.assign(note);
+  Notify(OnModelChanged);
 }
 void EditBox::SetReadOnly(bool readOnly) {
   if (readOnly_ == readOnly) return;
@@ -116,8 +122,8 @@ void DatePicker::UserChange(std::chrono::year_month_day date) {
   Notify(OnChange);
 }
 
-void DatePicker::StepField(DateField field, int direction) {
-  const int step = direction >= 0 ? 1 : -1;
+void DatePicker::StepField(DateField field, int steps) {
+  const int step = std::clamp(steps, -1000000, 1000000);
   const auto y = date_.year();
   const auto m = date_.month();
   const unsigned d = static_cast<unsigned>(date_.day());
@@ -198,8 +204,8 @@ void TimePicker::UserChange(int secondsOfDay) {
   Notify(OnChange);
 }
 
-void TimePicker::StepField(TimeField field, int direction) {
-  const int step = direction >= 0 ? 1 : -1;
+void TimePicker::StepField(TimeField field, int steps) {
+  const int step = std::clamp(steps, -1000000, 1000000);
   int h = Hour(), m = Minute(), s = Second();
   switch (field) {
     case TimeField::Hour: h = Wrap(h + step, 0, 23); break;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plain C++ models of the controls the main window works on. The window-free
 // logic reads and writes these; a view layer (the Qt bindings, or nothing at
@@ -15,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "ephemeris/calendar.h"
 
 namespace vorla::widgets {
 
@@ -50,12 +53,17 @@ class EditBox {
   void SetText(std::string_view text);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
+  // A note for the user about the text, empty when there is none (for the
+  // value in use when the text is not a number). Runs no handler.
+  const std::string& Note() const { return note_; }
+  void SetNote(std::string_view note);
 
   Handler OnChange;
   Handler OnModelChanged;
 
  private:
   std::string text_;
+  std::string note_;
   bool readOnly_ = false;
 };
 
@@ -80,9 +88,9 @@ enum class DateFormat { Short, Long };
 enum class DateField { Day, Month, Year };
 enum class TimeField { Hour, Minute, Second };
 
-// The range of dates a picker holds.
-inline constexpr int kPickerMinYear = 1601;
-inline constexpr int kPickerMaxYear = 9999;
+// The range of dates a picker holds: the program's supported years.
+inline constexpr int kPickerMinYear = kFirstSupportedYear;
+inline constexpr int kPickerMaxYear = kLastSupportedYear;
 
 class DatePicker {
  public:
@@ -102,7 +110,8 @@ class DatePicker {
   // A step wraps within its field and never carries into another: the day
   // within the month's length, the month within 1..12 (a day the new month
   // lacks becomes its last day), the year within the picker's range.
-  void StepField(DateField field, int direction);
+  // `steps` fields up (down when negative), as one change.
+  void StepField(DateField field, int steps);
   // A typed value the field cannot hold is refused (returns false).
   bool TypeField(DateField field, int value);
   // A whole new date from the user (a view's own editor).
@@ -135,7 +144,8 @@ class TimePicker {
   void SetWidth(int width);
 
   // User operations, each followed by OnChange when the time changed.
-  void StepField(TimeField field, int direction);
+  // `steps` wraps within the field, as one change.
+  void StepField(TimeField field, int steps);
   bool TypeField(TimeField field, int value);
   void UserSetTime(int hour, int minute, int second);
 

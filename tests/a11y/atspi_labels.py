@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the window through the accessibility bus, as a screen reader does.
 
 Starts the window program on the X display and session bus it is given,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs atspi_labels.py on a virtual X display of its own with its own
 # session bus, on which the accessibility bus starts when the program asks
 # for it.

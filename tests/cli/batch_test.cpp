@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command: every row answered in place, bad rows reported in the
 // error column, a missing column refused, each year table loaded once.
 
@@ -54,7 +55,9 @@ TEST(Csv, QuotesOnlyWhereNeeded) {
   const Case cases[] = {{"plain", "plain"},       {"", ""},
                         {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
                         {" +2.16", "\" +2.16\""}, {"x ", "\"x \""},
-                        {"a\nb", "\"a\nb\""},     {"in side", "in side"}};
+                        {"a\nb", "\"a\nb\""},     {"in side", "in side"},
+                        {"\t5", "\"\t5\""},         {"5\t", "\"5\t\""},
+                        {"in\tside", "in\tside"}};
   for (const Case& c : cases) {
     std::string out;
     AppendCsvField(out, c.Field);
@@ -223,7 +226,7 @@ TEST(Batch, RowsJumpingBetweenYearsLoadEachTableOnce) {
 // of another year, duplicated dates and days out of range.
 TEST(Batch, RowOfEveryDateIsFindDayIndex) {
   const ScratchDir dir;
-  WriteFile(dir.Path() / "vorladata2012.txt",
+  WriteFile(dir.Dir() / "vorladata2012.txt",
             "h h h h h h h h h h h h h h h h h h\n"
             "2012 Jan 1 0 0 1 1 1 32 1 2100\n"
             "2012 Jan 1 0 0 2 2 2 32 2 2100\n"   // the same date again
@@ -263,7 +266,7 @@ TEST(Batch, ForgottenYearIsLoadedAgain) {
   YearCache cache(dir.Str());
   EXPECT_EQ(cache.Get(2030).Source, TableSource::Computed);
   EXPECT_EQ(cache.Get(1995).Source, TableSource::BuiltIn);
-  std::filesystem::copy_file(kYearFileDir + "/vorladata2030.txt", dir.Path() / "vorladata2030.txt");
+  std::filesystem::copy_file(kYearFileDir + "/vorladata2030.txt", dir.Dir() / "vorladata2030.txt");
   EXPECT_EQ(cache.Get(2030).Source, TableSource::Computed);  // still the loaded table
   EXPECT_EQ(cache.Loads(), 2);
   cache.Forget(2030);

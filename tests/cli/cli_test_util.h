@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the command-line tests: running the commands in the process or
 // as the real executable, reading their CSV, and scratch directories.
@@ -17,6 +18,7 @@
 #include "../core/bounded_run.h"
 #include "cli/commands.h"
 #include "cli/csv.h"
+#include "test_dir.h"
 
 namespace vorla::cli::test {
 
@@ -60,25 +62,7 @@ inline std::string Quote(const std::string& word) {
 }
 
 // A fresh empty directory, removed with its contents at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("vorla_cli_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  std::string Str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = vorla::test::TempDir;
 
 // The real executable, run in `workingDir` with standard input from `inputFile`
 // (nothing when empty) and standard output to `outputFile` (captured in Out
@@ -89,18 +73,25 @@ class ScratchDir {
 inline CliRun RunExecutable(const std::vector<std::string>& args, const std::string& workingDir,
                          const std::string& inputFile = {}, const std::string& outputFile = {}) {
   ScratchDir capture;
-  std::string command = "cd " + Quote(workingDir) + " && ";
-  if (!vorla::test::kAddressSanitizer) command += "ulimit -v 1048576 && ";
-  command += "exec timeout -s KILL 60 " + Quote(VORLA_CALC_EXE);
-  for (const auto& a : args) command += " " + Quote(a);
-  command += " <" + Quote(inputFile.empty() ? "/dev/null" : inputFile);
-  command += " >" + Quote(outputFile.empty() ? (capture.Path() / "out").string() : outputFile);
-  command += " 2>" + Quote((capture.Path() / "err").string());
+  // Built by appending: GCC 12's -Wrestrict misreads `" " + Quote(a)` at -O3.
+  std::string command = "cd ";
+  const auto word = [&command](const char* before, const std::string& w) {
+    command.append(before);
+    command.append(Quote(w));
+  };
+  word("", workingDir);
+  command.append(" && ");
+  if (!vorla::test::kAddressSanitizer) command.append("ulimit -v 1048576 && ");
+  word("exec timeout -s KILL 60 ", VORLA_CALC_EXE);
+  for (const auto& a : args) word(" ", a);
+  word(" <", inputFile.empty() ? std::string("/dev/null") : inputFile);
+  word(" >", outputFile.empty() ? (capture.Dir() / "out").string() : outputFile);
+  word(" 2>", (capture.Dir() / "err").string());
   const int raw = std::system(command.c_str());
   CliRun r;
   r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  if (outputFile.empty()) r.Out = ReadFile(capture.Path() / "out");
-  r.Err = ReadFile(capture.Path() / "err");
+  if (outputFile.empty()) r.Out = ReadFile(capture.Dir() / "out");
+  r.Err = ReadFile(capture.Dir() / "err");
   return r;
 }
 

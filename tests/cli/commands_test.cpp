@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // table, params and spot against values the program is known to give: the
 // published examples of the conversion, the built-in 1990-2005 rows, the
 // computed 2010 values, and the label texts with their blanks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed program itself: its command line, the working directory as
 // the place of the year files, standard input and the exit statuses.
 
@@ -57,12 +58,12 @@ TEST(Executable, BatchFromStandardInputAndSessionScript) {
   EXPECT_EQ(ParseCsv(batch.Out).Rows.size(), 11u);
 
   const ScratchDir dir;
-  WriteFile(dir.Path() / "script.txt", "menu N4in\nclose\n");
+  WriteFile(dir.Dir() / "script.txt", "menu N4in\nclose\n");
   const CliRun session = RunExecutable({"session", "--today=2003-03-03", "script.txt"}, dir.Str());
   EXPECT_EQ(session.Status, 0) << session.Err;
   EXPECT_EQ(std::count(session.Out.begin(), session.Out.end(), '\n'), 3);
   // The settings file went to the working directory: 4 inches.
-  EXPECT_NE(ReadFile(dir.Path() / "vorlasettings.dat").find("inch"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.Dir() / "vorlasettings.dat").find("inch"), std::string::npos);
 }
 
 }  // namespace

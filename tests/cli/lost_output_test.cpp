@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What vorla-calc does when its output is lost or its input cannot be read,
 // and with year and settings files that are not regular files: every
 // command ends, with a one-line message and a status that is not 0 where
@@ -25,9 +26,10 @@ int Lines(const std::string& text) {
 
 // Every command with its output on a full disk (/dev/full).
 TEST(LostOutput, EveryCommandIntoAFullDisk) {
+  const std::string kCleanImage = std::string(VORLA_TEST_FIXTURES) + "/images/clean.png";
   const ScratchDir dir;
-  WriteFile(dir.Path() / "sheet.csv", "date,time,x,y\n2001-06-01,12:00:00,20,30\n");
-  WriteFile(dir.Path() / "script.txt", "menu N4in\nclose\n");
+  WriteFile(dir.Dir() / "sheet.csv", "date,time,x,y\n2001-06-01,12:00:00,20,30\n");
+  WriteFile(dir.Dir() / "script.txt", "menu N4in\nclose\n");
   struct Case {
     std::vector<std::string> Args;
     std::string Input;  // file for standard input, in `dir`
@@ -43,11 +45,14 @@ TEST(LostOutput, EveryCommandIntoAFullDisk) {
       {{"batch"}, "sheet.csv"},
       {{"session", "--today", "2001-06-01", "script.txt"}, ""},
       {{"session", "--today", "2001-06-01"}, ""},
+      {{"fit", kCleanImage}, ""},
+      {{"measure", kCleanImage, "--at", "200,200", "--date", "2001-06-01", "--time", "12:00:00"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Args[0] + (c.Args.size() > 1 ? " " + c.Args[1] : ""));
     const CliRun r = RunExecutable(
-        c.Args, dir.Str(), c.Input.empty() ? "" : (dir.Path() / c.Input).string(), "/dev/full");
+        c.Args, dir.Str(), c.Input.empty() ? "" : (dir.Dir() / c.Input).string(), "/dev/full");
     EXPECT_EQ(r.Status, 3);
     EXPECT_EQ(Lines(r.Err), 1) << r.Err;
     EXPECT_EQ(r.Err.rfind("vorla-calc: cannot write the output: No space left on device", 0), 0u)
@@ -58,7 +63,7 @@ TEST(LostOutput, EveryCommandIntoAFullDisk) {
 TEST(LostOutput, HelpNamesTheExitStatuses) {
   const std::string help = RunInProcess({"--help"}).Out;
   for (const char* line : {"  2  a bad command line, a missing column, an input that cannot be read,",
-                           "     or a session script without a single known event",
+                           "     a session script without a single known event",
                            "  3  the output could not be written"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
@@ -111,7 +116,7 @@ TEST(LostOutput, BatchStopsAtTheFirstFailedWrite) {
 // message and status 2, not an empty success.
 TEST(LostOutput, UnreadableInput) {
   const ScratchDir dir;
-  std::filesystem::create_directory(dir.Path() / "folder");
+  std::filesystem::create_directory(dir.Dir() / "folder");
   struct Case {
     std::vector<std::string> Args;
     bool FromStandardInput;
@@ -125,7 +130,7 @@ TEST(LostOutput, UnreadableInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Args[0] + (c.FromStandardInput ? " <folder" : " folder"));
     const CliRun r = RunExecutable(c.Args, dir.Str(),
-                                   c.FromStandardInput ? (dir.Path() / "folder").string() : "");
+                                   c.FromStandardInput ? (dir.Dir() / "folder").string() : "");
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(Lines(r.Err), 1) << r.Err;
     EXPECT_NE(r.Err.find("cannot read"), std::string::npos) << r.Err;
@@ -193,8 +198,8 @@ TEST(LostOutput, HostileYearAndSettingsFiles) {
     for (const bool asSettings : {false, true}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(h)) + (asSettings ? " settings" : " year"));
       const ScratchDir dir;
-      Plant(h, dir.Path() / (asSettings ? "vorlasettings.dat" : "vorladata2030.txt"));
-      WriteFile(dir.Path() / "sheet.csv", "date,time,x,y\n2030-06-01,12:00:00,20,30\n");
+      Plant(h, dir.Dir() / (asSettings ? "vorlasettings.dat" : "vorladata2030.txt"));
+      WriteFile(dir.Dir() / "sheet.csv", "date,time,x,y\n2030-06-01,12:00:00,20,30\n");
       const bool rowless = !asSettings && h == Hostile::SparseGigabyte;
       const char* source = rowless ? "file" : "computed";
 

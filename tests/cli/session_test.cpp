@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session command: the main window's logic driven by a script of user
 // events, its visible state after each one, and the settings file it leaves.
 
@@ -68,7 +69,7 @@ TEST(Session, SecondStepIntoTheNextYear) {
 // and the next session starts from it. Without close nothing is written.
 TEST(Session, ClosingKeepsTheChoicesForTheNextStart) {
   const ScratchDir dir;
-  const std::string settings = (dir.Path() / "vorlasettings.dat").string();
+  const std::string settings = (dir.Dir() / "vorlasettings.dat").string();
   const CliRun unclosed = RunInProcess({"session", "--today", "2010-06-01"}, dir.Str(),
                                        "menu N5in\nmenu FlipMenu\n");
   EXPECT_EQ(unclosed.Status, 0);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The visible state's JSON text, written straight into its text, against
 // the same state built as a nlohmann::ordered_json object and dumped: the
 // same text to the byte, over states the scripts below reach (numbers of
@@ -99,7 +100,7 @@ std::string ReferenceJson(TVorlaForm& form, std::string_view event) {
 TEST(StateJson, SameTextAsTheObjectDumped) {
   const ScratchDir dir;
   // Settings with extreme layouts and an odd diameter.
-  WriteFile(dir.Path() / "vorlasettings.dat",
+  WriteFile(dir.Dir() / "vorlasettings.dat",
             "-1\n1\ninch\n0.000123456789\nshort\n-2147483648 2147483647 0 -1 5 6\n"
             "1 2 3 4 5 6\n");
   const char* const scripts[] = {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a piece of work in a child process so that a hang or a runaway
 // allocation fails the test instead of stopping or exhausting the machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The daily ephemeris 1990-2005 compiled into the program: its rows, the
 // rotation-number rule, loading it through LoadYearTable and interpolating
 // across its awkward days (an L0 wrap, a 60.0" diameter, a year boundary).
@@ -11,6 +12,7 @@
 
 #include "app/vorla_form.h"
 #include "ephemeris/builtin_tables.h"
+#include "test_dir.h"
 #include "ephemeris/calendar.h"
 #include "ephemeris/year_table.h"
 #include "solar/interpolation.h"
@@ -26,24 +28,7 @@ constexpr double kInterpolated = 1e-9;
 
 // An empty directory of its own, so no stray year file in the working
 // directory can take the place of the built-in rows.
-class EmptyDir {
- public:
-  EmptyDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vorla-builtin-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~EmptyDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using EmptyDir = test::TempDir;
 
 std::unique_ptr<YearTable> Load(int year, const std::string& dir, TableSource* source = nullptr) {
   auto t = std::make_unique<YearTable>();

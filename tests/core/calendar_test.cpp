@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calendar helpers: leap years, Julian dates and the Sun's longitude.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computed ephemeris: daily values by the low-precision formulae and the
 // rotation-number correction pass.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spoken description of the disk picture: orientation and the spot.
 #include <gtest/gtest.h>
 

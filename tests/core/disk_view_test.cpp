@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk picture as drawing calls on a recording canvas.
 //
 // Reference positions are worked out by hand from the drawing rules with the
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "app/disk_view.h"
-#include "widgets/recording_canvas.h"
+#include "recording_canvas.h"
 
 namespace vorla {
 namespace {

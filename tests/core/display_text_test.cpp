@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the parameter and result labels: rounding and the blanks.
 #include <gtest/gtest.h>
 

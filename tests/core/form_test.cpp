@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's logic, driven through the headless control models.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Heliographic latitude and longitude of a point measured on the disk image.
 #include <gtest/gtest.h>
 

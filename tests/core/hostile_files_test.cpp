@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings and year files that are not what they should be: a FIFO, a link
 // to /dev/zero, a sparse file of 1 GiB, a folder. The window's start-up
 // finishes in bounded memory and falls back as documented: a settings file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Interpolation of the solar parameters between two days at 0h.
 #include <gtest/gtest.h>
 

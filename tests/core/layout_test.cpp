@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The width commands of the date and time boxes.
 #include <gtest/gtest.h>
 
@@ -87,6 +88,48 @@ TEST(WidthCommands, SaturateAtTheInt32Limits) {
   WidthCommands w;
   DecreaseDateWidth(l, w);
   EXPECT_EQ(l, (DateTimeLayout{INT_MAX, INT_MIN, INT_MAX - 6, 0, -6, 0}));
+}
+
+// A gap of exactly 10 pixels between the boxes is not room to widen into,
+// and does not end the widening outwards; 11 and 9 fall on either side.
+TEST(WidthCommands, GapOfTenIsTheBoundary) {
+  const struct {
+    const char* name;
+    DateTimeLayout start;
+    Command command;
+    DateTimeLayout result;
+    WidthCommands enabled;
+  } cases[] = {
+      // No room outside (date box left of 10): widen into the gap only above 10.
+      {"date, gap 10", {5, 100, 115, 72, 200, 19}, IncDate, {5, 100, 115, 72, 200, 19},
+       {false, true, false, true}},
+      {"date, gap 11", {5, 100, 116, 72, 200, 19}, IncDate, {5, 106, 116, 72, 200, 19},
+       {false, true, false, true}},
+      {"time, gap 10", {5, 100, 115, 72, 200, 19}, IncTime, {5, 100, 115, 72, 200, 19},
+       {false, true, false, true}},
+      {"time, gap 11", {5, 100, 116, 72, 200, 19}, IncTime, {5, 100, 110, 78, 200, 19},
+       {false, true, false, true}},
+      // Room outside: the last step outwards ends the commands only when the
+      // gap was below 10.
+      {"date outwards, gap 10", {12, 100, 122, 72, 200, 19}, IncDate, {6, 112, 128, 72, 206, 19},
+       {}},
+      {"date outwards, gap 9", {12, 100, 121, 72, 200, 19}, IncDate, {6, 112, 127, 72, 206, 19},
+       {false, true, false, true}},
+      {"time outwards, gap 10", {12, 100, 122, 72, 200, 19}, IncTime, {6, 100, 116, 84, 206, 19},
+       {}},
+      {"time outwards, gap 9", {12, 100, 121, 72, 200, 19}, IncTime, {6, 100, 115, 84, 206, 19},
+       {false, true, false, true}},
+  };
+  for (const auto& c : cases) {
+    DateTimeLayout l = c.start;
+    WidthCommands w;
+    c.command(l, w);
+    EXPECT_EQ(l, c.result) << c.name;
+    EXPECT_EQ(w.IncreaseDate, c.enabled.IncreaseDate) << c.name;
+    EXPECT_EQ(w.DecreaseDate, c.enabled.DecreaseDate) << c.name;
+    EXPECT_EQ(w.IncreaseTime, c.enabled.IncreaseTime) << c.name;
+    EXPECT_EQ(w.DecreaseTime, c.enabled.DecreaseTime) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number test of the edit boxes and the value of an accepted text.
 #include <gtest/gtest.h>
 

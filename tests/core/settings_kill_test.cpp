@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A process killed (SIGKILL) at any moment while it writes the settings
 // file leaves either the old or the new contents, never a mix or a cut-off
 // file.
@@ -29,25 +30,35 @@ TEST(SettingsWrite, KilledWriterLeavesOldOrNewContents) {
   ASSERT_TRUE(WriteFileAtomically(path, a));
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> delayUs(0, 3000);
-  int sawNew = 0;
   for (int run = 0; run < kRuns; ++run) {
+    // The child reports each finished write through a pipe; the parent kills
+    // it only after the first one (the new contents) is in place, so every
+    // run checks a file that was replaced at least once.
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int i = 0;; ++i) WriteFileAtomically(path, i % 2 == 0 ? b : a);
+      close(report[0]);
+      for (int i = 0;; ++i) {
+        if (WriteFileAtomically(path, i % 2 == 0 ? b : a)) {
+          const char done = 'w';
+          if (write(report[1], &done, 1) != 1) _exit(1);
+        }
+      }
     }
+    close(report[1]);
+    char first = 0;
+    ASSERT_EQ(read(report[0], &first, 1), 1) << "run " << run << ": the writer never wrote";
     usleep(static_cast<useconds_t>(delayUs(random)));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    close(report[0]);
     const std::string contents = dir.Read(kSettingsFileName);
     ASSERT_TRUE(contents == a || contents == b) << "run " << run << ": " << contents.size()
                                                 << " bytes";
-    sawNew += contents == b;
   }
-  // The test would prove nothing if the writer never got to write.
-  EXPECT_GT(sawNew, 0);
-
   // Writers killed between creating and renaming their temporary file left
   // it behind; the next start removes every one of them, and nothing else.
   RemoveStaleTemporaryFiles(path);

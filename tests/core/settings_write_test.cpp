@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the settings file in a folder others may have put things in: the
 // temporary file never opens an existing file, the file keeps its
 // permissions, a symbolic link is replaced rather than followed, and stale

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Year files "vorladata<YEAR>.txt": how their words become rows, where the
 // reading stops, and how a file takes the place of the built-in tables and
 // of the formulae in LoadYearTable and in the main window.
@@ -15,6 +16,7 @@
 
 #include "app/vorla_form.h"
 #include "ephemeris/builtin_tables.h"
+#include "test_dir.h"
 #include "ephemeris/computed_table.h"
 #include "ephemeris/year_file.h"
 #include "ephemeris/year_table.h"
@@ -30,27 +32,7 @@ constexpr double kInterpolated = 1e-9;
 
 const std::string kFixtures = std::string(VORLA_TEST_FIXTURES) + "/year";
 
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vorla-yearfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Path() const { return path_.string(); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using test::TempDir;
 
 const char* const kMonthWords[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -224,6 +206,27 @@ TEST(YearFile, ReaderLimits) {
     t->DayCount = 99;
     ReadYearFile(c.text, *t);
     EXPECT_EQ(t->DayCount, c.count);
+  }
+}
+
+// A word that reads as an infinity or a NaN is no number of the table: the
+// row is not taken, and the table ends before it, in every real column.
+TEST(YearFile, NonFiniteWordsEndTheTable) {
+  const std::string good = "2010 Jan 1 1 2 3.5 100.25 -4.5 31 59.9 2091\n";
+  const char* words[] = {"inf", "-inf", "+inf", "INF", "infinity", "nan", "NaN", "-nan", "1e999"};
+  // The real columns: RA, Dec, B0, L0, P and the diameter's seconds.
+  const int realColumns[] = {3, 4, 5, 6, 7, 9};
+  for (const char* word : words) {
+    for (const int column : realColumns) {
+      std::string bad[11] = {"2010", "Jan", "2", "1", "2", "3.5", "100.25", "-4.5", "31", "59.9",
+                             "2091"};
+      bad[column] = word;
+      std::string row;
+      for (const std::string& w : bad) row += w + " ";
+      auto t = std::make_unique<YearTable>();
+      ReadYearFile(std::string(kHeader) + good + row + "\n" + good, *t);
+      EXPECT_EQ(t->DayCount, 1) << word << " in column " << column;
+    }
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology learns about the window, through Qt's
 // accessibility interfaces (the same objects the AT-SPI bridge serves), and
 // the window driven from the keyboard alone: menu accelerators.
@@ -18,7 +19,7 @@
 #include <memory>
 
 #include "app/disk_description.h"
-#include "app/qt_main_window.h"
+#include "gui/qt_main_window.h"
 
 namespace vorla {
 namespace {

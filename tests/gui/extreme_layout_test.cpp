@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window started from a settings file whose layout values lie at the
 // ends of the int32 range: what reaches Qt is clamped to what a screen can
 // hold (no overflow in QRect's arithmetic, which the sanitizer build would
@@ -15,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "app/qt_main_window.h"
+#include "gui/qt_main_window.h"
 #include "app/settings.h"
 
 namespace vorla {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end tests of the window program: the real widgets driven with
 // QTest on the offscreen platform, each window in its own temporary
 // directory for the settings file.
@@ -32,12 +33,13 @@
 
 #include "app/display_text.h"
 #include "app/disk_view.h"
-#include "app/qt_main_window.h"
+#include "gui/qt_main_window.h"
 #include "app/settings.h"
-#include "dialogs/about_form.h"
-#include "dialogs/help_form.h"
-#include "widgets/qt_bindings.h"
-#include "widgets/qt_canvas.h"
+#include "gui/dialogs/about_form.h"
+#include "gui/dialogs/help_form.h"
+#include "gui/qt_bindings.h"
+#include "gui/qt_canvas.h"
+#include "locale_guard.h"
 
 namespace vorla {
 namespace {
@@ -246,7 +248,7 @@ TEST_F(WindowTest, MenuTreeHasItsCaptionsInOrderWithoutShortcuts) {
   Start(Ymd(2001, 6, 15));
   // Each menu: its caption, then its items ("-" a separator).
   const std::vector<std::vector<const char*>> tree = {
-      {"&File", "E&xit"},
+      {"&File", "&Print Drawing Blank...", "Export &Grid...", "-", "E&xit"},
       {"Disk &Orientaton", "&Flip", "&Mirror"},
       {"&Disk Diameter", "100mm", "125mm", "150mm", "Other (mm)", "-", "4in", "5in", "6in",
        "Other (in)"},
@@ -747,6 +749,133 @@ TEST_F(WindowTest, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   Type("YCoordBox", "40");
   EXPECT_EQ(Form().State.SpotY, 40.0);
   EXPECT_NE(Label("LatLabel")->text(), latBefore);
+}
+
+// ---- Typing dates, narrow boxes, refused texts, other locales ----------------------------
+
+namespace typing {
+
+// Types into one field of the date picker as a user does: select the field,
+// then the digits.
+void TypeField(QtDatePicker* picker, QDateTimeEdit::Section section, const char* digits) {
+  picker->setFocus();
+  picker->setCurrentSection(section);
+  picker->setSelectedSection(section);
+  QTest::keyClicks(picker, QString::fromLatin1(digits));
+}
+
+constexpr const char* kLocales[] = {"C", "en_US", "en_GB", "de_DE", "fr_FR", "ja_JP"};
+
+}  // namespace typing
+
+TEST_F(WindowTest, TypingEveryFieldWorksInBothFormatsOfEveryLocale) {
+  using S = QDateTimeEdit;
+  Start(Ymd(2026, 12, 16));
+  for (const char* name : typing::kLocales) {
+    const QLocale locale = std::string(name) == "C" ? QLocale::c() : QLocale(QLatin1String(name));
+    for (widgets::DateFormat f : {widgets::DateFormat::Short, widgets::DateFormat::Long}) {
+      const std::string where = std::string(name) + (f == widgets::DateFormat::Long ? " long" : " short");
+      QtDatePicker* picker = DatePicker();
+      picker->setLocale(locale);
+      picker->setDisplayFormat(QtDatePicker::DisplayFormat(f, locale));
+      Form().DatePicker.SetDate(Ymd(2026, 12, 16));
+      typing::TypeField(picker, S::YearSection, "2001");
+      EXPECT_EQ(Form().DatePicker.Date(), Ymd(2001, 12, 16)) << where;
+      typing::TypeField(picker, S::MonthSection, "03");
+      EXPECT_EQ(Form().DatePicker.Date(), Ymd(2001, 3, 16)) << where;
+      typing::TypeField(picker, S::DaySection, "05");
+      EXPECT_EQ(Form().DatePicker.Date(), Ymd(2001, 3, 5)) << where;
+      // One digit that no second could follow completes the field.
+      typing::TypeField(picker, S::MonthSection, "7");
+      EXPECT_EQ(Form().DatePicker.Date(), Ymd(2001, 7, 5)) << where;
+      // A year begun and left: the field keeps the old year when the digits
+      // make none, and takes a day begun and left.
+      typing::TypeField(picker, S::YearSection, "20");
+      picker->clearFocus();
+      EXPECT_EQ(Form().DatePicker.Date(), Ymd(2001, 7, 5)) << where;
+      EXPECT_TRUE(picker->text().contains(QLatin1String("2001"))) << where;
+      typing::TypeField(picker, S::DaySection, "3");
+      picker->clearFocus();
+      EXPECT_EQ(Form().DatePicker.Date(), Ymd(2001, 7, 3)) << where;
+      EXPECT_EQ(Form().State.Year, 2001) << where;
+      EXPECT_EQ(Form().State.TableYear, 2001) << where;
+    }
+  }
+}
+
+// The short format shows the whole date, four-digit year included, in the
+// date box of the default short layout, in each locale.
+TEST_F(WindowTest, ShortDateShowsTheWholeYearAtTheDefaultWidth) {
+  Start(Ymd(2026, 12, 16));
+  Action("DateShort")->trigger();
+  QtDatePicker* picker = DatePicker();
+  ASSERT_EQ(picker->width(), DefaultShortLayout.DateWidth);
+  QLineEdit* edit = picker->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  for (const char* name : typing::kLocales) {
+    const QLocale locale = std::string(name) == "C" ? QLocale::c() : QLocale(QLatin1String(name));
+    const QString format = QtDatePicker::DisplayFormat(widgets::DateFormat::Short, locale);
+    EXPECT_FALSE(format.contains(QLatin1String("MMM"))) << name << " " << format.toStdString();
+    const QString text = locale.toString(QDate(2026, 12, 28), format);
+    EXPECT_TRUE(text.contains(QLatin1String("2026"))) << name << " " << text.toStdString();
+    // QLineEdit keeps two pixels of margin on each side of its text.
+    const int room = edit->contentsRect().width() - 4;
+    EXPECT_LE(QFontMetrics(picker->font()).horizontalAdvance(text), room)
+        << name << " " << text.toStdString();
+  }
+}
+
+TEST_F(WindowTest, BoxesWithoutFocusShowTheStartOfTheirText) {
+  QFile settings(SettingsPath());
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write("1\n1\nmm\n123.457\nlong\n");
+  settings.close();
+  Start(Ymd(2026, 12, 16));
+  QLineEdit* diam = Edit("DiamBox");
+  EXPECT_EQ(diam->text(), QStringLiteral("123.457"));
+  EXPECT_EQ(diam->cursorPosition(), 0);
+  Type("DiamBox", "123.4567");
+  EXPECT_EQ(diam->cursorPosition(), 8);  // typing: the cursor where the user is
+  Edit("XCoordBox")->setFocus();
+  EXPECT_EQ(diam->cursorPosition(), 0);
+  Action("N5in")->trigger();
+  Action("Othermm")->trigger();
+  EXPECT_EQ(diam->cursorPosition(), 0);
+}
+
+TEST_F(WindowTest, ARefusedTextTintsItsBoxAndSaysWhichValueIsUsed) {
+  Start(Ymd(2026, 12, 16));
+  QLineEdit* x = Edit("XCoordBox");
+  const QColor plain = x->palette().color(QPalette::Base);
+  const QString description = x->accessibleDescription();
+  Type("XCoordBox", "1,5");
+  EXPECT_EQ(Form().State.SpotX, 1);
+  EXPECT_EQ(x->toolTip(), QStringLiteral("using 1"));
+  EXPECT_NE(x->palette().color(QPalette::Base), plain);
+  EXPECT_TRUE(x->accessibleDescription().contains(QLatin1String("using 1")));
+  Type("XCoordBox", "12.5");
+  EXPECT_EQ(x->toolTip(), QString());
+  EXPECT_EQ(x->palette().color(QPalette::Base), plain);
+  EXPECT_EQ(x->accessibleDescription(), description);
+}
+
+// A user whose locale writes a decimal comma starts with his diameter.
+TEST_F(WindowTest, CommaLocaleKeepsTheStoredDiameter) {
+  test::LocaleGuard guard("de_DE.UTF-8");
+  if (!guard.Ok()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/setup.sh makes it)";
+  QFile settings(SettingsPath());
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write("1\n1\nmm\n123.45\nshort\n60 75 180 72 258 19\n29 140 200 72 278 19\n");
+  settings.close();
+  Start(Ymd(2026, 12, 16));
+  EXPECT_EQ(Edit("DiamBox")->text(), QStringLiteral("123.45"));
+  EXPECT_EQ(Form().State.DiskDiameter, 123.45);
+  EXPECT_TRUE(Label("B0Label")->text().contains(u'.') || Label("B0Label")->text().contains(u'0'));
+  EXPECT_FALSE(Label("LatLabel")->text().contains(u','));
+  window_->close();
+  QFile back(SettingsPath());
+  ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(back.readAll().startsWith("1\n1\nmm\n123.45\nshort\n"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixels of the Qt canvas: the drawing rules read back from its QImage.
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "app/disk_view.h"
-#include "widgets/qt_canvas.h"
+#include "gui/qt_canvas.h"
 
 namespace vorla::widgets {
 namespace {

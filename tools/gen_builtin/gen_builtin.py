@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Recomputes the built-in daily solar ephemeris 1990-2005 (data/builtin_1990_2005.tsv).
 
 One row per day at 0h UT: apparent right ascension and declination of the

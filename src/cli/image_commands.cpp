@@ -1,0 +1,396 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/image_commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/display_text.h"
+#include "cli/arguments.h"
+#include "cli/calculator.h"
+#include "cli/csv.h"
+#include "imaging/disk_finder.h"
+#include "imaging/header_geometry.h"
+#include "imaging/pixel_to_sun.h"
+#include "solar/disk_frame.h"
+#include "ephemeris/calendar.h"
+
+namespace vorla::cli {
+
+namespace {
+
+using imaging::Circle;
+using imaging::HeaderGeometry;
+using imaging::LoadedImage;
+using imaging::Point2;
+
+constexpr const char* kFitHeader =
+    "file,width,height,centre_x,centre_y,radius,geometry,residual,date,time,north,east";
+constexpr const char* kMeasureHeader =
+    "file,date,time,x_px,y_px,centre_x,centre_y,radius,north,east,source,b0,l0,p,latitude,"
+    "longitude,cmd,mu,lat_text,long_text";
+
+// A number as plain decimal or exponent text ("12", "-3.5", "1e3"), read
+// the same under every locale.
+std::optional<double> ParseNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+      !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+// "X,Y" in pixels.
+std::optional<Point2> ParsePoint(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto x = ParseNumber(text.substr(0, comma));
+  const auto y = ParseNumber(text.substr(comma + 1));
+  if (!x || !y) return std::nullopt;
+  return Point2{*x, *y};
+}
+
+std::string DateText(Date d) {
+  char text[11];
+  const auto two = [](char* at, std::int32_t v) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+  };
+  text[0] = static_cast<char>('0' + d.Year / 1000);
+  text[1] = static_cast<char>('0' + d.Year / 100 % 10);
+  two(text + 2, d.Year % 100);
+  text[4] = '-';
+  two(text + 5, d.Month);
+  text[7] = '-';
+  two(text + 8, d.Day);
+  text[10] = 0;
+  return text;
+}
+
+// The header's instant when it lies in the program's range of dates.
+bool HeaderInstant(const HeaderGeometry& g, Date& date, Time& time) {
+  if (!g.HasInstant) return false;
+  const imaging::UtcInstant& t = g.Instant;
+  if (t.Year < kFirstSupportedYear || t.Year > kLastSupportedYear) return false;
+  date = Date{t.Year, t.Month, t.Day};
+  time = Time{t.Hour, t.Minute, t.Second};
+  return true;
+}
+
+int FileError(std::ostream& err, std::string_view file, std::string_view reason) {
+  err << "vorla-calc: " << file << ": " << reason << '\n';
+  return 2;
+}
+
+// The image and what its header says.
+struct Source {
+  std::string File;
+  LoadedImage Loaded;
+  HeaderGeometry Header;
+};
+
+int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std::ostream& err) {
+  s.File = std::string(file);
+  std::string reason;
+  if (io.Load == nullptr) return FileError(err, file, "no image reader in this program");
+  if (!io.Load(s.File, s.Loaded, reason)) return FileError(err, file, reason);
+  if (s.Loaded.IsFits) {
+    s.Header = imaging::GeometryOfHeader(s.Loaded.Header, s.Loaded.Image.Width,
+                                         s.Loaded.Image.Height);
+  }
+  return 0;
+}
+
+// The disk of the image: from --centre and --radius, the limb points of
+// --limb, the header, or the finder.
+struct Geometry {
+  Circle Disk;
+  const char* Kind = "fit";
+  bool HasResidual = false;
+  double Residual = 0;
+  std::vector<Point2> LimbPoints;
+};
+
+int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geometry& g,
+                    std::ostream& out, std::ostream& err) {
+  (void)out;
+  std::vector<Point2> limb;
+  for (const auto& [name, value] : a.Options) {
+    if (name != "--limb") continue;
+    const auto p = ParsePoint(value);
+    if (!p) return Usage(err, "--limb must be X,Y in pixels: " + std::string(value));
+    limb.push_back(*p);
+  }
+  const std::string_view* geometry = FindOption(a, "--geometry");
+  if (geometry && *geometry != "fit" && *geometry != "header") {
+    return Usage(err, "--geometry must be fit or header: " + std::string(*geometry));
+  }
+  const std::string_view* centre = allowCentre ? FindOption(a, "--centre") : nullptr;
+  const std::string_view* radius = allowCentre ? FindOption(a, "--radius") : nullptr;
+  const int ways = (centre || radius ? 1 : 0) + (limb.empty() ? 0 : 1) + (geometry ? 1 : 0);
+  if (ways > 1) {
+    return Usage(err, allowCentre ? "give only one of --geometry, --limb and --centre/--radius"
+                                  : "give either --geometry or --limb");
+  }
+  if (centre || radius) {
+    if (!centre || !radius) return Usage(err, "--centre and --radius go together");
+    const auto c = ParsePoint(*centre);
+    if (!c) return Usage(err, "--centre must be X,Y in pixels: " + std::string(*centre));
+    const auto r = ParseNumber(*radius);
+    if (!r || !(*r > 0)) return Usage(err, "--radius must be a number above 0: " + std::string(*radius));
+    g.Disk = Circle{c->X, c->Y, *r};
+    g.Kind = "given";
+    return 0;
+  }
+  if (!limb.empty()) {
+    if (limb.size() < 3) return Usage(err, "--limb needs at least three points");
+    if (!imaging::FitCircleToPoints(limb, g.Disk, g.Residual)) {
+      return Usage(err, "the --limb points lie on a line");
+    }
+    g.Kind = "points";
+    g.HasResidual = true;
+    g.LimbPoints = limb;
+    return 0;
+  }
+  const bool wantHeader = geometry ? *geometry == "header" : s.Header.HasDisk;
+  if (wantHeader) {
+    if (!s.Header.HasDisk) {
+      return FileError(err, s.File,
+                       s.Loaded.IsFits
+                           ? "the header does not give the disk (helioprojective axes with "
+                             "CRPIX, CDELT and RSUN_OBS or RSUN_REF and DSUN_OBS)"
+                           : "not a FITS file, so no header geometry");
+    }
+    g.Disk = s.Header.Disk;
+    g.Kind = "header";
+    return 0;
+  }
+  imaging::DiskFinderWorkspace ws;
+  imaging::DiskFit fit;
+  if (const char* why = imaging::FindDisk(imaging::ViewOf(s.Loaded.Image), fit, ws)) {
+    err << "vorla-calc: " << s.File << ": " << why << '\n';
+    return 1;
+  }
+  g.Disk = fit.Disk;
+  g.Kind = "fit";
+  g.HasResidual = true;
+  g.Residual = fit.Residual;
+  g.LimbPoints.clear();
+  for (std::size_t i = 0; i < ws.PointCount; ++i) {
+    if (ws.Weights[i] > 0) g.LimbPoints.push_back(ws.Points[i]);
+  }
+  return 0;
+}
+
+int WriteOverlay(const Arguments& a, const imaging::ImageIo& io, imaging::OverlayRequest& request,
+                 std::ostream& err) {
+  const std::string_view* path = FindOption(a, "--overlay");
+  if (path == nullptr) return 0;
+  std::string reason;
+  if (io.WriteOverlay == nullptr) return Usage(err, "no overlay writer in this program");
+  if (!io.WriteOverlay(std::string(*path), request, reason)) {
+    err << "vorla-calc: " << reason << '\n';
+    return 2;
+  }
+  return 0;
+}
+
+const char* EastText(bool eastLeft) { return eastLeft ? "left" : "right"; }
+
+}  // namespace
+
+int FitCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+               const std::string& directory, const imaging::ImageIo& io) {
+  Arguments a;
+  std::string message;
+  if (!SplitArguments(args, {}, {"--geometry", "--limb", "--overlay"}, a, message)) {
+    return Usage(err, message);
+  }
+  if (a.Positional.size() != 1) return Usage(err, "fit needs one IMAGE");
+  Source s;
+  if (const int status = LoadSource(a.Positional[0], io, s, err)) return status;
+  Geometry g;
+  if (const int status = ResolveGeometry(a, s, false, g, out, err)) return status;
+
+  // The header's instant and orientation, when it gives them.
+  Date date;
+  Time time;
+  const bool hasInstant = HeaderInstant(s.Header, date, time);
+  InstantResult instant;
+  bool hasSun = false;
+  if (hasInstant) {
+    YearCache cache(directory);
+    hasSun = ComputeInstant(cache, date, time, instant) == nullptr;
+  }
+  const bool hasNorth = s.Header.HasAxes && hasSun;
+  DiskOrientation orientation;
+  if (hasNorth) {
+    orientation.NorthDeg =
+        imaging::CelestialNorthDeg(s.Header.SolarNorthDeg, s.Header.EastLeft, instant.Sun.P);
+    orientation.EastLeft = s.Header.EastLeft;
+  }
+
+  imaging::OverlayRequest request;
+  request.Image = &s.Loaded.Image;
+  request.Disk = g.Disk;
+  request.HasGrid = hasNorth;
+  request.Orientation = orientation;
+  request.Sun = instant.Sun;
+  request.LimbPoints = g.LimbPoints;
+  if (const int status = WriteOverlay(a, io, request, err)) return status;
+
+  std::string row = std::string(kFitHeader) + '\n';
+  AppendCsvField(row, s.File);
+  row.push_back(',');
+  AppendInt(row, s.Loaded.Image.Width);
+  row.push_back(',');
+  AppendInt(row, s.Loaded.Image.Height);
+  for (const double v : {g.Disk.CentreX, g.Disk.CentreY, g.Disk.Radius}) {
+    row.push_back(',');
+    AppendDouble(row, v);
+  }
+  row.push_back(',');
+  row += g.Kind;
+  row.push_back(',');
+  if (g.HasResidual) AppendDouble(row, g.Residual);
+  row.push_back(',');
+  if (hasInstant) row += DateText(date);
+  row.push_back(',');
+  if (hasInstant) row += TimeText(time);
+  row.push_back(',');
+  if (hasNorth) AppendDouble(row, orientation.NorthDeg);
+  row.push_back(',');
+  if (s.Header.HasAxes) row += EastText(s.Header.EastLeft);
+  row.push_back('\n');
+  out << row;
+  return 0;
+}
+
+int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                   const std::string& directory, const imaging::ImageIo& io) {
+  Arguments a;
+  std::string message;
+  if (!SplitArguments(args, {},
+                      {"--at", "--date", "--time", "--north", "--east", "--geometry", "--limb",
+                       "--centre", "--radius", "--overlay"},
+                      a, message)) {
+    return Usage(err, message);
+  }
+  if (a.Positional.size() != 1) return Usage(err, "measure needs one IMAGE");
+  std::vector<Point2> points;
+  for (const auto& [name, value] : a.Options) {
+    if (name != "--at") continue;
+    const auto p = ParsePoint(value);
+    if (!p) return Usage(err, "--at must be X,Y in pixels: " + std::string(value));
+    points.push_back(*p);
+  }
+  if (points.empty()) return Usage(err, "measure needs at least one --at X,Y");
+  std::optional<Date> date;
+  std::optional<Time> time;
+  if (const std::string_view* d = FindOption(a, "--date")) {
+    date = ParseDate(*d);
+    if (!date) return Usage(err, "--date must be YYYY-MM-DD from 1601 to 9999: " + std::string(*d));
+  }
+  if (const std::string_view* t = FindOption(a, "--time")) {
+    time = ParseTime(*t);
+    if (!time) return Usage(err, "--time must be HH:MM:SS: " + std::string(*t));
+  }
+  std::optional<double> north;
+  if (const std::string_view* n = FindOption(a, "--north")) {
+    north = ParseNumber(*n);
+    if (!north) return Usage(err, "--north must be a number of degrees: " + std::string(*n));
+  }
+  std::optional<bool> eastLeft;
+  if (const std::string_view* e = FindOption(a, "--east")) {
+    if (*e != "left" && *e != "right") {
+      return Usage(err, "--east must be left or right: " + std::string(*e));
+    }
+    eastLeft = *e == "left";
+  }
+
+  Source s;
+  if (const int status = LoadSource(a.Positional[0], io, s, err)) return status;
+  Date headerDate;
+  Time headerTime;
+  if (HeaderInstant(s.Header, headerDate, headerTime)) {
+    if (!date) date = headerDate;
+    if (!time) time = headerTime;
+  }
+  if (!date) {
+    return Usage(err, "no date: give --date YYYY-MM-DD (" + s.File + " does not give one)");
+  }
+  if (!time) {
+    return Usage(err, "no time: give --time HH:MM:SS (" + s.File + " does not give one)");
+  }
+  Geometry g;
+  if (const int status = ResolveGeometry(a, s, true, g, out, err)) return status;
+
+  YearCache cache(directory);
+  InstantResult instant;
+  if (const char* error = ComputeInstant(cache, *date, *time, instant)) {
+    err << "vorla-calc: measure: " << error << '\n';
+    return 1;
+  }
+  DiskOrientation orientation;
+  orientation.EastLeft = true;  // a photograph: north up, east left
+  if (s.Header.HasAxes) {
+    orientation.EastLeft = s.Header.EastLeft;
+    orientation.NorthDeg =
+        imaging::CelestialNorthDeg(s.Header.SolarNorthDeg, s.Header.EastLeft, instant.Sun.P);
+  }
+  if (north) orientation.NorthDeg = *north;
+  if (eastLeft) orientation.EastLeft = *eastLeft;
+
+  imaging::OverlayRequest request;
+  request.Image = &s.Loaded.Image;
+  request.Disk = g.Disk;
+  request.HasGrid = true;
+  request.Orientation = orientation;
+  request.Sun = instant.Sun;
+  request.LimbPoints = g.LimbPoints;
+  request.Points = points;
+  if (const int status = WriteOverlay(a, io, request, err)) return status;
+
+  std::string text = std::string(kMeasureHeader) + '\n';
+  for (const Point2& p : points) {
+    const imaging::PixelOnSun sun =
+        imaging::SunOfPixel(p.X, p.Y, g.Disk, orientation, instant.Sun);
+    AppendCsvField(text, s.File);
+    text.push_back(',');
+    text += DateText(*date);
+    text.push_back(',');
+    text += TimeText(*time);
+    for (const double v : {p.X, p.Y, g.Disk.CentreX, g.Disk.CentreY, g.Disk.Radius,
+                           orientation.NorthDeg}) {
+      text.push_back(',');
+      AppendDouble(text, v);
+    }
+    text.push_back(',');
+    text += EastText(orientation.EastLeft);
+    text.push_back(',');
+    text += SourceName(instant.Source);
+    for (const double v : {instant.Sun.B0, instant.Sun.L0, instant.Sun.P}) {
+      text.push_back(',');
+      AppendDouble(text, v);
+    }
+    for (const double v : {sun.Position.Latitude, sun.Position.Longitude, sun.CentralMeridianDeg,
+                           sun.Mu}) {
+      text.push_back(',');
+      if (sun.OnDisk) AppendDouble(text, v);
+    }
+    text.push_back(',');
+    AppendCsvField(text, sun.OnDisk ? LatitudeText(sun.Position.Latitude) : kNoResultText);
+    text.push_back(',');
+    AppendCsvField(text, sun.OnDisk ? LongitudeText(sun.Position.Longitude) : kNoResultText);
+    text.push_back('\n');
+  }
+  out << text;
+  return 0;
+}
+
+}  // namespace vorla::cli

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "drawing/sheet_files.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <cstdint>
+#include <memory>
+
+#include "drawing/sheet_painter.h"
+
+namespace vorla::drawing {
+
+namespace {
+
+// A Qt application for the length of one call when the program has none
+// (the command line): on the offscreen platform, its messages (a missing
+// runtime folder and the like) kept off the caller's standard error.
+class GuiScope {
+ public:
+  GuiScope() {
+    if (QCoreApplication::instance() != nullptr) return;
+    previous_ = qInstallMessageHandler(Quiet);
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+  }
+  ~GuiScope() {
+    if (!app_) return;
+    app_.reset();
+    qInstallMessageHandler(previous_);
+  }
+  GuiScope(const GuiScope&) = delete;
+  GuiScope& operator=(const GuiScope&) = delete;
+
+ private:
+  static void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+  char name_[11] = "vorla-calc";
+  char platformOption_[10] = "-platform";
+  char platform_[10] = "offscreen";
+  char* argv_[4] = {name_, platformOption_, platform_, nullptr};
+  int argc_ = 3;
+  QtMessageHandler previous_ = nullptr;
+  std::unique_ptr<QGuiApplication> app_;
+};
+
+bool PaintPdf(const SheetLayout& sheet, QIODevice& device) {
+  QPdfWriter writer(&device);
+  writer.setCreator(QStringLiteral("Vorla Lat & Long"));
+  writer.setTitle(QString::fromStdString(sheet.Title));
+  writer.setPageSize(PageSizeOf(sheet.Paper));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  writer.setResolution(kUnitsPerInch);
+  QPainter painter;
+  if (!painter.begin(&writer)) return false;
+  PaintSheet(painter, sheet);
+  return painter.end();
+}
+
+bool PaintSvg(const SheetLayout& sheet, QIODevice& device) {
+  QSvgGenerator generator;
+  generator.setOutputDevice(&device);
+  generator.setTitle(QString::fromStdString(sheet.Title));
+  generator.setDescription(QStringLiteral("Print at 100 % / actual size"));
+  const int width = static_cast<int>(std::lround(sheet.PageWidthMm * kUnitsPerMm));
+  const int height = static_cast<int>(std::lround(sheet.PageHeightMm * kUnitsPerMm));
+  generator.setSize(QSize(width, height));
+  generator.setViewBox(QRectF(0, 0, width, height));
+  generator.setResolution(kUnitsPerInch);
+  QPainter painter;
+  if (!painter.begin(&generator)) return false;
+  PaintSheet(painter, sheet);
+  return painter.end();
+}
+
+}  // namespace
+
+bool WriteSheetFile(const SheetLayout& sheet, const std::string& path, SheetFormat format,
+                    std::string& error) {
+  GuiScope gui;
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) {
+    error = "cannot write " + path + ": " + file.errorString().toStdString();
+    return false;
+  }
+  const bool painted = format == SheetFormat::Pdf ? PaintPdf(sheet, file) : PaintSvg(sheet, file);
+  if (!painted) {
+    file.cancelWriting();
+    error = "cannot draw " + path;
+    return false;
+  }
+  if (!file.commit()) {
+    error = "cannot write " + path + ": " + file.errorString().toStdString();
+    return false;
+  }
+  return true;
+}
+
+PaperSize DefaultPaper() {
+  // The paper width of LC_PAPER (glibc), read without touching the
+  // program's own locale.
+  if (locale_t paper = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr))) {
+    // A number item comes back in the pointer's bits.
+    const auto width = static_cast<unsigned>(
+        reinterpret_cast<std::uintptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, paper)));
+    freelocale(paper);
+    if (width == 216u) return PaperSize::Letter;
+    if (width == 210u) return PaperSize::A4;
+  }
+  return PaperOfLocale(QLocale::system());
+}
+
+}  // namespace vorla::drawing

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "drawing/sheet_painter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+
+#include <cmath>
+
+namespace vorla::drawing {
+
+namespace {
+
+// The face of every text on the sheets (Debian's fonts-dejavu-core).
+constexpr const char* kFontFamily = "DejaVu Sans";
+// White margin around a label on the grid, mm.
+constexpr double kLabelPadMm = 0.3;
+
+double U(double mm) { return mm * kUnitsPerMm; }
+
+QFont SheetFont(double sizeMm, bool bold) {
+  QFont font(QString::fromLatin1(kFontFamily));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(U(sizeMm)))));
+  font.setBold(bold);
+  font.setKerning(false);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+QPen Pen(double widthMm) {
+  QPen pen(Qt::black);
+  pen.setWidthF(U(widthMm));
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+class SheetPainter {
+ public:
+  SheetPainter(QPainter& p, const SheetLayout& s) : p_(p), s_(s) {}
+
+  QPointF Page(DiskPoint d) const {
+    double x = 0, y = 0;
+    PagePoint(s_, d, x, y);
+    return QPointF(U(x), U(y));
+  }
+
+  void Header() {
+    for (const SheetText& t : s_.Texts) {
+      const QFont font = SheetFont(t.SizeMm, t.Bold);
+      p_.setFont(font);
+      const QString text = QString::fromUtf8(t.Text.data(), static_cast<qsizetype>(t.Text.size()));
+      double x = U(t.X);
+      if (t.Align != TextAlign::Left) {
+        const double w = QFontMetricsF(font).horizontalAdvance(text);
+        x -= t.Align == TextAlign::Right ? w : 0.5 * w;
+      }
+      p_.drawText(QPointF(x, U(t.Y)), text);
+    }
+    p_.setPen(Pen(kRuleLineMm));
+    for (const SheetRule& r : s_.Rules) {
+      p_.drawLine(QPointF(U(r.X1), U(r.Y1)), QPointF(U(r.X2), U(r.Y2)));
+    }
+  }
+
+  void Lines() {
+    const bool overlay = s_.Product == SheetProduct::Overlay;
+    for (const GridLine& line : s_.Grid.Lines) {
+      if (line.Kind == GridLineKind::Limb) continue;  // drawn as a circle
+      const bool equator = line.Kind == GridLineKind::Latitude && line.ValueDeg == 0;
+      if (!overlay && !(equator && s_.EquatorOnBlank)) continue;
+      p_.setPen(Pen(line.Strong ? kStrongLineMm : kGridLineMm));
+      polygon_.clear();
+      for (const GridPoint& pt : s_.Grid.PointsOf(line)) polygon_.append(Page(pt.At));
+      if (line.Closed) {
+        p_.drawPolygon(polygon_);
+      } else {
+        p_.drawPolyline(polygon_);
+      }
+    }
+  }
+
+  void Limb() {
+    p_.setPen(Pen(kLimbLineMm));
+    p_.drawEllipse(QPointF(U(s_.CentreXMm), U(s_.CentreYMm)), U(s_.RadiusMm), U(s_.RadiusMm));
+  }
+
+  void Marks() {
+    p_.setPen(Pen(kAxisLineMm));
+    p_.drawLine(Page(s_.Grid.Axis.SouthTick), Page(s_.Grid.Axis.NorthTick));
+    p_.setPen(Pen(kTickLineMm));
+    for (const CompassTick& tick : s_.Grid.Compass) {
+      p_.drawLine(Page(tick.Inner), Page(tick.Outer));
+    }
+    const bool overlay = s_.Product == SheetProduct::Overlay;
+    for (const GridLabel& label : s_.Grid.Labels) {
+      switch (label.Kind) {
+        case GridLabelKind::Compass:
+          Label(label, kCompassTextMm, true, false);
+          break;
+        case GridLabelKind::AxisEnd:
+        case GridLabelKind::PMark:
+          Label(label, kAxisTextMm, true, label.Kind == GridLabelKind::AxisEnd);
+          break;
+        case GridLabelKind::Cmd:
+        case GridLabelKind::Carrington:
+          if (overlay) Label(label, kGridLabelTextMm, false, true);
+          break;
+      }
+    }
+  }
+
+ private:
+  // A label's text with its ink box placed by the label's rule; on a white
+  // patch when it sits on lines.
+  void Label(const GridLabel& label, double sizeMm, bool bold, bool patch) {
+    const QFont font = SheetFont(sizeMm, bold);
+    const QString text = QString::fromLatin1(label.Text);
+    const QRectF ink = QFontMetricsF(font).tightBoundingRect(text);
+    const double perDisk = U(s_.RadiusMm);
+    const DiskPoint centre =
+        LabelBoxCentre(label, 0.5 * ink.width() / perDisk, 0.5 * ink.height() / perDisk);
+    const QPointF at = Page(centre);
+    const QPointF origin = at - ink.center();
+    if (patch) {
+      const double pad = U(kLabelPadMm);
+      p_.fillRect(ink.translated(origin).adjusted(-pad, -pad, pad, pad), Qt::white);
+    }
+    p_.setFont(font);
+    p_.setPen(Qt::black);
+    p_.drawText(origin, text);
+  }
+
+  QPainter& p_;
+  const SheetLayout& s_;
+  QPolygonF polygon_;  // reused for every line
+};
+
+}  // namespace
+
+void PaintSheet(QPainter& painter, const SheetLayout& sheet) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  if (sheet.PrintOnBack) {
+    painter.translate(U(sheet.PageWidthMm), 0);
+    painter.scale(-1, 1);
+  }
+  painter.setBrush(Qt::NoBrush);
+  SheetPainter p(painter, sheet);
+  p.Lines();
+  p.Limb();
+  p.Marks();
+  painter.setPen(Qt::black);
+  p.Header();
+  painter.restore();
+}
+
+QPageSize PageSizeOf(PaperSize paper) {
+  return QPageSize(paper == PaperSize::Letter ? QPageSize::Letter : QPageSize::A4);
+}
+
+PaperSize PaperOfLocale(const QLocale& locale) {
+  return locale.measurementSystem() == QLocale::ImperialUSSystem ? PaperSize::Letter
+                                                                  : PaperSize::A4;
+}
+
+}  // namespace vorla::drawing

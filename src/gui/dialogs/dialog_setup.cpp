@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/dialogs/dialog_setup.h"
+
+#include <QEvent>
+
+#include "gui/qt_bindings.h"
+
+namespace vorla {
+
+TFixedDialog::TFixedDialog(QWidget* parent, const QString& objectName, const QString& title,
+                           int width, int height)
+    : QDialog(parent) {
+  setObjectName(objectName);
+  setWindowTitle(title);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setModal(true);
+  widgets::LoadWindowFont();
+  setFont(widgets::WindowFont(12));
+  setFixedSize(width, height);
+}
+
+bool TFixedDialog::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) FormActivate();
+  return QDialog::event(event);
+}
+
+void TFixedDialog::showEvent(QShowEvent* event) {
+  FormActivate();
+  QDialog::showEvent(event);
+}
+
+}  // namespace vorla

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The dialog behind the main window's "Print Drawing Blank..." and "Export
+// Grid..." items: one sheet (drawing blank or overlay grid) for a chosen
+// instant, disk and orientation, shown in a live preview and printed or
+// saved as PDF or SVG at true size. It keeps its own choices in
+// vorlagrid.dat beside the main window's settings file.
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "grid/sheet.h"
+#include "grid/sheet_settings.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class QTimeEdit;
+
+namespace vorla {
+
+namespace cli {
+class YearCache;
+}
+
+// What the dialog starts from: the main window's instant, disk and
+// orientation, and the folder of its settings and year files.
+struct SheetDialogDefaults {
+  std::int32_t Year = 2000, Month = 1, Day = 1;
+  std::int32_t Hour = 0, Minute = 0, Second = 0;
+  double DiskMm = kDefaultDiskMm;
+  bool Inches = false;  // the main window's diameter is in inches
+  bool Flip = false;
+  bool Mirror = false;
+  std::string Directory;  // empty: the working directory
+};
+
+class TVorlaForm;
+
+// The defaults of the main window's state of the moment.
+SheetDialogDefaults SheetDefaultsOf(const TVorlaForm& form);
+
+class TSheetPreview;
+
+class TSheetDialog : public QDialog {
+  Q_OBJECT
+ public:
+  TSheetDialog(SheetProduct product, const SheetDialogDefaults& defaults,
+               QWidget* parent = nullptr);
+  ~TSheetDialog() override;
+
+  // The sheet as the controls stand; false when it cannot be drawn (the
+  // reason in the status line).
+  bool HasSheet() const { return valid_; }
+  const SheetLayout& Sheet() const { return sheet_; }
+  const SheetRequest& Request() const { return request_; }
+
+  // Writes the sheet to `path`; a message box tells of a failure unless
+  // `quiet`. Remembers the folder.
+  bool SaveTo(const QString& path, SheetFormat format, bool quiet = false);
+  // Draws the sheet on a printer set up for it (full page).
+  bool PrintTo(QPrinter& printer);
+  // Where Save PDF and Save SVG write: asks with a file dialog unless
+  // replaced (tests answer it).
+  std::function<QString(SheetFormat format, const QString& suggested)> AskSavePath;
+
+  // The dialog's settings as the controls stand, and their file.
+  SheetSettings CurrentSettings() const;
+  void SaveSettings() const;
+
+ public slots:
+  void done(int result) override;
+
+ private:
+  void BuildControls(SheetProduct product, const SheetDialogDefaults& defaults,
+                     const SheetSettings& settings);
+  void Recompute();
+  void Save(SheetFormat format);
+  void Print();
+
+  std::string directory_;
+  std::string folder_;  // where the last file went
+  std::unique_ptr<cli::YearCache> years_;
+  SheetRequest request_;
+  SheetLayout sheet_;
+  bool valid_ = false;
+
+  QComboBox* product_ = nullptr;
+  QDateEdit* date_ = nullptr;
+  QTimeEdit* time_ = nullptr;
+  QDoubleSpinBox* diameter_ = nullptr;
+  QComboBox* unit_ = nullptr;
+  QCheckBox* flip_ = nullptr;
+  QCheckBox* mirror_ = nullptr;
+  QComboBox* step_ = nullptr;
+  QComboBox* page_ = nullptr;
+  QLineEdit* observer_ = nullptr;
+  QLineEdit* instrument_ = nullptr;
+  QCheckBox* equator_ = nullptr;
+  QCheckBox* carrington_ = nullptr;
+  QCheckBox* back_ = nullptr;
+  QLabel* parameters_ = nullptr;
+  QLabel* status_ = nullptr;
+  TSheetPreview* preview_ = nullptr;
+  QPushButton* print_ = nullptr;
+  QPushButton* savePdf_ = nullptr;
+  QPushButton* saveSvg_ = nullptr;
+};
+
+// Adds "&Print Drawing Blank..." and "Export &Grid..." to `menu` (in that
+// order, at its end); each opens the dialog with the defaults of the moment.
+void AddSheetMenuItems(QMenu* menu, QWidget* parent,
+                       std::function<SheetDialogDefaults()> defaults);
+
+}  // namespace vorla

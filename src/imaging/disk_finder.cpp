@@ -1,0 +1,514 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/disk_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "base/constants.h"
+
+namespace vorla::imaging {
+
+namespace {
+
+// Longest side of the block-averaged image the coarse search works on.
+constexpr std::int32_t kSmallSide = 512;
+constexpr std::int32_t kHistogramBins = 256;
+constexpr std::int32_t kCoarseRays = 360;
+constexpr std::int32_t kRansacRounds = 500;
+// Full-resolution profiles across the limb: at most one every two pixels of
+// the limb, between these counts.
+constexpr std::int32_t kMinFineRays = 256;
+constexpr std::int32_t kMaxFineRays = 2048;
+// The first, wide pass needs fewer.
+constexpr std::int32_t kFirstPassRays = 512;
+constexpr double kFineStep = 0.5;  // pixels between samples along a profile
+// Each sample is the mean of three at this distance across the profile (px).
+constexpr double kTangentOffset = 1.0;
+// Half the derivative's baseline, in samples (0.5 px at kFineStep 0.5), and
+// on a blurred limb the most it may grow to.
+constexpr std::size_t kDerivativeHalf = 1;
+constexpr std::size_t kMaxDerivativeHalf = 8;
+// A limb blurred by more than this (pixels) gets a final pass with a
+// derivative as wide as the blur.
+constexpr double kWideBlur = 1.0;
+// Edge points weaker than this share of the median edge are not limb points.
+constexpr double kWeakEdgeShare = 0.3;
+// Half-width of the final profiles across the limb (px).
+constexpr double kFinalHalfWindow = 6.0;
+// Smallest residual scale of the robust fit at full resolution (px).
+constexpr double kMinScale = 0.05;
+constexpr std::int32_t kMinLimbPoints = 12;
+// Largest RMS scatter of the limb points about the circle (pixels) for a
+// limb; points of noise scatter over the profile's window.
+constexpr double kMaxResidual = 2.0;
+// The mean profile across the limb for the limb model: pixels inside and
+// outside the fitted circle, sample spacing, and the blur the model starts
+// from (pixels).
+constexpr double kProfileInside = 12.0;
+constexpr double kProfileOutside = 8.0;
+constexpr double kProfileStep = 0.25;
+constexpr double kStartBlur = 1.0;
+constexpr std::int32_t kMinSmallSide = 8;
+
+bool Finite(float v) { return v == v && v - v == 0.0f; }
+
+// Bilinear interpolation; NaN outside the pixel centres or next to a pixel
+// without data.
+inline float Sample(const float* data, std::int32_t w, std::int32_t h, std::int64_t stride,
+                    double x, double y) {
+  if (!(x >= 0.0 && y >= 0.0 && x <= w - 1 && y <= h - 1)) return kNoData;
+  std::int32_t x0 = static_cast<std::int32_t>(x);
+  std::int32_t y0 = static_cast<std::int32_t>(y);
+  if (x0 >= w - 1) x0 = std::max(0, w - 2);
+  if (y0 >= h - 1) y0 = std::max(0, h - 2);
+  const float fx = static_cast<float>(x - x0), fy = static_cast<float>(y - y0);
+  const float* r0 = data + static_cast<std::int64_t>(y0) * stride + x0;
+  const float* r1 = h > 1 ? r0 + stride : r0;
+  const std::int32_t dx = w > 1 ? 1 : 0;
+  const float top = r0[0] + fx * (r0[dx] - r0[0]);
+  const float bottom = r1[0] + fx * (r1[dx] - r1[0]);
+  return top + fy * (bottom - top);  // NaN propagates
+}
+
+// Block means of f x f pixels, pixels without data left out (a block with
+// none is without data). Sums columns row by row so that the inner loop
+// runs along whole rows.
+void Decimate(const ImageView& im, std::int32_t f, DiskFinderWorkspace& ws, std::int32_t& sw,
+              std::int32_t& sh) {
+  sw = (im.Width + f - 1) / f;
+  sh = (im.Height + f - 1) / f;
+  ws.Small.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
+  ws.ColumnSum.resize(static_cast<std::size_t>(im.Width));
+  ws.ColumnCount.resize(static_cast<std::size_t>(im.Width));
+  float* sum = ws.ColumnSum.data();
+  float* count = ws.ColumnCount.data();
+  const std::int32_t w = im.Width;
+  for (std::int32_t by = 0; by < sh; ++by) {
+    std::fill(sum, sum + w, 0.0f);
+    std::fill(count, count + w, 0.0f);
+    const std::int32_t y1 = std::min(im.Height, (by + 1) * f);
+    for (std::int32_t y = by * f; y < y1; ++y) {
+      const float* row = im.Row(y);
+      for (std::int32_t x = 0; x < w; ++x) {
+        const float v = row[x];
+        const bool ok = v == v;
+        sum[x] += ok ? v : 0.0f;
+        count[x] += ok ? 1.0f : 0.0f;
+      }
+    }
+    float* out = ws.Small.data() + static_cast<std::size_t>(by) * static_cast<std::size_t>(sw);
+    for (std::int32_t bx = 0; bx < sw; ++bx) {
+      const std::int32_t x1 = std::min(w, (bx + 1) * f);
+      float s = 0, n = 0;
+      for (std::int32_t x = bx * f; x < x1; ++x) {
+        s += sum[x];
+        n += count[x];
+      }
+      out[bx] = n > 0 ? s / n : kNoData;
+    }
+  }
+}
+
+// Otsu's threshold of the finite values of `v` (Otsu, IEEE Trans. SMC-9,
+// 62, 1979): the level that maximises the between-class variance of a
+// 256-bin histogram from the lowest to the highest value.
+bool OtsuThreshold(const std::vector<float>& v, std::vector<std::int32_t>& hist, float& level) {
+  float lo = 0, hi = 0;
+  bool any = false;
+  for (const float x : v) {
+    if (!Finite(x)) continue;
+    if (!any) {
+      lo = hi = x;
+      any = true;
+    }
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  if (!any || !(hi > lo)) return false;
+  hist.assign(kHistogramBins, 0);
+  const double scale = kHistogramBins / (static_cast<double>(hi) - lo);
+  if (!std::isfinite(scale)) return false;
+  for (const float x : v) {
+    if (!Finite(x)) continue;
+    const auto b = std::min<std::int32_t>(kHistogramBins - 1,
+                                          static_cast<std::int32_t>((x - lo) * scale));
+    ++hist[static_cast<std::size_t>(b)];
+  }
+  double total = 0, sumAll = 0;
+  for (std::int32_t i = 0; i < kHistogramBins; ++i) {
+    total += hist[static_cast<std::size_t>(i)];
+    sumAll += i * static_cast<double>(hist[static_cast<std::size_t>(i)]);
+  }
+  double w0 = 0, sum0 = 0, best = -1;
+  std::int32_t bestBin = 0;
+  for (std::int32_t i = 0; i < kHistogramBins - 1; ++i) {
+    w0 += hist[static_cast<std::size_t>(i)];
+    sum0 += i * static_cast<double>(hist[static_cast<std::size_t>(i)]);
+    const double w1 = total - w0;
+    if (w0 <= 0 || w1 <= 0) continue;
+    const double m0 = sum0 / w0, m1 = (sumAll - sum0) / w1;
+    const double between = w0 * w1 * (m0 - m1) * (m0 - m1);
+    if (between > best) {
+      best = between;
+      bestBin = i;
+    }
+  }
+  level = static_cast<float>(lo + (bestBin + 1) / scale);
+  return true;
+}
+
+// Deterministic pseudo-random numbers for RANSAC (Knuth's MMIX LCG).
+struct Lcg {
+  std::uint64_t State = 0x2545F4914F6CDD1DULL;
+  std::uint32_t Next(std::uint32_t n) {
+    State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>((State >> 33) % n);
+  }
+};
+
+float MedianOf(std::vector<float>& v, std::size_t n) {
+  if (n == 0) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                   v.begin() + static_cast<std::ptrdiff_t>(n));
+  return v[n / 2];
+}
+
+// Coarse limb points on the block-averaged image: from `from`, along
+// kCoarseRays rays to the frame edge or the first block without data, the
+// place of the largest change of brightness. Points are in full-resolution
+// pixels; returns their number.
+std::size_t CoarseEdgePoints(DiskFinderWorkspace& ws, std::int32_t sw, std::int32_t sh,
+                             std::int32_t f, Point2 from) {
+  const float* small = ws.Small.data();
+  const auto longest = static_cast<std::size_t>(std::hypot(sw, sh)) + 2;
+  ws.Profile.resize(longest);
+  ws.Points.resize(kCoarseRays);
+  ws.Angles.resize(kCoarseRays);
+  ws.Strength.resize(kCoarseRays);
+  std::size_t n = 0;
+  const double half = (f - 1) / 2.0;
+  for (std::int32_t k = 0; k < kCoarseRays; ++k) {
+    const double a = 2.0 * kPi * k / kCoarseRays;
+    const double c = std::cos(a), s = std::sin(a);
+    std::size_t m = 0;
+    for (; m < longest; ++m) {
+      const float v = Sample(small, sw, sh, sw, from.X + c * static_cast<double>(m),
+                             from.Y + s * static_cast<double>(m));
+      if (!Finite(v)) break;
+      ws.Profile[m] = v;
+    }
+    if (m < 5) continue;
+    float best = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 1; i + 1 < m; ++i) {
+      const float d = std::fabs(ws.Profile[i + 1] - ws.Profile[i - 1]);
+      if (d > best) {
+        best = d;
+        at = i;
+      }
+    }
+    if (at == 0 || !(best > 0)) continue;
+    double t = static_cast<double>(at);
+    if (at >= 2 && at + 2 < m) {
+      const double y0 = std::fabs(ws.Profile[at] - ws.Profile[at - 2]);
+      const double y1 = best;
+      const double y2 = std::fabs(ws.Profile[at + 2] - ws.Profile[at]);
+      const double den = y0 - 2 * y1 + y2;
+      if (den < 0) t += std::clamp(0.5 * (y0 - y2) / den, -0.5, 0.5);
+    }
+    ws.Points[n] = Point2{(from.X + c * t) * f + half, (from.Y + s * t) * f + half};
+    ws.Angles[n] = a;
+    ws.Strength[n] = best;
+    ++n;
+  }
+  return n;
+}
+
+// RANSAC circle through the coarse points: the circle of three random
+// points that the most points (`bestCount`) lie within `tolerance` of.
+bool RansacCircle(const std::vector<Point2>& points, std::size_t n, double tolerance,
+                  double minRadius, double maxRadius, Circle& best, std::size_t& bestCount) {
+  if (n < 3) return false;
+  Lcg random;
+  bestCount = 0;
+  const auto count = static_cast<std::uint32_t>(n);
+  for (std::int32_t round = 0; round < kRansacRounds; ++round) {
+    const std::uint32_t i = random.Next(count), j = random.Next(count), k = random.Next(count);
+    if (i == j || j == k || i == k) continue;
+    Circle c;
+    if (!CircleThroughThree(points[i], points[j], points[k], c)) continue;
+    if (!(c.Radius >= minRadius && c.Radius <= maxRadius)) continue;
+    // Inside the ring of radii r - tolerance .. r + tolerance, compared squared.
+    const double inner = std::max(0.0, c.Radius - tolerance), outer = c.Radius + tolerance;
+    const double inner2 = inner * inner, outer2 = outer * outer;
+    std::size_t inliers = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+      const double dx = points[p].X - c.CentreX, dy = points[p].Y - c.CentreY;
+      const double d2 = dx * dx + dy * dy;
+      inliers += (d2 >= inner2 && d2 <= outer2) ? 1 : 0;
+    }
+    if (inliers > bestCount) {
+      bestCount = inliers;
+      best = c;
+    }
+  }
+  return bestCount >= 3;
+}
+
+// Limb points at full resolution along profiles across the limb of `disk`,
+// `halfWindow` pixels inside and outside it: the gradient maximum of each
+// profile to a fraction of a sample by a parabola through the three
+// largest magnitudes. Profiles that leave the frame or touch a pixel
+// without data are left out, as are weak edges. Returns the number of points.
+std::size_t FineEdgePoints(const ImageView& im, const Circle& disk, double halfWindow,
+                           std::int32_t maxRays, std::size_t derivativeHalf,
+                           DiskFinderWorkspace& ws) {
+  const std::int32_t rays = std::clamp(static_cast<std::int32_t>(2.0 * kPi * disk.Radius / 2.0),
+                                       std::min(kMinFineRays, maxRays), maxRays);
+  const auto samples = static_cast<std::size_t>(2.0 * halfWindow / kFineStep) + 1;
+  ws.Profile.resize(samples);
+  ws.Derivative.resize(samples);
+  ws.Points.resize(static_cast<std::size_t>(rays));
+  ws.Angles.resize(static_cast<std::size_t>(rays));
+  ws.Strength.resize(static_cast<std::size_t>(rays));
+  std::size_t n = 0;
+  const float third = 1.0f / 3.0f;
+  const std::size_t h = derivativeHalf;
+  for (std::int32_t k = 0; k < rays; ++k) {
+    const double a = 2.0 * kPi * k / rays;
+    const double c = std::cos(a), s = std::sin(a);
+    const double tx = -s * kTangentOffset, ty = c * kTangentOffset;
+    bool valid = true;
+    for (std::size_t j = 0; j < samples; ++j) {
+      const double rho = disk.Radius - halfWindow + static_cast<double>(j) * kFineStep;
+      const double x = disk.CentreX + rho * c, y = disk.CentreY + rho * s;
+      const float v = Sample(im.Data, im.Width, im.Height, im.Stride, x - tx, y - ty) +
+                      Sample(im.Data, im.Width, im.Height, im.Stride, x, y) +
+                      Sample(im.Data, im.Width, im.Height, im.Stride, x + tx, y + ty);
+      if (!Finite(v)) {
+        valid = false;
+        break;
+      }
+      ws.Profile[j] = v * third;
+    }
+    if (!valid) continue;
+    float best = 0;
+    std::size_t at = 0;
+    for (std::size_t j = h; j + h < samples; ++j) {
+      const float d = std::fabs(ws.Profile[j + h] - ws.Profile[j - h]);
+      ws.Derivative[j] = d;
+      if (d > best) {
+        best = d;
+        at = j;
+      }
+    }
+    // An edge at the end of the window is not placed reliably.
+    if (at < h + 1 || at + h + 1 >= samples || !(best > 0)) continue;
+    const double y0 = ws.Derivative[at - 1], y1 = best, y2 = ws.Derivative[at + 1];
+    const double den = y0 - 2 * y1 + y2;
+    double t = static_cast<double>(at);
+    if (den < 0) t += std::clamp(0.5 * (y0 - y2) / den, -0.5, 0.5);
+    const double rho = disk.Radius - halfWindow + t * kFineStep;
+    ws.Points[n] = Point2{disk.CentreX + rho * c, disk.CentreY + rho * s};
+    ws.Angles[n] = a;
+    ws.Strength[n] = best;
+    ++n;
+  }
+  return n;
+}
+
+// Keeps the points whose edge is at least kWeakEdgeShare of the median
+// edge; returns their number (moved to the front).
+std::size_t DropWeakEdges(DiskFinderWorkspace& ws, std::size_t n) {
+  if (n == 0) return 0;
+  // Median on a copy kept in the derivative buffer.
+  ws.Derivative.resize(std::max(ws.Derivative.size(), n));
+  std::copy(ws.Strength.begin(), ws.Strength.begin() + static_cast<std::ptrdiff_t>(n),
+            ws.Derivative.begin());
+  const float limit = static_cast<float>(kWeakEdgeShare) * MedianOf(ws.Derivative, n);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (ws.Strength[i] >= limit) {
+      ws.Points[kept] = ws.Points[i];
+      ws.Angles[kept] = ws.Angles[i];
+      ws.Strength[kept] = ws.Strength[i];
+      ++kept;
+    }
+  }
+  return kept;
+}
+
+// The mean of the profiles across the limb of `disk` through the points
+// the fit kept, from kProfileInside pixels inside to kProfileOutside
+// outside; profiles that leave the frame or meet a pixel without data are
+// left out. Returns the number of profiles averaged.
+std::size_t MeanLimbProfile(const ImageView& im, const Circle& disk, DiskFinderWorkspace& ws) {
+  const auto samples =
+      static_cast<std::size_t>((kProfileInside + kProfileOutside) / kProfileStep) + 1;
+  ws.MeanProfile.assign(samples, 0.0);
+  ws.Profile.resize(std::max(ws.Profile.size(), samples));
+  std::size_t rays = 0;
+  for (std::size_t i = 0; i < ws.PointCount; ++i) {
+    if (!(ws.Weights[i] > 0)) continue;
+    const double c = std::cos(ws.Angles[i]), s = std::sin(ws.Angles[i]);
+    bool valid = true;
+    for (std::size_t k = 0; k < samples; ++k) {
+      const double rho = disk.Radius - kProfileInside + static_cast<double>(k) * kProfileStep;
+      const float v = Sample(im.Data, im.Width, im.Height, im.Stride, disk.CentreX + rho * c,
+                             disk.CentreY + rho * s);
+      if (!Finite(v)) {
+        valid = false;
+        break;
+      }
+      ws.Profile[k] = v;
+    }
+    if (!valid) continue;
+    for (std::size_t k = 0; k < samples; ++k) ws.MeanProfile[k] += ws.Profile[k];
+    ++rays;
+  }
+  if (rays > 0) {
+    for (double& v : ws.MeanProfile) v /= static_cast<double>(rays);
+  }
+  return rays;
+}
+
+bool RobustFit(DiskFinderWorkspace& ws, std::size_t n, double minScale, Circle& c, double& rms,
+               std::int32_t& kept) {
+  ws.Weights.resize(std::max(ws.Weights.size(), n));
+  ws.Scratch.resize(std::max(ws.Scratch.size(), n));
+  return FitCircleRobust(std::span<const Point2>(ws.Points.data(), n),
+                         std::span<double>(ws.Weights.data(), n),
+                         std::span<double>(ws.Scratch.data(), n), minScale, c, rms, kept);
+}
+
+// The passes at full resolution from `disk`: profiles `firstWindow`
+// pixels either side with kFirstPassRays of them, then kFinalHalfWindow
+// (widened by the derivative) with all, each followed by the robust fit;
+// then the limb model on the mean profile sets the radius (`offset` added
+// to the fitted one, `blur` the model's).
+const char* FinePasses(const ImageView& image, double firstWindow, std::size_t derivativeHalf,
+                       DiskFinderWorkspace& ws, Circle& disk, double& rms, std::int32_t& kept,
+                       double& offset, double& blur) {
+  const double widen = static_cast<double>(derivativeHalf - 1) * kFineStep;
+  struct Pass {
+    double HalfWindow;
+    std::int32_t MaxRays;
+  };
+  std::size_t n = 0;
+  for (const Pass pass : {Pass{firstWindow + widen, kFirstPassRays},
+                          Pass{kFinalHalfWindow + widen, kMaxFineRays}}) {
+    n = FineEdgePoints(image, disk, pass.HalfWindow, pass.MaxRays, derivativeHalf, ws);
+    n = DropWeakEdges(ws, n);
+    Circle next = disk;
+    if (!RobustFit(ws, n, kMinScale, next, rms, kept)) return "no disk found: too few limb points";
+    disk = next;
+  }
+  ws.PointCount = n;
+  if (kept < kMinLimbPoints) return "no disk found: too few limb points";
+
+  // The limb itself from the mean profile across it.
+  if (MeanLimbProfile(image, disk, ws) >= static_cast<std::size_t>(kMinLimbPoints)) {
+    double d = 0, b = kStartBlur;
+    if (FitLimbProfile(ws.MeanProfile, -kProfileInside, kProfileStep, disk.Radius, ws.Limb, d,
+                       b)) {
+      offset = d;
+      blur = b;
+      disk.Radius += d;
+      for (std::size_t i = 0; i < n; ++i) {
+        ws.Points[i].X += d * std::cos(ws.Angles[i]);
+        ws.Points[i].Y += d * std::sin(ws.Angles[i]);
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& ws) {
+  if (image.Data == nullptr || image.Width < kMinSmallSide || image.Height < kMinSmallSide) {
+    return "image too small to find a disk";
+  }
+  const std::int32_t longest = std::max(image.Width, image.Height);
+  std::int32_t f = 0, sw = 0, sh = 0;
+  BlockMean(image, ws, f, sw, sh);
+
+  // Otsu's two classes: the disk is one of them, brighter than the sky in a
+  // positive, darker in a negative. Rays from the centroid of each; the
+  // disk is the circle that more of its rays' edges agree on.
+  float level = 0;
+  if (!OtsuThreshold(ws.Small, ws.Histogram, level)) return "no disk found: the image is flat";
+  double sx[2] = {0, 0}, sy[2] = {0, 0}, area[2] = {0, 0};
+  for (std::int32_t y = 0; y < sh; ++y) {
+    const float* row = ws.Small.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(sw);
+    for (std::int32_t x = 0; x < sw; ++x) {
+      if (!Finite(row[x])) continue;
+      const int bright = row[x] >= level ? 1 : 0;
+      sx[bright] += x;
+      sy[bright] += y;
+      area[bright] += 1;
+    }
+  }
+  Circle disk;
+  std::size_t bestInliers = 0;
+  Point2 bestStart;
+  for (const int cls : {1, 0}) {
+    if (area[cls] < 3) continue;
+    const Point2 start{sx[cls] / area[cls], sy[cls] / area[cls]};
+    std::size_t n = DropWeakEdges(ws, CoarseEdgePoints(ws, sw, sh, f, start));
+    Circle c;
+    std::size_t inliers = 0;
+    if (RansacCircle(ws.Points, n, 1.5 * f, 4.0 * f, 2.0 * longest, c, inliers) &&
+        inliers > bestInliers) {
+      bestInliers = inliers;
+      disk = c;
+      bestStart = start;
+    }
+  }
+  if (bestInliers == 0) return "no disk found: no limb in the image";
+  std::size_t n = DropWeakEdges(ws, CoarseEdgePoints(ws, sw, sh, f, bestStart));
+  double rms = 0;
+  std::int32_t kept = 0;
+  if (!RobustFit(ws, n, 0.5 * f, disk, rms, kept)) return "no disk found: no circular limb";
+
+  // Full resolution: a wide pass around the coarse circle with fewer
+  // profiles, then a narrow one with all, then the limb model.
+  double offset = 0, blur = kStartBlur;
+  if (const char* why = FinePasses(image, 2.0 * f + 4.0, kDerivativeHalf, ws, disk, rms, kept,
+                                   offset, blur)) {
+    return why;
+  }
+  if (blur > kWideBlur) {
+    // A soft limb: the gradient maximum found again with a derivative as
+    // wide as the blur, which is less noisy there.
+    const auto half = std::min(kMaxDerivativeHalf,
+                               static_cast<std::size_t>(std::lround(blur / kFineStep)));
+    disk.Radius -= offset;  // back on the gradient maxima
+    offset = 0;
+    if (const char* why = FinePasses(image, kFinalHalfWindow + 2.0 * blur, half, ws, disk, rms,
+                                     kept, offset, blur)) {
+      return why;
+    }
+  }
+  // Edge points of noise scatter over the whole window; a limb's do not.
+  if (!(rms <= kMaxResidual)) return "no disk found: no sharp limb";
+  out.Disk = disk;
+  out.Residual = rms;
+  out.LimbPoints = kept;
+  return nullptr;
+}
+
+void BlockMean(const ImageView& image, DiskFinderWorkspace& ws, std::int32_t& block,
+               std::int32_t& width, std::int32_t& height) {
+  const std::int32_t longest = std::max(image.Width, image.Height);
+  block = std::max<std::int32_t>(1, (longest + kSmallSide - 1) / kSmallSide);
+  Decimate(image, block, ws, width, height);
+}
+
+const char* FindDisk(const ImageView& image, DiskFit& out) {
+  DiskFinderWorkspace ws;
+  return FindDisk(image, out, ws);
+}
+
+}  // namespace vorla::imaging

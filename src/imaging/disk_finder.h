@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Finding the solar disk in an image from its pixels alone: the centre and
+// radius of the limb to a fraction of a pixel.
+
+#include <cstdint>
+#include <vector>
+
+#include "imaging/circle_fit.h"
+#include "imaging/image_buffer.h"
+#include "imaging/limb_profile.h"
+
+namespace vorla::imaging {
+
+struct DiskFit {
+  Circle Disk;               // pixels: centre (x right, y down), radius
+  double Residual = 0;       // RMS distance of the limb points kept from the circle, pixels
+  std::int32_t LimbPoints = 0;  // limb points kept by the fit
+};
+
+// Storage the finder reuses from call to call (nothing is allocated while it
+// scans); one per thread.
+struct DiskFinderWorkspace {
+  std::vector<float> Small;  // the block-averaged image
+  std::vector<float> ColumnSum;
+  std::vector<float> ColumnCount;
+  std::vector<float> Strength;
+  std::vector<float> Profile;
+  std::vector<float> Derivative;
+  std::vector<Point2> Points;
+  std::vector<double> Angles;  // of the profile through each point, radians
+  std::vector<double> Weights;
+  std::vector<double> Scratch;
+  std::vector<std::int32_t> Histogram;
+  std::vector<double> MeanProfile;
+  LimbProfileWorkspace Limb;
+  // After FindDisk: the limb points of the last pass, Points[0..PointCount),
+  // with the fit's weights (0 for a point it rejected).
+  std::size_t PointCount = 0;
+};
+
+// Finds the limb of the solar disk. Returns nullptr and fills `out`, or a
+// short reason why no disk was found. Follows the usual scheme of limb
+// fitting on solar images: a coarse disk on a block-averaged copy (Otsu's
+// threshold, IEEE Trans. SMC-9, 62, 1979, splits it in two classes; from
+// the centroid of each, edge points at the gradient maximum along radial
+// profiles, and a circle through them by RANSAC, Fischler & Bolles, Comm.
+// ACM 24, 381, 1981: the disk is the circle more edges agree on, so a dark
+// disk on a light sky is found as well), then at full resolution edge
+// points along short profiles across the limb, the gradient maximum placed
+// to a fraction of a pixel by a parabola through its three highest samples,
+// and a geometric least-squares circle with Tukey's biweight to reject
+// spots, faculae and cloud edges (Beaton & Tukey, Technometrics 16, 147,
+// 1974). The gradient maximum of a limb-darkened, blurred limb lies a little
+// inside the limb, by the same amount all round: the radius is then set
+// from a model fitted to the mean profile across the limb
+// (FitLimbProfile); on a soft limb the edge points are found again with a
+// derivative as wide as the blur. Parts of the frame without data (NaN) and
+// the frame edge itself are never taken for the limb. `out.Residual` is the
+// RMS distance from the circle of the limb points kept.
+const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& workspace);
+const char* FindDisk(const ImageView& image, DiskFit& out);
+
+// The block-averaged copy FindDisk starts from, into workspace.Small:
+// blocks of `block` x `block` pixels (chosen so that the longer side has at
+// most 512 blocks), `width` x `height` of them, each the mean of its pixels
+// with data (NaN when it has none).
+void BlockMean(const ImageView& image, DiskFinderWorkspace& workspace, std::int32_t& block,
+               std::int32_t& width, std::int32_t& height);
+
+}  // namespace vorla::imaging

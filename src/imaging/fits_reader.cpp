@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/fits_reader.h"
+
+#include <fitsio.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace vorla::imaging {
+
+namespace {
+
+// Closes the file on every way out.
+struct FitsFile {
+  fitsfile* File = nullptr;
+  ~FitsFile() {
+    if (File != nullptr) {
+      int status = 0;
+      fits_close_file(File, &status);
+    }
+  }
+};
+
+std::string CfitsioText(int status) {
+  char text[FLEN_STATUS] = {};
+  fits_get_errstatus(status, text);
+  fits_clear_errmsg();
+  return text;
+}
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return std::string(s);
+}
+
+// A card's value as text: a quoted string without quotes ('' is one quote)
+// and trailing blanks; anything else as written.
+std::string CardValue(const char* raw) {
+  const std::string_view v = raw;
+  std::string_view t = v;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  if (t.empty() || t.front() != '\'') return Trim(v);
+  std::string out;
+  for (std::size_t i = 1; i < t.size(); ++i) {
+    if (t[i] == '\'') {
+      if (i + 1 < t.size() && t[i + 1] == '\'') {
+        out.push_back('\'');
+        ++i;
+        continue;
+      }
+      break;
+    }
+    out.push_back(t[i]);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  if (s.size() < tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    char c = s[s.size() - tail.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::string* FitsHeader::Find(std::string_view keyword) const {
+  for (const auto& [key, value] : Cards) {
+    if (key == keyword) return &value;
+  }
+  return nullptr;
+}
+
+std::optional<double> FitsHeader::Number(std::string_view keyword) const {
+  const std::string* v = Find(keyword);
+  if (v == nullptr) return std::nullopt;
+  std::string text = Trim(*v);
+  for (char& c : text) {
+    if (c == 'D' || c == 'd') c = 'E';
+  }
+  const char* first = text.data();
+  if (!text.empty() && text.front() == '+') ++first;
+  double value = 0;
+  const auto r = std::from_chars(first, text.data() + text.size(), value);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool LooksLikeFits(std::string_view start, std::string_view fileName) {
+  if (start.substr(0, 9) == "SIMPLE  =") return true;
+  const bool gzip = start.size() >= 2 && static_cast<unsigned char>(start[0]) == 0x1f &&
+                    static_cast<unsigned char>(start[1]) == 0x8b;
+  if (!gzip) return false;
+  for (const char* tail : {".fits.gz", ".fit.gz", ".fts.gz", ".fz.gz"}) {
+    if (EndsWith(fileName, tail)) return true;
+  }
+  return false;
+}
+
+bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
+              std::string& reason) {
+  FitsFile file;
+  int status = 0;
+  // The disk-file opener takes the name as it stands (no cfitsio filename
+  // syntax with brackets) and still reads gzip-compressed files.
+  if (fits_open_diskfile(&file.File, path.c_str(), READONLY, &status) != 0) {
+    file.File = nullptr;
+    reason = "cannot read as FITS (" + CfitsioText(status) + ")";
+    return false;
+  }
+  int hduCount = 0;
+  fits_get_num_hdus(file.File, &hduCount, &status);
+  long axes[9] = {};
+  int axisCount = 0, bitpix = 0;
+  bool found = false;
+  for (int hdu = 1; hdu <= hduCount && status == 0; ++hdu) {
+    int type = 0;
+    if (fits_movabs_hdu(file.File, hdu, &type, &status) != 0) break;
+    if (type != IMAGE_HDU) continue;
+    if (fits_get_img_param(file.File, 9, &bitpix, &axisCount, axes, &status) != 0) break;
+    if (axisCount == 0) continue;
+    // Degenerate axes of length 1 beyond the second do not make a cube.
+    int real = axisCount;
+    while (real > 2 && axes[real - 1] == 1) --real;
+    if (real > 2) {
+      reason = "a " + std::to_string(real) + "-D image cube, not a 2-D image";
+      return false;
+    }
+    if (real == 1) {
+      reason = "a 1-D array, not a 2-D image";
+      return false;
+    }
+    found = true;
+    break;
+  }
+  if (status != 0) {
+    reason = "cannot read as FITS (" + CfitsioText(status) + ")";
+    return false;
+  }
+  if (!found) {
+    reason = "no image HDU in the FITS file";
+    return false;
+  }
+  const long w = axes[0], h = axes[1];
+  if (w <= 1 && h <= 1) {
+    reason = "a 1-pixel image";
+    return false;
+  }
+  if (w < 2 || h < 2) {
+    reason = "an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too small";
+    return false;
+  }
+  if (static_cast<std::int64_t>(w) * h > kMaxPixels) {
+    reason = "an image of " + std::to_string(w) + " x " + std::to_string(h) +
+             " pixels is larger than this program reads";
+    return false;
+  }
+
+  // Header cards of this HDU.
+  header.Cards.clear();
+  int keyCount = 0, more = 0;
+  fits_get_hdrspace(file.File, &keyCount, &more, &status);
+  for (int i = 1; i <= keyCount && status == 0; ++i) {
+    char name[FLEN_KEYWORD] = {}, value[FLEN_VALUE] = {}, comment[FLEN_COMMENT] = {};
+    if (fits_read_keyn(file.File, i, name, value, comment, &status) != 0) break;
+    if (name[0] == 0 || std::strcmp(name, "COMMENT") == 0 || std::strcmp(name, "HISTORY") == 0) {
+      continue;
+    }
+    header.Cards.emplace_back(name, CardValue(value));
+  }
+  if (status != 0) {
+    reason = "cannot read the FITS header (" + CfitsioText(status) + ")";
+    return false;
+  }
+
+  image.Resize(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
+  image.SourceBits = bitpix;
+  // BSCALE and BZERO applied here, read with from_chars: cfitsio reads them
+  // with the C library's strtod, which under a locale with a decimal comma
+  // takes "0.5" for 0. cfitsio still turns the BLANK value into NaN.
+  const double scale = header.Number("BSCALE").value_or(1.0);
+  const double zero = header.Number("BZERO").value_or(0.0);
+  fits_set_bscale(file.File, 1.0, 0.0, &status);
+  std::vector<double> raw(static_cast<std::size_t>(w));
+  double nullValue = std::numeric_limits<double>::quiet_NaN();
+  for (long row = 1; row <= h && status == 0; ++row) {
+    // One coordinate per axis, degenerate ones included.
+    long first[9] = {1, row, 1, 1, 1, 1, 1, 1, 1};
+    int anyNull = 0;
+    if (fits_read_pix(file.File, TDOUBLE, first, w, &nullValue, raw.data(), &anyNull, &status) != 0) {
+      break;
+    }
+    // The first FITS row is the bottom row as shown.
+    float* out = image.Row(static_cast<std::int32_t>(h - row));
+    for (long x = 0; x < w; ++x) {
+      const double v = zero + scale * raw[static_cast<std::size_t>(x)];
+      out[x] = std::isfinite(v) ? static_cast<float>(v) : kNoData;
+    }
+  }
+  if (status != 0) {
+    reason = "cannot read the FITS pixels (" + CfitsioText(status) + ")";
+    image = ImageBuffer();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vorla::imaging

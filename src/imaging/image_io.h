@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What reading an image file gives, and what an overlay picture shows: plain
+// values passed between the image tools and the layer that decodes and draws
+// pictures.
+
+#include <string>
+#include <vector>
+
+#include "imaging/circle_fit.h"
+#include "imaging/fits_reader.h"
+#include "imaging/image_buffer.h"
+#include "solar/disk_frame.h"
+#include "solar/interpolation.h"
+
+namespace vorla::imaging {
+
+struct LoadedImage {
+  ImageBuffer Image;
+  bool IsFits = false;
+  FitsHeader Header;  // FITS only
+};
+
+// An overlay picture: the image with the limb circle and its centre, the
+// heliographic grid when the instant and orientation are known, the limb
+// points a fit used and the measured points.
+struct OverlayRequest {
+  const ImageBuffer* Image = nullptr;
+  Circle Disk;
+  bool HasGrid = false;
+  DiskOrientation Orientation;
+  SolarParameters Sun;
+  std::vector<Point2> LimbPoints;
+  std::vector<Point2> Points;
+};
+
+// Reading image files and writing overlay pictures, supplied by the layer
+// that decodes pictures (src/imaging_qt). Each returns false with a one-line
+// reason.
+struct ImageIo {
+  bool (*Load)(const std::string& path, LoadedImage& out, std::string& reason) = nullptr;
+  bool (*WriteOverlay)(const std::string& path, const OverlayRequest& request,
+                       std::string& reason) = nullptr;
+};
+
+}  // namespace vorla::imaging

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Image files into the window-free image buffer: FITS through cfitsio, every
+// other kind through QtGui's image readers (no display needed).
+
+#include <string>
+
+#include "imaging/image_io.h"
+
+namespace vorla::imaging {
+
+// Reads PNG, JPEG, TIFF, BMP (and any other kind Qt reads) or FITS, told
+// apart by the file's first bytes and, for gzip, its name. 8- and 16-bit
+// grey keep their values; colour becomes luma (ITU-R BT.709 weights on the
+// stored values); 16-bit and float images keep their depth; fully
+// transparent pixels are no data. An orientation tag (EXIF) is applied, so
+// rows run as a viewer shows them. False with a one-line reason: the file
+// cannot be opened, is empty, is not an image, has one pixel, is too large.
+bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reason);
+
+// The ImageIo of this layer: LoadImageFile and WriteOverlayPng.
+ImageIo QtImageIo();
+
+}  // namespace vorla::imaging

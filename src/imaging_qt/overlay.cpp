@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging_qt/overlay.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "grid/disk_grid.h"
+#include "imaging/pixel_to_sun.h"
+
+namespace vorla::imaging {
+
+namespace {
+
+// Degrees between the grid's lines.
+constexpr std::int32_t kOverlayGridStepDeg = 10;
+constexpr double kStretchLow = 0.005, kStretchHigh = 0.995;
+// At most this many pixels are looked at for the stretch levels.
+constexpr std::size_t kStretchSamples = 1'000'000;
+
+const QColor kLimbColour(255, 220, 0);
+const QColor kCentreColour(255, 60, 60);
+const QColor kGridColour(0, 200, 255);
+const QColor kMarkedGridColour(255, 140, 0);
+const QColor kLimbPointColour(60, 255, 60);
+const QColor kPointColour(255, 0, 255);
+
+// The levels at the low and high quantiles of a sample of the finite pixels.
+void StretchLevels(const ImageBuffer& image, float& lo, float& hi) {
+  std::vector<float> sample;
+  const std::size_t n = image.Pixels.size();
+  const std::size_t step = std::max<std::size_t>(1, n / kStretchSamples);
+  sample.reserve(n / step + 1);
+  for (std::size_t i = 0; i < n; i += step) {
+    const float v = image.Pixels[i];
+    if (v - v == 0.0f) sample.push_back(v);
+  }
+  lo = 0;
+  hi = 1;
+  if (sample.empty()) return;
+  const auto at = [&](double q) {
+    const auto k = static_cast<std::size_t>(q * static_cast<double>(sample.size() - 1));
+    std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(k), sample.end());
+    return sample[k];
+  };
+  lo = at(kStretchLow);
+  hi = at(kStretchHigh);
+  if (!(hi > lo)) hi = lo + 1;
+}
+
+QImage GreyPicture(const ImageBuffer& image) {
+  float lo = 0, hi = 1;
+  StretchLevels(image, lo, hi);
+  QImage out(image.Width, image.Height, QImage::Format_RGB32);
+  const float scale = 255.0f / (hi - lo);
+  for (std::int32_t y = 0; y < image.Height; ++y) {
+    const float* in = image.Row(y);
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (std::int32_t x = 0; x < image.Width; ++x) {
+      const float v = in[x];
+      int g = 0;
+      if (v - v == 0.0f) g = static_cast<int>(std::clamp((v - lo) * scale, 0.0f, 255.0f) + 0.5f);
+      row[x] = qRgb(g, g, g);
+    }
+  }
+  return out;
+}
+
+// The grid of the instant as BuildDiskGrid makes it, in pixels: its
+// latitude and longitude lines into `grid`, the equator and the central
+// meridian into `marked`. The grid's own limb is left out: the fitted
+// circle is drawn over it. False when the grid cannot be built.
+bool GridPaths(const OverlayRequest& r, QPainterPath& grid, QPainterPath& marked) {
+  GridOptions options;
+  options.StepDeg = kOverlayGridStepDeg;
+  DiskGrid lines;
+  if (!BuildDiskGrid(r.Sun, r.Orientation, options, lines)) return false;
+  for (const GridLine& line : lines.Lines) {
+    if (line.Kind == GridLineKind::Limb) continue;
+    QPainterPath& path = line.Strong ? marked : grid;
+    bool first = true;
+    for (const GridPoint& p : lines.PointsOf(line)) {
+      double x = 0, y = 0;
+      PixelOfDiskPoint(p.At, r.Disk, x, y);
+      // Pixel centres are at whole numbers; the picture's pixel squares
+      // start half a pixel earlier.
+      const QPointF q(x + 0.5, y + 0.5);
+      if (first) {
+        path.moveTo(q);
+        first = false;
+      } else {
+        path.lineTo(q);
+      }
+    }
+    if (line.Closed) path.closeSubpath();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteOverlayPng(const std::string& path, const OverlayRequest& r, std::string& reason) {
+  if (r.Image == nullptr || r.Image->Width <= 0 || r.Image->Height <= 0) {
+    reason = "no image to draw on";
+    return false;
+  }
+  QImage picture = GreyPicture(*r.Image);
+  const double size = std::min(r.Image->Width, r.Image->Height);
+  const double line = std::max(1.0, size / 600.0);
+  {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF centre(r.Disk.CentreX + 0.5, r.Disk.CentreY + 0.5);
+    if (r.HasGrid && r.Disk.Radius > 0) {
+      QPainterPath grid, marked;
+      if (GridPaths(r, grid, marked)) {
+        painter.setPen(QPen(kGridColour, line * 0.75));
+        painter.drawPath(grid);
+        painter.setPen(QPen(kMarkedGridColour, line * 1.5));
+        painter.drawPath(marked);
+      }
+    }
+    // The fit's limb points under the circle, so that the circle shows.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kLimbPointColour);
+    for (const Point2& p : r.LimbPoints) {
+      painter.drawEllipse(QPointF(p.X + 0.5, p.Y + 0.5), line, line);
+    }
+    painter.setBrush(Qt::NoBrush);
+    if (r.Disk.Radius > 0) {
+      painter.setPen(QPen(kLimbColour, line));
+      painter.drawEllipse(centre, r.Disk.Radius, r.Disk.Radius);
+      painter.setPen(QPen(kCentreColour, line));
+      const double arm = std::max(4.0, r.Disk.Radius * 0.04);
+      painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
+      painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
+    }
+    painter.setPen(QPen(kPointColour, line * 1.5));
+    const double mark = std::max(5.0, size / 120.0);
+    for (const Point2& p : r.Points) {
+      const QPointF q(p.X + 0.5, p.Y + 0.5);
+      painter.drawEllipse(q, mark, mark);
+      painter.drawLine(q - QPointF(mark * 0.5, 0), q + QPointF(mark * 0.5, 0));
+      painter.drawLine(q - QPointF(0, mark * 0.5), q + QPointF(0, mark * 0.5));
+    }
+  }
+  QImageWriter writer(QFile::decodeName(path.c_str()), "png");
+  if (!writer.write(picture)) {
+    reason = "cannot write " + path + " (" + writer.errorString().toStdString() + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vorla::imaging

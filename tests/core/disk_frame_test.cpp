@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Disk points of any orientation and the inverse conversion used for grids.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "solar/disk_frame.h"
+
+namespace vorla {
+namespace {
+
+SolarParameters Sun(double b0, double l0, double p, int diamMin, double diamSec) {
+  SolarParameters s;
+  s.B0 = b0;
+  s.L0 = l0;
+  s.P = p;
+  s.DiamMin = diamMin;
+  s.DiamSec = diamSec;
+  return s;
+}
+
+// The four Flip/Mirror choices as orientations must give, point for point,
+// what the main window's conversion gives for the same choice.
+TEST(DiskFrame, FlipAndMirrorAreOrientations) {
+  constexpr double kTolerance = 1e-12;  // degrees: only rounding may differ
+  const SolarParameters sun = Sun(-3.5, 200, -20, 32, 30);
+  const double points[][2] = {{20, 30}, {-40, 10}, {0, 74.9}, {-12.5, -60}, {0, 0}};
+  for (bool flip : {false, true}) {
+    for (bool mirror : {false, true}) {
+      for (const auto& pt : points) {
+        const HeliographicPosition want = ComputeHeliographic(
+            SpotMeasurement{pt[0], pt[1], 150, mirror ? -1 : 1, flip ? -1 : 1}, sun);
+        const HeliographicPosition got = HeliographicOfDiskPoint(
+            DiskPoint{pt[0] / 75, pt[1] / 75}, OrientationOfFlipMirror(flip, mirror), sun);
+        EXPECT_NEAR(got.Latitude, want.Latitude, kTolerance) << flip << mirror << pt[0];
+        EXPECT_NEAR(got.Longitude, want.Longitude, kTolerance) << flip << mirror << pt[0];
+      }
+    }
+  }
+}
+
+// Turning the image by any angle and saying so gives the same position for
+// the turned point; mirroring likewise.
+TEST(DiskFrame, TurnedAndMirroredImagesAgree) {
+  constexpr double kTolerance = 1e-9;
+  const SolarParameters sun = Sun(6.1, 33, 24.5, 31, 35);
+  const DiskPoint p{0.31, -0.52};
+  const HeliographicPosition want = HeliographicOfDiskPoint(p, DiskOrientation{}, sun);
+  for (double north : {90.0, -90.0, 37.25, 180.0, 359.9, -725.0}) {
+    const double c = std::cos(north * 3.141592653589793 / 180);
+    const double s = std::sin(north * 3.141592653589793 / 180);
+    const DiskPoint turned{p.X * c - p.Y * s, p.X * s + p.Y * c};
+    const HeliographicPosition got =
+        HeliographicOfDiskPoint(turned, DiskOrientation{north, false}, sun);
+    EXPECT_NEAR(got.Latitude, want.Latitude, kTolerance) << north;
+    EXPECT_NEAR(got.Longitude, want.Longitude, kTolerance) << north;
+  }
+  const HeliographicPosition mirrored =
+      HeliographicOfDiskPoint(DiskPoint{-p.X, p.Y}, DiskOrientation{0, true}, sun);
+  EXPECT_NEAR(mirrored.Latitude, want.Latitude, kTolerance);
+  EXPECT_NEAR(mirrored.Longitude, want.Longitude, kTolerance);
+}
+
+// The inverse gives back the position through the forward conversion, over
+// the visible hemisphere (away from the fold of its arcsine beyond a pole).
+TEST(DiskFrame, InverseRoundTrip) {
+  constexpr double kTolerance = 1e-8;  // degrees
+  const SolarParameters suns[] = {Sun(0, 100, 0, 32, 0), Sun(-7.2, 350, 26.3, 31, 30),
+                                  Sun(7.25, 5, -24, 32, 35)};
+  const DiskOrientation orientations[] = {{0, false}, {180, true}, {63.5, true}, {-120, false}};
+  int checked = 0;
+  for (const auto& sun : suns) {
+    for (const auto& o : orientations) {
+      for (double lat = -80; lat <= 80; lat += 10) {
+        for (double dl = -85; dl <= 85; dl += 5) {
+          const double lon = std::fmod(sun.L0 + dl + 360.0, 360.0);
+          // Visible when the heliocentric angle is below 90 - SD (cos rho
+          // from the spherical triangle, Meeus ch. 29); keep clear of the limb.
+          const double d = 3.141592653589793 / 180;
+          const double cosRho = std::sin(sun.B0 * d) * std::sin(lat * d) +
+                                std::cos(sun.B0 * d) * std::cos(lat * d) * std::cos(dl * d);
+          DiskPoint p;
+          const bool visible = DiskPointOfHeliographic(lat, lon, o, sun, p);
+          if (std::fabs(cosRho) < 0.01) continue;
+          ASSERT_EQ(visible, cosRho > 0) << lat << " " << dl;
+          if (!visible) continue;
+          ASSERT_LE(std::hypot(p.X, p.Y), 1.0);
+          const HeliographicPosition h = HeliographicOfDiskPoint(p, o, sun);
+          EXPECT_NEAR(h.Latitude, lat, kTolerance) << lat << " " << dl;
+          EXPECT_NEAR(CentralMeridianDistance(h.Longitude, lon), 0.0, kTolerance)
+              << lat << " " << dl;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 1500);
+}
+
+TEST(DiskFrame, InverseKnownPointsAndFarSide) {
+  constexpr double kTolerance = 1e-12;
+  const SolarParameters sun = Sun(0, 100, 0, 32, 0);
+  DiskPoint p;
+  // The sub-Earth point is the centre.
+  ASSERT_TRUE(DiskPointOfHeliographic(0, 100, DiskOrientation{}, sun, p));
+  EXPECT_NEAR(p.X, 0, kTolerance);
+  EXPECT_NEAR(p.Y, 0, kTolerance);
+  // 90 - SD of latitude is the north limb (SD = 16' here).
+  ASSERT_TRUE(DiskPointOfHeliographic(90 - 16.0 / 60, 100, DiskOrientation{}, sun, p));
+  EXPECT_NEAR(p.Y, 1.0, 1e-9);
+  // East of the meridian (smaller longitude) lies at +x, and at -x on a
+  // direct image of the sky.
+  ASSERT_TRUE(DiskPointOfHeliographic(0, 70, DiskOrientation{}, sun, p));
+  EXPECT_GT(p.X, 0);
+  ASSERT_TRUE(DiskPointOfHeliographic(0, 70, DiskOrientation{0, true}, sun, p));
+  EXPECT_LT(p.X, 0);
+  // Behind the limb.
+  EXPECT_FALSE(DiskPointOfHeliographic(0, 100 + 90, DiskOrientation{}, sun, p));
+  EXPECT_FALSE(DiskPointOfHeliographic(0, 280, DiskOrientation{}, sun, p));
+  EXPECT_FALSE(DiskPointOfHeliographic(-90, 0, DiskOrientation{}, Sun(5, 0, 0, 32, 0), p));
+}
+
+TEST(DiskFrame, CentralMeridianDistanceAndMu) {
+  const struct {
+    double lon, l0, cmd;
+  } cases[] = {{10, 350, 20}, {350, 10, -20}, {100, 100, 0}, {0, 180, -180}, {359, 0, -1}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(CentralMeridianDistance(c.lon, c.l0), c.cmd);
+
+  const SolarParameters sun = Sun(3, 50, 10, 32, 0);
+  EXPECT_DOUBLE_EQ(MuOfDiskPoint(DiskPoint{0, 0}, sun), 1.0);
+  // On the limb rho = 90 - SD, so mu = sin(SD).
+  EXPECT_NEAR(MuOfDiskPoint(DiskPoint{0.6, 0.8}, sun), std::sin(16.0 / 60 * 3.141592653589793 / 180),
+              1e-12);
+  EXPECT_TRUE(std::isnan(MuOfDiskPoint(DiskPoint{0.8, 0.8}, sun)));
+}
+
+}  // namespace
+}  // namespace vorla

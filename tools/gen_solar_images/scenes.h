@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The kinds of synthetic solar image and their random parameters; window-free.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "solar_synth.h"
+
+namespace vorla::synth {
+
+enum class FileFormat {
+  kPng8,        // 8-bit grey or RGB PNG
+  kPng16,       // 16-bit grey PNG
+  kJpeg75,      // JPEG at quality 75, grey or RGB
+  kFitsU16,     // FITS BITPIX 16 with BZERO 32768
+  kFitsFloat,   // FITS BITPIX -32, NaN beyond nan_beyond radii
+  kFitsI32,     // FITS BITPIX 32 with BSCALE and BZERO
+  kFitsU8,      // FITS BITPIX 8
+};
+
+std::string_view Extension(FileFormat format);
+
+struct ImageSpec {
+  std::string kind;
+  std::string name;      // file name without folder
+  Scene scene;
+  FileFormat format = FileFormat::kPng8;
+  double nan_beyond = 0;  // radii from the disk centre; 0: no undefined pixels
+  std::uint64_t noise_seed = 1;
+  bool compact = false;   // PNG: the smallest file rather than the fastest write
+};
+
+// Every kind, in the order of the benchmark's table.
+const std::vector<std::string>& Kinds();
+
+// Image `index` of a kind, from the seed; false for an unknown kind.
+bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSpec& spec);
+
+// The small images kept as test fixtures (fixed parameters and seeds).
+std::vector<ImageSpec> FixtureSpecs();
+
+// Large 8-bit images for the speed benchmark: 24 and 4 megapixels.
+std::vector<ImageSpec> SpeedSpecs(std::uint64_t seed);
+
+}  // namespace vorla::synth
