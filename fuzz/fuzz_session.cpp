@@ -5,11 +5,12 @@
 // event the state keeps its invariants, and at the end the visible state is
 // valid JSON.
 //
-// The state's JSON text is written and read back once, after the last
-// event, naming the last event line that holds a byte JSON writes escaped
-// or that is not ASCII (the last line when none does): such text, in the
-// event's name and in the edit boxes, is all of the input that reaches the
-// JSON; the rest is numbers and texts of the program's own. Writing the
+// The state's JSON text is written once, after the last event, naming the
+// last event line that holds a byte JSON writes escaped or that is not
+// ASCII (the last line when none does): such text, in the event's name and
+// in the edit boxes, is all of the input that reaches the JSON; the rest is
+// numbers and texts of the program's own. When such text is in it, the
+// JSON is read back whole; otherwise one pass checks its form. Writing the
 // state and reading it back after every event took most of the run.
 //
 // One form serves every input: it is destroyed and built again in its own
@@ -57,10 +58,6 @@ void CheckState(const vorla::TVorlaForm& form) {
   if (!noResult && !(s.SpotLatitude >= -90 && s.SpotLatitude <= 90)) std::abort();
 }
 
-void CheckJson(vorla::TVorlaForm& form, std::string_view event) {
-  if (!nlohmann::json::accept(vorla::cli::StateJson(form, event))) std::abort();
-}
-
 // A byte JSON writes escaped (quote, backslash, control characters) or one
 // outside ASCII.
 bool TouchesJson(std::string_view line) {
@@ -69,6 +66,57 @@ bool TouchesJson(std::string_view line) {
     if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\') return true;
   }
   return false;
+}
+
+// One pass over a JSON text: a single object, strings closed, escapes of
+// the kinds JSON has, bytes in whole UTF-8 sequences, brackets nested and
+// closed in order. Not the whole grammar, which nlohmann::json::accept
+// checks where the input's text is in the JSON.
+bool LooksLikeJson(std::string_view text) {
+  if (text.size() < 2 || text.front() != '{' || text.back() != '}') return false;
+  char open[8];
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const std::size_t more = c >= 0xC2 && c <= 0xDF   ? 1
+                               : c >= 0xE0 && c <= 0xEF ? 2
+                               : c >= 0xF0 && c <= 0xF4 ? 3
+                                                        : 0;
+      if (more == 0 || !inString || i + more >= text.size()) return false;
+      for (std::size_t k = 1; k <= more; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+      }
+      i += more;
+    } else if (inString) {
+      if (c < 0x20) return false;
+      if (c == '"') inString = false;
+      if (c == '\\') {
+        if (++i >= text.size()) return false;
+        if (std::string_view("\"\\/bfnrtu").find(text[i]) == std::string_view::npos) return false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (depth == sizeof open) return false;
+      open[depth++] = c == '{' ? '}' : ']';
+    } else if (c == '}' || c == ']') {
+      if (depth == 0 || open[--depth] != static_cast<char>(c)) return false;
+      if (depth == 0 && i + 1 != text.size()) return false;
+    }
+  }
+  return depth == 0 && !inString;
+}
+
+// The visible state with `event` as its event. Read back whole by
+// nlohmann::json when text of the input that JSON writes escaped is in it
+// (the event's name, the edit boxes); otherwise the one pass above.
+void CheckJson(vorla::TVorlaForm& form, std::string_view event) {
+  const std::string json = vorla::cli::StateJson(form, event);
+  const bool escaped = TouchesJson(event) || TouchesJson(form.XCoordBox.Text()) ||
+                       TouchesJson(form.YCoordBox.Text()) || TouchesJson(form.DiamBox.Text());
+  if (escaped ? !nlohmann::json::accept(json) : !LooksLikeJson(json)) std::abort();
 }
 
 }  // namespace

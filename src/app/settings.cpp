@@ -145,9 +145,12 @@ int FileOps::SyncFolder(const char* folder) {
 }
 std::uint64_t FileOps::RandomNumber() {
   std::uint64_t bits = 0;
-  if (::getrandom(&bits, sizeof bits, 0) == static_cast<ssize_t>(sizeof bits)) return bits;
-  // Without the kernel's generator (never on a current Linux): the clock.
-  // The exclusive creation keeps the write safe all the same.
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) {
+    return bits;
+  }
+  // Without the kernel's generator (not yet seeded early at boot, or a very
+  // old kernel): the clock. The exclusive creation keeps the write safe all
+  // the same.
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   return static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^

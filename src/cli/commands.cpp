@@ -102,8 +102,8 @@ constexpr const char* kHelp =
     "  2  a bad command line, a missing column, an input that cannot be read,\n"
     "     a session script without a single known event, or an output file\n"
     "     (grid, --overlay) not written\n"
-    "  3  the output could not be written (a full disk, a closed pipe, ...);\n"
-    "     a one-line message says so\n";
+    "  3  the output could not be written (a full disk, for instance); a\n"
+    "     one-line message says so\n";
 
 constexpr const char* kParamsHeader =
     "date,time,source,b0,l0,p,diam_min,diam_sec,rotation,b0_text,l0_text,p_text,diam_text,"

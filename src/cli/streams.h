@@ -20,7 +20,7 @@ inline constexpr int kExitFailed = 1;
 // A bad command line, a missing column, an input that cannot be read, or a
 // session script without a single known event.
 inline constexpr int kExitUsage = 2;
-// The output could not be written (a full disk, a closed terminal, ...).
+// The output could not be written (a full disk, for instance).
 inline constexpr int kExitOutputLost = 3;
 
 // A stream buffer reading from or writing to a file descriptor, through a
