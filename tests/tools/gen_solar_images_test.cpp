@@ -152,14 +152,14 @@ TEST(GenSolarImages, RandomNumbersAreTheReferenceSequence) {
 TEST(GenSolarImages, KindsKeepTheirDiskInTheFrame) {
   for (const std::string& kind : vorla::synth::Kinds()) {
     for (int i = 0; i < 20; ++i) {
-      ImageSpec spec;
-      ASSERT_TRUE(vorla::synth::MakeImageSpec(kind, i, 7, spec));
-      const Scene& s = spec.scene;
+      ImageSpec plan;
+      ASSERT_TRUE(vorla::synth::MakeImageSpec(kind, i, 7, plan));
+      const Scene& s = plan.scene;
       const double out =
           vorla::synth::FractionOutside(s.centre_x, s.centre_y, s.radius, s.width, s.height);
-      EXPECT_LE(out, 0.40) << spec.name;
+      EXPECT_LE(out, 0.40) << plan.name;
       if (kind != "cut" && kind != "mixed") {
-        EXPECT_EQ(out, 0.0) << spec.name;
+        EXPECT_EQ(out, 0.0) << plan.name;
       }
     }
   }
@@ -200,15 +200,15 @@ std::vector<TruthRow> ReadTruth(const std::filesystem::path& path) {
 // says (README: `vorla_gen_solar_images --fixtures`).
 TEST(GenSolarImages, FixtureTruthMatchesTheGenerator) {
   const std::vector<TruthRow> rows = ReadTruth(FixtureFolder() / "truth.csv");
-  const std::vector<ImageSpec> specs = vorla::synth::FixtureSpecs();
-  ASSERT_EQ(rows.size(), specs.size());
+  const std::vector<ImageSpec> plans = vorla::synth::FixtureSpecs();
+  ASSERT_EQ(rows.size(), plans.size());
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    EXPECT_EQ(rows[k].file, specs[k].name);
-    EXPECT_EQ(rows[k].width, specs[k].scene.width);
-    EXPECT_EQ(rows[k].height, specs[k].scene.height);
-    EXPECT_EQ(rows[k].cx, specs[k].scene.centre_x);
-    EXPECT_EQ(rows[k].cy, specs[k].scene.centre_y);
-    EXPECT_EQ(rows[k].r, specs[k].scene.radius);
+    EXPECT_EQ(rows[k].file, plans[k].name);
+    EXPECT_EQ(rows[k].width, plans[k].scene.width);
+    EXPECT_EQ(rows[k].height, plans[k].scene.height);
+    EXPECT_EQ(rows[k].cx, plans[k].scene.centre_x);
+    EXPECT_EQ(rows[k].cy, plans[k].scene.centre_y);
+    EXPECT_EQ(rows[k].r, plans[k].scene.radius);
     EXPECT_TRUE(std::filesystem::exists(FixtureFolder() / rows[k].file)) << rows[k].file;
   }
 }

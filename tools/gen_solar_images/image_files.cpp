@@ -30,9 +30,9 @@ constexpr int kFastPngQuality = 80;
 int To8(float v) { return static_cast<int>(std::lround(v * 255.0)); }
 int To16(float v) { return static_cast<int>(std::lround(v * 65535.0)); }
 
-std::string WriteQt(const Planes& p, const ImageSpec& spec, const std::string& path) {
+std::string WriteQt(const Planes& p, const ImageSpec& plan, const std::string& path) {
   QImage image;
-  if (spec.format == FileFormat::kPng16) {
+  if (plan.format == FileFormat::kPng16) {
     if (p.channels != 1) return "16-bit output is grey only";
     image = QImage(p.width, p.height, QImage::Format_Grayscale16);
     for (int y = 0; y < p.height; ++y) {
@@ -53,11 +53,11 @@ std::string WriteQt(const Planes& p, const ImageSpec& spec, const std::string& p
         for (int c = 0; c < 3; ++c) row[3 * x + c] = static_cast<uchar>(To8(p.At(c, x, y)));
     }
   }
-  const bool jpeg = spec.format == FileFormat::kJpeg75;
+  const bool jpeg = plan.format == FileFormat::kJpeg75;
   QImageWriter writer(QString::fromStdString(path), jpeg ? "jpeg" : "png");
   if (jpeg) {
     writer.setQuality(kJpegQuality);
-  } else if (!spec.compact) {
+  } else if (!plan.compact) {
     writer.setQuality(kFastPngQuality);
   }
   if (!writer.write(image)) return writer.errorString().toStdString();
@@ -70,7 +70,7 @@ std::string FitsError(int status) {
   return std::string("cfitsio: ") + text;
 }
 
-std::string WriteFits(const Planes& p, const ImageSpec& spec, const std::string& path) {
+std::string WriteFits(const Planes& p, const ImageSpec& plan, const std::string& path) {
   if (p.channels != 1) return "FITS output is grey only";
   int status = 0;
   fitsfile* f = nullptr;
@@ -80,14 +80,14 @@ std::string WriteFits(const Planes& p, const ImageSpec& spec, const std::string&
 
   long axes[2] = {p.width, p.height};
   const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
-  const Scene& s = spec.scene;
+  const Scene& s = plan.scene;
   // FITS row j (from 1) is the picture's row height - j.
   auto flipped = [&p](std::size_t k, auto convert) {
     const int x = static_cast<int>(k % p.width);
     const int y = p.height - 1 - static_cast<int>(k / p.width);
     return convert(p.At(0, x, y), x, y);
   };
-  switch (spec.format) {
+  switch (plan.format) {
     case FileFormat::kFitsU16: {
       fits_create_img(f, USHORT_IMG, 2, axes, &status);
       std::vector<unsigned short> data(n);
@@ -106,7 +106,7 @@ std::string WriteFits(const Planes& p, const ImageSpec& spec, const std::string&
     }
     case FileFormat::kFitsFloat: {
       fits_create_img(f, FLOAT_IMG, 2, axes, &status);
-      const double limit = spec.nan_beyond * s.radius;
+      const double limit = plan.nan_beyond * s.radius;
       std::vector<float> data(n);
       for (std::size_t k = 0; k < n; ++k) {
         data[k] = flipped(k, [&](float v, int x, int y) {
@@ -151,14 +151,14 @@ std::string WriteFits(const Planes& p, const ImageSpec& spec, const std::string&
 
 }  // namespace
 
-std::string WriteImage(const Planes& planes, const ImageSpec& spec, const std::string& path) {
-  switch (spec.format) {
+std::string WriteImage(const Planes& planes, const ImageSpec& plan, const std::string& path) {
+  switch (plan.format) {
     case FileFormat::kPng8:
     case FileFormat::kPng16:
     case FileFormat::kJpeg75:
-      return WriteQt(planes, spec, path);
+      return WriteQt(planes, plan, path);
     default:
-      return WriteFits(planes, spec, path);
+      return WriteFits(planes, plan, path);
   }
 }
 

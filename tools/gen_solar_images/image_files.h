@@ -11,8 +11,8 @@
 
 namespace vorla::synth {
 
-// Writes `planes` (values 0..1) as `spec.format` to `path`. Returns an empty
+// Writes `planes` (values 0..1) as `plan.format` to `path`. Returns an empty
 // string, or the reason it could not.
-std::string WriteImage(const Planes& planes, const ImageSpec& spec, const std::string& path);
+std::string WriteImage(const Planes& planes, const ImageSpec& plan, const std::string& path);
 
 }  // namespace vorla::synth

@@ -56,7 +56,7 @@ std::vector<std::string> SplitComma(std::string_view text) {
   return out;
 }
 
-int Generate(const std::vector<ImageSpec>& specs, const std::filesystem::path& folder) {
+int Generate(const std::vector<ImageSpec>& plans, const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
@@ -71,19 +71,19 @@ int Generate(const std::vector<ImageSpec>& specs, const std::filesystem::path& f
     return 2;
   }
   truth << "file,kind,width,height,centre_x,centre_y,radius\r\n";
-  for (const ImageSpec& spec : specs) {
-    const vorla::synth::Scene& s = spec.scene;
+  for (const ImageSpec& plan : plans) {
+    const vorla::synth::Scene& s = plan.scene;
     vorla::synth::Planes planes = vorla::synth::RenderScene(s);
     vorla::synth::BlurPlanes(planes, s.blur_sigma);
-    vorla::synth::Random noise(spec.noise_seed);
+    vorla::synth::Random noise(plan.noise_seed);
     vorla::synth::AddNoiseAndFinish(s, noise, planes);
-    const std::string path = (folder / spec.name).string();
-    const std::string error = vorla::synth::WriteImage(planes, spec, path);
+    const std::string path = (folder / plan.name).string();
+    const std::string error = vorla::synth::WriteImage(planes, plan, path);
     if (!error.empty()) {
       std::fprintf(stderr, "vorla_gen_solar_images: %s: %s\n", path.c_str(), error.c_str());
       return 1;
     }
-    truth << spec.name << ',' << spec.kind << ',' << s.width << ',' << s.height << ','
+    truth << plan.name << ',' << plan.kind << ',' << s.width << ',' << s.height << ','
           << Number(s.centre_x) << ',' << Number(s.centre_y) << ',' << Number(s.radius) << "\r\n";
   }
   truth.close();
@@ -91,7 +91,7 @@ int Generate(const std::vector<ImageSpec>& specs, const std::filesystem::path& f
     std::fprintf(stderr, "vorla_gen_solar_images: %s: cannot write\n", truth_path.string().c_str());
     return 1;
   }
-  std::fprintf(stderr, "vorla_gen_solar_images: %zu images and truth.csv in %s\n", specs.size(),
+  std::fprintf(stderr, "vorla_gen_solar_images: %zu images and truth.csv in %s\n", plans.size(),
                folder.string().c_str());
   return 0;
 }
@@ -141,22 +141,22 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  std::vector<ImageSpec> specs;
+  std::vector<ImageSpec> plans;
   if (fixtures) {
-    specs = vorla::synth::FixtureSpecs();
+    plans = vorla::synth::FixtureSpecs();
   } else if (speed) {
-    specs = vorla::synth::SpeedSpecs(seed);
+    plans = vorla::synth::SpeedSpecs(seed);
   } else {
     for (const std::string& kind : kinds) {
       for (int i = 0; i < per_kind; ++i) {
-        ImageSpec spec;
-        if (!vorla::synth::MakeImageSpec(kind, i, seed, spec)) {
+        ImageSpec plan;
+        if (!vorla::synth::MakeImageSpec(kind, i, seed, plan)) {
           std::fprintf(stderr, "vorla_gen_solar_images: unknown kind %s\n", kind.c_str());
           return 2;
         }
-        specs.push_back(std::move(spec));
+        plans.push_back(std::move(plan));
       }
     }
   }
-  return Generate(specs, out);
+  return Generate(plans, out);
 }

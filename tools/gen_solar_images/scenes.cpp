@@ -207,7 +207,7 @@ const std::vector<std::string>& Kinds() {
   return kinds;
 }
 
-bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSpec& spec) {
+bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSpec& plan) {
   const auto& kinds = Kinds();
   const auto it = std::find(kinds.begin(), kinds.end(), kind);
   if (it == kinds.end()) return false;
@@ -293,12 +293,12 @@ bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSp
     }
     format = FileFormat::kJpeg75;
   }
-  spec.kind = std::string(kind);
-  spec.name = FileName(kind, index, format);
-  spec.scene = std::move(s);
-  spec.format = format;
-  spec.nan_beyond = nan_beyond;
-  spec.noise_seed = rnd.Next();
+  plan.kind = std::string(kind);
+  plan.name = FileName(kind, index, format);
+  plan.scene = std::move(s);
+  plan.format = format;
+  plan.nan_beyond = nan_beyond;
+  plan.noise_seed = rnd.Next();
   return true;
 }
 
@@ -321,14 +321,14 @@ std::vector<ImageSpec> FixtureSpecs() {
     return std::pair<Scene, Random>(s, rnd);
   };
   auto add = [&out](std::string kind, std::string name, Scene s, FileFormat f) {
-    ImageSpec spec;
-    spec.noise_seed = MixSeed(0xF1C5u, out.size());
-    spec.compact = true;
-    spec.kind = std::move(kind);
-    spec.name = std::move(name);
-    spec.scene = std::move(s);
-    spec.format = f;
-    out.push_back(std::move(spec));
+    ImageSpec plan;
+    plan.noise_seed = MixSeed(0xF1C5u, out.size());
+    plan.compact = true;
+    plan.kind = std::move(kind);
+    plan.name = std::move(name);
+    plan.scene = std::move(s);
+    plan.format = f;
+    out.push_back(std::move(plan));
   };
   {
     auto [s, rnd] = base(1, 240, 200, 118.37, 97.81, 82.46);
@@ -387,13 +387,13 @@ std::vector<ImageSpec> SpeedSpecs(std::uint64_t seed) {
     s.radius = rnd.Uniform(0.40, 0.46) * s.height;
     PlaceWholeDisk(rnd, s, kMargin);
     AddSpots(rnd, s, 3, 8, 1, 2);
-    ImageSpec spec;
-    spec.kind = "speed";
-    spec.name = names[k];
-    spec.scene = std::move(s);
-    spec.format = FileFormat::kPng8;
-    spec.noise_seed = rnd.Next();
-    out.push_back(std::move(spec));
+    ImageSpec plan;
+    plan.kind = "speed";
+    plan.name = names[k];
+    plan.scene = std::move(s);
+    plan.format = FileFormat::kPng8;
+    plan.noise_seed = rnd.Next();
+    out.push_back(std::move(plan));
   }
   return out;
 }

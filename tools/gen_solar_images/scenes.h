@@ -37,7 +37,7 @@ struct ImageSpec {
 const std::vector<std::string>& Kinds();
 
 // Image `index` of a kind, from the seed; false for an unknown kind.
-bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSpec& spec);
+bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSpec& plan);
 
 // The small images kept as test fixtures (fixed parameters and seeds).
 std::vector<ImageSpec> FixtureSpecs();
