@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "calc/calculator.h"
+#include "base/constants.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+
+#include "ephemeris/number_text.h"
+#include "ephemeris/calendar.h"
+
+namespace vorla::calc {
+
+namespace {
+
+// Reads exactly `text.size()` decimal digits.
+bool Digits(std::string_view text, std::int32_t& value) {
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+
+}  // namespace
+
+std::optional<Date> ParseDate(std::string_view text) {
+  Date d;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !Digits(text.substr(0, 4), d.Year) ||
+      !Digits(text.substr(5, 2), d.Month) || !Digits(text.substr(8, 2), d.Day)) {
+    return std::nullopt;
+  }
+  if (d.Year < kFirstSupportedYear || d.Year > kLastSupportedYear) return std::nullopt;
+  const std::chrono::year_month_day ymd{std::chrono::year(d.Year),
+                                        std::chrono::month(static_cast<unsigned>(d.Month)),
+                                        std::chrono::day(static_cast<unsigned>(d.Day))};
+  if (!ymd.ok()) return std::nullopt;
+  return d;
+}
+
+std::optional<Time> ParseTime(std::string_view text) {
+  Time t;
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':' || !Digits(text.substr(0, 2), t.Hour) ||
+      !Digits(text.substr(3, 2), t.Minute) || !Digits(text.substr(6, 2), t.Second)) {
+    return std::nullopt;
+  }
+  if (t.Hour > 23 || t.Minute > 59 || t.Second > 59) return std::nullopt;
+  return t;
+}
+
+std::optional<double> ParseDisk(std::string_view text) {
+  if (text.size() < 3) return std::nullopt;
+  const std::string_view unit = text.substr(text.size() - 2);
+  const bool inches = unit == "in";
+  if (!inches && unit != "mm") return std::nullopt;
+  const auto v = NumberTextValue(text.substr(0, text.size() - 2));
+  if (!v || !(*v > 0)) return std::nullopt;
+  const double mm = inches ? *v * kMmPerInch : *v;
+  if (!std::isfinite(mm)) return std::nullopt;  // beyond the range of a double
+  return mm;
+}
+
+const char* SourceName(TableSource source) {
+  switch (source) {
+    case TableSource::YearFile: return "file";
+    case TableSource::BuiltIn: return "built-in";
+    case TableSource::Computed: return "computed";
+  }
+  return "";
+}
+
+YearCache::YearCache(std::string directory) : directory_(std::move(directory)) {}
+
+const LoadedYear& YearCache::Get(std::int32_t year) {
+  const auto& recent = slots_[static_cast<std::size_t>(last_)];
+  if (recent && recent->Year == year) return *recent;
+  for (int i = 0; i < kSlots; ++i) {
+    const auto& slot = slots_[static_cast<std::size_t>(i)];
+    if (slot && slot->Year == year) {
+      last_ = i;
+      return *slot;
+    }
+  }
+  last_ = next_;
+  auto& slot = slots_[static_cast<std::size_t>(next_)];
+  next_ = (next_ + 1) % kSlots;
+  if (!slot) slot = std::make_unique<LoadedYear>();
+  LoadedYear& y = *slot;
+  y.Year = year;
+  ++loads_;
+  y.Source = LoadYearTable(year, YearFileName(year), directory_, y.Table);
+  // FindDayIndex of every date, in one pass: the first row of each date.
+  for (auto& month : y.RowOf) month.fill(-1);
+  const std::int32_t count = std::min(y.Table.DayCount, kYearTableSlots);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const DayRecord& row = y.Table.Days[static_cast<std::size_t>(i)];
+    if (row.Year != year || row.Month < 1 || row.Month > 12 || row.Day < 1 || row.Day > 31) {
+      continue;
+    }
+    std::int16_t& at = y.RowOf[static_cast<std::size_t>(row.Month)][static_cast<std::size_t>(row.Day)];
+    if (at < 0) at = static_cast<std::int16_t>(i);
+  }
+  return y;
+}
+
+void YearCache::Forget(std::int32_t year) {
+  for (auto& slot : slots_) {
+    if (slot && slot->Year == year) slot.reset();
+  }
+}
+
+const char* ComputeInstant(YearCache& cache, Date date, Time time, InstantResult& out) {
+  const LoadedYear& year = cache.Get(date.Year);
+  const TableSource source = year.Source;
+  const std::int32_t i =
+      year.RowOf[static_cast<std::size_t>(date.Month)][static_cast<std::size_t>(date.Day)];
+  if (i < 0) return "date not in the year table";
+  const DayRecord day = year.Table.Days[static_cast<std::size_t>(i)];
+  DayRecord next;
+  if (day.Month == 12 && day.Day == 31) {
+    // The following day is the first row of the next year's table.
+    const LoadedYear& following = cache.Get(date.Year + 1);
+    if (following.Table.DayCount <= 0) return "no rows in the next year's table";
+    next = following.Table.Days[0];
+  } else if (i + 1 < year.Table.DayCount) {
+    next = year.Table.Days[static_cast<std::size_t>(i) + 1];
+  } else {
+    return "no following day in the year table";
+  }
+  out.Source = source;
+  out.FromData = source != TableSource::Computed;
+  out.Sun = InterpolateDays(day, next, DayFraction(time.Hour, time.Minute, time.Second));
+  out.Texts = FormatParameters(out.Sun, out.FromData);
+  return nullptr;
+}
+
+void ComputeSpot(const SolarParameters& sun, double x, double y, double diskMm, bool flip,
+                 bool mirror, SpotResult& out) {
+  SpotMeasurement spot;
+  spot.X = x;
+  spot.Y = y;
+  spot.DiskDiameter = diskMm;
+  spot.FlipSign = flip ? -1 : 1;
+  spot.MirrorSign = mirror ? -1 : 1;
+  out.Position = ComputeHeliographic(spot, sun);
+  if (!out.OnDisk()) {
+    out.LatText = kNoResultText;
+    out.LongText = kNoResultText;
+  } else {
+    out.LatText = LatitudeText(out.Position.Latitude);
+    out.LongText = LongitudeText(out.Position.Longitude);
+  }
+}
+
+void AppendDouble(std::string& out, double v) {
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, r.ptr);
+}
+
+void AppendInt(std::string& out, std::int64_t v) {
+  char buffer[24];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, r.ptr);
+}
+
+std::string DateText(Date d) {
+  char text[11];
+  const auto two = [](char* at, std::int32_t v) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+  };
+  text[0] = static_cast<char>('0' + d.Year / 1000);
+  text[1] = static_cast<char>('0' + d.Year / 100 % 10);
+  two(text + 2, d.Year % 100);
+  text[4] = '-';
+  two(text + 5, d.Month);
+  text[7] = '-';
+  two(text + 8, d.Day);
+  text[10] = 0;
+  return text;
+}
+std::string TimeText(Time t) {
+  char text[9] = {static_cast<char>('0' + t.Hour / 10),   static_cast<char>('0' + t.Hour % 10),
+                  ':',
+                  static_cast<char>('0' + t.Minute / 10), static_cast<char>('0' + t.Minute % 10),
+                  ':',
+                  static_cast<char>('0' + t.Second / 10), static_cast<char>('0' + t.Second % 10),
+                  0};
+  return text;
+}
+
+}  // namespace vorla::calc

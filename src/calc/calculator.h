@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The calculation of one measurement without a window: the same year-table
+// lookup, interpolation, conversion and label texts as the main window, with
+// the loaded year tables kept per year so that a long run loads each year once.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calc/display_text.h"
+#include "ephemeris/year_table.h"
+#include "solar/heliographic.h"
+#include "solar/interpolation.h"
+
+namespace vorla::calc {
+
+struct Date {
+  std::int32_t Year = 0, Month = 0, Day = 0;
+};
+struct Time {
+  std::int32_t Hour = 0, Minute = 0, Second = 0;
+};
+
+// "YYYY-MM-DD", a real calendar date in the date picker's range 1601-9999.
+std::optional<Date> ParseDate(std::string_view text);
+// "HH:MM:SS", 00:00:00 to 23:59:59.
+std::optional<Time> ParseTime(std::string_view text);
+// "YYYY-MM-DD" and "HH:MM:SS".
+std::string DateText(Date d);
+std::string TimeText(Time t);
+
+// The disk diameter in mm of a choice: a number the edit-box number test
+// accepts followed by "mm" or "in" ("150mm", "5in", "12.5mm"); the value must
+// be above 0 and, in mm, finite, as in the diameter box. Inches are 25.4 mm.
+std::optional<double> ParseDisk(std::string_view text);
+
+const char* SourceName(TableSource source);
+
+// One loaded year: the table, where it came from, and the row of each date.
+struct LoadedYear {
+  std::int32_t Year = 0;
+  TableSource Source = TableSource::Computed;
+  YearTable Table;
+  // FindDayIndex of every month 1..12 and day 1..31, worked out once.
+  std::array<std::array<std::int16_t, 32>, 13> RowOf{};
+};
+
+// Year tables by year, loaded by LoadYearTable from `directory` (empty: the
+// working directory) the first time a year is asked for.
+class YearCache {
+ public:
+  explicit YearCache(std::string directory = {});
+  const LoadedYear& Get(std::int32_t year);
+  // Forgets the table of `year`, so that the next Get loads it again (its
+  // year file may have changed).
+  void Forget(std::int32_t year);
+  // How many times LoadYearTable has run.
+  std::int64_t Loads() const { return loads_; }
+
+ private:
+  std::string directory_;
+  std::int64_t loads_ = 0;
+  // Recent years, loaded on first use (a year's table is 32 KiB): enough
+  // for a sheet whose rows jump between many years without reloading.
+  static constexpr int kSlots = 64;
+  std::array<std::unique_ptr<LoadedYear>, kSlots> slots_;
+  int next_ = 0;
+  int last_ = 0;  // the slot of the previous lookup, tried first
+};
+
+struct InstantResult {
+  TableSource Source = TableSource::Computed;
+  bool FromData = false;
+  SolarParameters Sun;
+  ParameterTexts Texts;
+};
+
+// The solar parameters at an instant and their label texts, as the window
+// interpolates them (31 December takes the next year's first row). Returns
+// an error message, or nullptr on success.
+const char* ComputeInstant(YearCache& cache, Date date, Time time, InstantResult& out);
+
+struct SpotResult {
+  HeliographicPosition Position;
+  std::string LatText, LongText;
+  bool OnDisk() const {
+    return !(Position.Latitude == kNoResult && Position.Longitude == kNoResult);
+  }
+};
+
+// The spot conversion and its result texts, as the window shows them.
+void ComputeSpot(const SolarParameters& sun, double x, double y, double diskMm, bool flip,
+                 bool mirror, SpotResult& out);
+
+// Appends the shortest text that reads back as the same double.
+void AppendDouble(std::string& out, double v);
+void AppendInt(std::string& out, std::int64_t v);
+
+}  // namespace vorla::calc
