@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
-#include "cli/arguments.h"
 #include "tables/csv.h"
 
 namespace vorla::measure {
