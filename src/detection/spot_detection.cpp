@@ -2,6 +2,7 @@
 #include "detection/spot_detection.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <numeric>
 
@@ -68,6 +69,10 @@ struct Sample {
   float X, Y, Mu, Value;
 };
 
+// Pixels of the disk sampled for the quiet Sun: enough for the median of
+// each of 40 bins of mu and for the noise to a percent, on any image size.
+constexpr double kModelSamples = 40000.0;
+
 // The quiet Sun's intensity I(X, Y) = P(mu) S(X, Y): a limb-darkening
 // profile P, a cubic in mu, and a smooth multiplicative surface S, a
 // quadratic in the disk coordinates, for thin cloud and vignetting. The
@@ -76,7 +81,7 @@ struct Sample {
 // the limb-darkening fits of e.g. Pierce & Slaughter, Solar Physics 51, 25,
 // 1977, who fit polynomials in mu); the surface to the ratio intensity /
 // profile with Tukey's biweight (Beaton & Tukey, Technometrics 16, 147,
-// 1974), so that spots and faculae do not pull it; three rounds. The
+// 1974), so that spots and faculae do not pull it; two rounds. The
 // noise is the scatter of the contrast I / (P S) from its median: 1.4826
 // times the median absolute deviation (Rousseeuw & Croux, JASA 88, 1993).
 bool FitQuietSun(const DetectionInput& in, const DetectionOptions& opt, QuietSunModel& m) {
@@ -84,7 +89,7 @@ bool FitQuietSun(const DetectionInput& in, const DetectionOptions& opt, QuietSun
   const double cx = in.Disk.CentreX, cy = in.Disk.CentreY, rad = in.Disk.Radius;
   const double edge = opt.EdgeFraction;
   const double diskPixels = kPi * rad * rad * edge * edge;
-  const int stride = std::max(1, static_cast<int>(std::sqrt(diskPixels / 120000.0)));
+  const int stride = std::max(1, static_cast<int>(std::sqrt(diskPixels / kModelSamples)));
   std::vector<Sample> samples;
   samples.reserve(static_cast<std::size_t>(diskPixels / (stride * stride)) + 16);
   const int y0 = std::max(0, static_cast<int>(std::ceil(cy - edge * rad)));
@@ -112,7 +117,7 @@ bool FitQuietSun(const DetectionInput& in, const DetectionOptions& opt, QuietSun
   std::vector<std::vector<double>> bins(kBins);
   std::vector<double> ratio(samples.size());
   std::vector<double> scratch;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 2; ++round) {
     // Profile: medians of I / S in bins of mu, then a weighted cubic fit.
     for (auto& b : bins) b.clear();
     double muMin = 1;
@@ -154,7 +159,7 @@ bool FitQuietSun(const DetectionInput& in, const DetectionOptions& opt, QuietSun
     }
     std::array<double, 6> coef{1, 0, 0, 0, 0, 0};
     double scale = 0;
-    for (int iter = 0; iter < 4; ++iter) {
+    for (int iter = 0; iter < 3; ++iter) {
       scratch.resize(samples.size());
       for (std::size_t i = 0; i < samples.size(); ++i) {
         const auto& s = samples[i];
@@ -398,6 +403,25 @@ std::string McIntoshClass(const std::vector<const DetectedFeature*>& fs,
 
 // ---------------------------------------------------------------- measuring one feature
 
+// Processor time of the calling thread, milliseconds (POSIX
+// CLOCK_THREAD_CPUTIME_ID): the cost of a step whatever else the machine runs.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double MsSince(double& t) {
+  const double now = ThreadMs();
+  const double ms = now - t;
+  t = now;
+  return ms;
+}
+
+// Width of the ring round a feature whose light counts in its area,
+// pixels: the tail of a seeing blur of up to 2 pixels.
+constexpr int kAreaRing = 4;
+
 struct Evaluator {
   const DetectionInput* In;
   const QuietSunModel* M;
@@ -410,6 +434,55 @@ struct Evaluator {
     return std::isfinite(v) && q > 0 ? v / q : 1.0;
   }
 };
+
+// The area of a feature of depth `level` (its penumbra's contrast, or a
+// pore's darkest) in pixels at mu = 1, from the light it takes away: each
+// pixel of the feature and of a ring `ring` pixels wide round it counts
+// (1 - contrast) / (1 - level), at most 1, times 1 / mu. A blur keeps the
+// light taken away, so the sum keeps the area of the feature before the
+// blur, where a threshold would move the edge by a part of the blur's
+// width (the partial-pixel estimate of area from a two-level model, as in
+// the photometric sunspot areas of e.g. Steinegger et al., A&A 372, 2001).
+double DeficitArea(const std::vector<PixelRun>& runs, double level, const Evaluator& ev,
+                   double edgeRadiusPx, int ring) {
+  std::int32_t x0 = runs.front().X0, x1 = x0, y0 = runs.front().Y, y1 = y0;
+  for (const PixelRun& r : runs) {
+    x0 = std::min(x0, r.X0), x1 = std::max(x1, r.X1);
+    y0 = std::min(y0, r.Y), y1 = std::max(y1, r.Y);
+  }
+  x0 -= ring, x1 += ring, y0 -= ring, y1 += ring;
+  const std::int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
+  std::vector<unsigned char> near(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  // The feature dilated by a square of side 2 ring + 1: rows, then columns.
+  for (const PixelRun& r : runs) {
+    unsigned char* row = &near[static_cast<std::size_t>(r.Y - y0) * static_cast<std::size_t>(w)];
+    for (std::int32_t x = r.X0 - ring; x <= r.X1 + ring; ++x) row[x - x0] = 1;
+  }
+  std::vector<unsigned char> col(static_cast<std::size_t>(h));
+  for (std::int32_t x = 0; x < w; ++x) {
+    for (std::int32_t y = 0; y < h; ++y) col[static_cast<std::size_t>(y)] = near[static_cast<std::size_t>(y * w + x)];
+    for (std::int32_t y = 0; y < h; ++y) {
+      if (!col[static_cast<std::size_t>(y)]) continue;
+      for (std::int32_t k = std::max(0, y - ring); k <= std::min(h - 1, y + ring); ++k) {
+        near[static_cast<std::size_t>(k * w + x)] = 1;
+      }
+    }
+  }
+  const imaging::ImageView& im = ev.In->Image;
+  const double cx = ev.In->Disk.CentreX, cy = ev.In->Disk.CentreY;
+  const double depth = 1.0 - level;
+  double area = 0;
+  for (std::int32_t y = std::max(0, y0); y <= std::min(im.Height - 1, y1); ++y) {
+    for (std::int32_t x = std::max(0, x0); x <= std::min(im.Width - 1, x1); ++x) {
+      if (!near[static_cast<std::size_t>((y - y0) * w + (x - x0))]) continue;
+      if (std::hypot(x - cx, y - cy) > edgeRadiusPx) continue;
+      float mu = 1;
+      const double c = ev.Contrast(x, y, mu);
+      area += std::min(1.0, (1.0 - c) / depth) / std::max(mu, 0.05f);
+    }
+  }
+  return area;
+}
 
 }  // namespace
 
@@ -576,11 +649,13 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     result.Error = "no solar disk to search";
     return result;
   }
+  double clock = ThreadMs();
   QuietSunModel& m = result.Model;
   if (!FitQuietSun(input, options, m)) {
     result.Error = "too little of the disk to model the quiet Sun";
     return result;
   }
+  result.Timings.ModelMs = MsSince(clock);
   m.PenumbraThreshold = std::min(0.9, 1.0 - 5.0 * m.NoiseSigma);
   m.UmbraThreshold = std::min(0.6, m.PenumbraThreshold - 0.1);
   m.MinFeaturePixels = 6;
@@ -611,36 +686,33 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     const float p0 = static_cast<float>(p[0]), p1 = static_cast<float>(p[1]);
     const float p2 = static_cast<float>(p[2]), p3 = static_cast<float>(p[3]);
     const float inv = static_cast<float>(1.0 / rad), fcx = static_cast<float>(cx);
+    // The quiet Sun along the row (a loop the compiler vectorises), then
+    // the contrast of the pixels below the penumbral threshold only.
     float* c = contrast.data();
     for (int x = x0; x <= x1; ++x) {
       const float X = (static_cast<float>(x) - fcx) * inv;
       const float mu = std::sqrt(std::max(0.0f, 1.0f - X * X - fy2));
-      const float q = (p0 + mu * (p1 + mu * (p2 + mu * p3))) * (s0 + X * (s1 + X * s2));
-      // NaN (no data) compares false: never dark.
-      c[x] = row[x] < tp * q ? row[x] / q : 2.0f;
+      c[x] = (p0 + mu * (p1 + mu * (p2 + mu * p3))) * (s0 + X * (s1 + X * s2));
     }
-    for (int x = x0; x <= x1;) {
-      if (c[x] < tp) {
-        int e = x;
-        while (e + 1 <= x1 && c[e + 1] < tp) ++e;
-        runs.push_back(PixelRun{y, x, e});
-        for (int u = x; u <= e;) {
-          if (c[u] < tu) {
-            int ue = u;
-            while (ue + 1 <= e && c[ue + 1] < tu) ++ue;
-            umbraRuns.push_back(PixelRun{y, u, ue});
-            u = ue + 1;
-          } else {
-            ++u;
-          }
-        }
-        x = e + 1;
-      } else {
-        ++x;
+    // NaN (no data) compares false: never dark.
+    const auto dark = [&](int x) { return row[x] < tp * c[x]; };
+    for (int x = x0; x <= x1; ++x) {
+      if (!dark(x)) continue;
+      int e = x;
+      while (e + 1 <= x1 && dark(e + 1)) ++e;
+      runs.push_back(PixelRun{y, x, e});
+      for (int u = x; u <= e; ++u) {
+        if (!(row[u] < tu * c[u])) continue;
+        int ue = u;
+        while (ue + 1 <= e && row[ue + 1] < tu * c[ue + 1]) ++ue;
+        umbraRuns.push_back(PixelRun{y, u, ue});
+        u = ue;
       }
+      x = e;
     }
   }
 
+  result.Timings.ScanMs = MsSince(clock);
   std::int32_t featureCount = 0, umbraCount = 0;
   const std::vector<std::int32_t> label = LabelRuns(runs, featureCount);
   const std::vector<std::int32_t> umbraLabel = LabelRuns(umbraRuns, umbraCount);
@@ -710,8 +782,6 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
         sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
       }
     }
-    f.AreaMsh = area * mshPerPixel;
-    if (f.AreaMsh < options.MinAreaMsh) continue;
     // Umbrae: their own components, at least 3 pixels each.
     std::int32_t ucount = 0;
     double uarea = 0, ux = 0, uy = 0, upx = 0;
@@ -737,6 +807,30 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     }
     const double rf = std::sqrt(area / kPi), ru = std::sqrt(uarea / kPi);
     f.Penumbra = rf - ru >= std::max(2.5, 0.4 * ru);
+    // The feature's depth: the median contrast of its penumbral pixels, or
+    // a pore's darkest; its area from the light it takes away.
+    double level = f.MinContrast;
+    if (f.Penumbra) {
+      std::vector<double> between;
+      for (const PixelRun& r : a.Runs) {
+        for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+          float mu = 1;
+          const double c = ev.Contrast(x, r.Y, mu);
+          if (c >= m.UmbraThreshold) between.push_back(c);
+        }
+      }
+      if (!between.empty()) {
+        const std::size_t k = between.size() * 3 / 10;
+        std::nth_element(between.begin(), between.begin() + static_cast<std::ptrdiff_t>(k),
+                         between.end());
+        level = between[k];
+      }
+    }
+    f.AreaMsh = area * mshPerPixel;
+    if (level < m.PenumbraThreshold - 0.02) {
+      f.AreaMsh = DeficitArea(a.Runs, level, ev, edge * rad, kAreaRing) * mshPerPixel;
+    }
+    if (f.AreaMsh < options.MinAreaMsh) continue;
     if (f.Penumbra) {
       f.Umbrae = std::max<std::int32_t>(1, ucount);
       f.UmbraMsh = uarea * mshPerPixel;
@@ -771,7 +865,9 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     f.UmbraRuns = std::move(a.UmbraRuns);
     result.Features.push_back(std::move(f));
   }
+  result.Timings.MeasureMs = MsSince(clock);
   Regroup(result, input, options, true);
+  result.Timings.GroupMs = MsSince(clock);
   result.Ok = true;
   return result;
 }

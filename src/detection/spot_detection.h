@@ -102,6 +102,14 @@ struct QuietSunModel {
   double MinFeaturePixels = 6;       // smallest feature kept, pixels
 };
 
+// Where a detection's time went: processor time of the calling thread, ms.
+struct DetectionTimings {
+  double ModelMs = 0;    // quiet Sun and noise from a sample of the disk
+  double ScanMs = 0;     // contrast and thresholds over every disk pixel, runs
+  double MeasureMs = 0;  // connected features, umbrae, areas, centroids, positions
+  double GroupMs = 0;    // groups, classes, counts
+};
+
 struct DetectionResult {
   bool Ok = false;
   std::string Error;                 // one line when !Ok
@@ -110,6 +118,7 @@ struct DetectionResult {
   std::vector<DetectedFeature> Features;  // ordered by group, then east to west
   std::vector<SpotGroup> Groups;          // ordered by number
   WolfCounts Counts;
+  DetectionTimings Timings;
 };
 
 // Finds, measures, groups, counts and classes the spots of the image.
