@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "detection/spot_detection.h"
+#include "detection/spot_review.h"
 #include "solar_synth.h"
 #include "sphere_spots.h"
 
@@ -293,6 +294,68 @@ TEST(SpotDetection, NoDiskIsAnError) {
   const DetectionResult r = DetectSpots(in, {});
   EXPECT_FALSE(r.Ok);
   EXPECT_FALSE(r.Error.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The review: delete one, merge two groups, undo, redo, add points; the
+// counts at each step.
+TEST(SpotReview, EditsUndoRedoAndCounts) {
+  const Scene sc{{Penumbral(-10, -10, 0.5, 1.1), Penumbral(-10, 10, 0.5, 1.1), Pore(20, 30)}};
+  const DetectionResult found = Detect(sc);
+  ASSERT_EQ(found.Counts.Groups, 3);
+  DetectionInput in;
+  in.Disk = vorla::imaging::Circle{379.3, 381.6, 360};
+  in.Orientation = vorla::DiskOrientation{kView.north_deg, kView.east_left};
+  in.HaveInstant = true;
+  in.Sun.B0 = kView.b0, in.Sun.L0 = kView.l0, in.Sun.P = kView.p;
+  in.Sun.DiamMin = kView.diam_min, in.Sun.DiamSec = kView.diam_sec;
+  vorla::detection::SpotReview review;
+  review.Start(found, in, DetectionOptions{});
+  struct Step {
+    const char* what;
+    int groups, spots;
+  };
+  auto expect = [&](const Step& s) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(review.Counts().Groups, s.groups);
+    EXPECT_EQ(review.Counts().Spots, s.spots);
+    EXPECT_DOUBLE_EQ(review.Counts().Wolf, 10.0 * s.groups + s.spots);
+    EXPECT_EQ(review.Result().Groups.size(), static_cast<std::size_t>(s.groups));
+  };
+  expect({"found", 3, 3});
+  // The pore is the westernmost (CMD +30): the last feature.
+  ASSERT_FALSE(review.Result().Features.back().Penumbra);
+  ASSERT_TRUE(review.DeleteFeature(review.Result().Features.size() - 1));
+  expect({"pore deleted", 2, 2});
+  ASSERT_TRUE(review.MergeGroups(1, 2));
+  expect({"groups merged", 1, 2});
+  EXPECT_EQ(review.Result().Groups[0].Class[0], 'F');  // 20 degrees, penumbrae at both ends
+  review.Undo();
+  expect({"merge undone", 2, 2});
+  review.Undo();
+  expect({"delete undone", 3, 3});
+  EXPECT_FALSE(review.CanUndo());
+  review.Redo();
+  expect({"delete redone", 2, 2});
+  // A point beside group 1's spot joins it; one far away makes a group.
+  const auto& g1 = review.Result().Features.front();
+  ASSERT_TRUE(review.AddPoint(g1.XPx + 6, g1.YPx + 3));
+  expect({"point added to a group", 2, 3});
+  EXPECT_TRUE(review.Result().Features[1].Manual);
+  ASSERT_TRUE(review.AddPoint(in.Disk.CentreX, in.Disk.CentreY + 200));
+  expect({"point added as a group", 3, 4});
+  EXPECT_FALSE(review.AddPoint(0, 0));  // off the disk
+  ASSERT_TRUE(review.MoveToGroup(0, 4));  // a new group of its own
+  expect({"moved to a new group", 4, 4});
+  review.SetK(0.6);
+  EXPECT_DOUBLE_EQ(review.Counts().Wolf, 0.6 * 44);
+  review.Undo();
+  EXPECT_DOUBLE_EQ(review.Counts().Wolf, 44);
+  EXPECT_FALSE(review.DeleteFeature(99));
+  EXPECT_FALSE(review.MergeGroups(1, 1));
 }
 
 }  // namespace
