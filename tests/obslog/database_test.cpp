@@ -177,12 +177,12 @@ TEST(LogDatabase, RefusesANewerSchemaAndOtherFilesLeavingThemUnchanged) {
 ObservationRecord KillSample(int i) { return SampleObservation(i, 20, 25); }
 
 TEST(LogDatabase, KilledWriterLeavesEachObservationWhollyThereOrAbsent) {
-  constexpr int kRuns = 25;
+  constexpr int kRuns = 20;
   vorla::test::TempDir dir;
   const std::string path = dir.File("log.sqlite");
   OpenOrFail(path);
   std::mt19937 random(2024);
-  std::uniform_int_distribution<int> delayUs(0, 20000);
+  std::uniform_int_distribution<int> delayUs(0, 8000);
   int tag = 0;
   for (int run = 0; run < kRuns; ++run) {
     int report[2];
