@@ -3,13 +3,18 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <iterator>
 #include <utility>
 
 namespace vorla::obslog {
 
 namespace {
+
+// How long a change waits for another program's to end.
+constexpr int kBusyMs = 30000;
 
 // Migration i brings a file of version i to version i + 1.
 constexpr const char* kMigrations[] = {
@@ -179,6 +184,66 @@ bool ReadPragmaInt(sqlite3* db, const char* sql, std::int32_t& value, Error& err
   return true;
 }
 
+// The steps of Database::Open after the file is open: the checks, WAL mode,
+// foreign keys and the migrations. False with the error.
+bool Prepare(sqlite3* raw, Error& error) {
+  // Read the version first: a newer file is left before anything is written
+  // to it (not even the journal mode). One statement: one consistent view
+  // of a file another program may be creating.
+  std::int32_t version = 0, application = 0, tables = 0;
+  {
+    Statement s(raw,
+                "SELECT (SELECT user_version FROM pragma_user_version),"
+                " (SELECT application_id FROM pragma_application_id),"
+                " (SELECT count(*) FROM sqlite_schema)");
+    if (!s.Ok()) return Fail(raw, sqlite3_errcode(raw), error);
+    const int rc = s.Step();
+    if (rc != SQLITE_ROW) return Fail(raw, rc, error);
+    version = s.Int(0);
+    application = s.Int(1);
+    tables = s.Int(2);
+  }
+  if (application != kApplicationId && (version != 0 || tables != 0)) {
+    error = {ErrorKind::NotALog, "not an observation log"};
+    return false;
+  }
+  if (version > kSchemaVersion) {
+    error = {ErrorKind::Newer, "the log is of schema version " + std::to_string(version) +
+                                   ", written by a newer program; this program reads up to " +
+                                   std::to_string(kSchemaVersion)};
+    return false;
+  }
+  {
+    Statement s(raw, "PRAGMA journal_mode=WAL");
+    const int step = s.Step();
+    if (step != SQLITE_ROW) return Fail(raw, step, error);
+    if (s.Text(0) != "wal") {
+      error = {ErrorKind::Open, "the log cannot be kept in write-ahead-log mode"};
+      return false;
+    }
+  }
+  // NORMAL in WAL mode: a killed program loses nothing committed; only a
+  // power cut may lose the last changes, never the file's consistency.
+  if (!Exec(raw, "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL", error)) return false;
+
+  if (version < kSchemaVersion) {
+    Transaction t(raw);
+    if (!t.Begin(error)) return false;
+    // Another program may have migrated it meanwhile.
+    if (!ReadPragmaInt(raw, "PRAGMA user_version", version, error)) return false;
+    for (std::int32_t v = version; v < kSchemaVersion; ++v) {
+      if (!Exec(raw, kMigrations[v], error)) return false;
+    }
+    if (version < kSchemaVersion) {
+      const std::string set = "PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                              "; PRAGMA application_id=" + std::to_string(kApplicationId);
+      if (!Exec(raw, set.c_str(), error)) return false;
+    }
+    if (!t.Commit(error)) return false;
+  }
+  return true;
+}
+
 constexpr const char* kObservationColumns =
     "id, date, time, observer, instrument, seeing, k, source, source_file, source_size,"
     " source_sha256, centre_x, centre_y, radius, north, east, groups, spots, north_groups,"
@@ -243,58 +308,21 @@ std::unique_ptr<Database> Database::Open(const std::string& path, Error& error) 
     return nullptr;
   }
   sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, 30000);
+  sqlite3_busy_timeout(raw, kBusyMs);
 
-  // Read the version first: a newer file is left before anything is written
-  // to it (not even the journal mode).
-  std::int32_t version = 0, application = 0, tables = 0;
-  if (!ReadPragmaInt(raw, "PRAGMA user_version", version, error) ||
-      !ReadPragmaInt(raw, "PRAGMA application_id", application, error) ||
-      !ReadPragmaInt(raw, "SELECT count(*) FROM sqlite_schema", tables, error)) {
-    return nullptr;
-  }
-  if (application != kApplicationId && (version != 0 || tables != 0)) {
-    error = {ErrorKind::NotALog, "not an observation log"};
-    return nullptr;
-  }
-  if (version > kSchemaVersion) {
-    error = {ErrorKind::Newer, "the log is of schema version " + std::to_string(version) +
-                                   ", written by a newer program; this program reads up to " +
-                                   std::to_string(kSchemaVersion)};
-    return nullptr;
-  }
-  {
-    Statement s(raw, "PRAGMA journal_mode=WAL");
-    const int step = s.Step();
-    if (step != SQLITE_ROW) {
-      Fail(raw, step, error);
+  // Another program creating or migrating the file at the same moment may
+  // hold it in ways the busy timeout does not wait for (the change to WAL
+  // mode): the steps are tried again until the timeout has passed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMs);
+  for (;;) {
+    if (Prepare(raw, error)) return db;
+    const int code = sqlite3_errcode(raw) & 0xff;
+    if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) ||
+        std::chrono::steady_clock::now() > deadline) {
       return nullptr;
     }
-    if (s.Text(0) != "wal") {
-      error = {ErrorKind::Open, "the log cannot be kept in write-ahead-log mode"};
-      return nullptr;
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // NORMAL in WAL mode: a killed program loses nothing committed; only a
-  // power cut may lose the last changes, never the file's consistency.
-  if (!Exec(raw, "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL", error)) return nullptr;
-
-  if (version < kSchemaVersion) {
-    Transaction t(raw);
-    if (!t.Begin(error)) return nullptr;
-    // Another program may have migrated it meanwhile.
-    if (!ReadPragmaInt(raw, "PRAGMA user_version", version, error)) return nullptr;
-    for (std::int32_t v = version; v < kSchemaVersion; ++v) {
-      if (!Exec(raw, kMigrations[v], error)) return nullptr;
-    }
-    if (version < kSchemaVersion) {
-      const std::string set = "PRAGMA user_version=" + std::to_string(kSchemaVersion) +
-                              "; PRAGMA application_id=" + std::to_string(kApplicationId);
-      if (!Exec(raw, set.c_str(), error)) return nullptr;
-    }
-    if (!t.Commit(error)) return nullptr;
-  }
-  return db;
 }
 
 std::int32_t Database::Version() const {
@@ -559,23 +587,19 @@ bool Database::Import(std::vector<ObservationRecord>& list, Error& error) {
   return t.Commit(error);
 }
 
-bool Database::GroupPositions(const std::string& from, const std::string& to,
-                              std::optional<std::int32_t> noaa, std::vector<GroupPosition>& out,
-                              Error& error) {
-  const char* sql =
-      noaa ? "SELECT o.id, o.date, o.time, g.number, g.noaa, g.latitude, g.longitude"
-             " FROM groups g JOIN observations o ON o.id = g.observation_id"
-             " WHERE g.noaa = ?3 AND o.date >= ?1 AND o.date <= ?2 AND g.latitude IS NOT NULL"
-             " ORDER BY o.date, o.time, o.id, g.number"
-           : "SELECT o.id, o.date, o.time, g.number, g.noaa, g.latitude, g.longitude"
-             " FROM observations o JOIN groups g ON g.observation_id = o.id"
-             " WHERE o.date >= ?1 AND o.date <= ?2 AND g.latitude IS NOT NULL"
-             " ORDER BY o.date, o.time, o.id, g.number";
-  Statement s(db_, sql);
-  if (!s.Ok()) return Fail(db_, sqlite3_errcode(db_), error);
+namespace {
+
+// The group positions of a query whose parameters are from (?1), to (?2)
+// and an optional filter (?3).
+bool ReadPositions(sqlite3* db, const char* sql, const std::string& from, const std::string& to,
+                   const std::optional<std::int32_t>& noaa, const std::string* label,
+                   std::vector<GroupPosition>& out, Error& error) {
+  Statement s(db, sql);
+  if (!s.Ok()) return Fail(db, sqlite3_errcode(db), error);
   s.Bind(1, from);
   s.Bind(2, to.empty() ? std::string("9999-99-99") : to);
   if (noaa) s.Bind(3, *noaa);
+  if (label != nullptr) s.Bind(3, *label);
   out.clear();
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) {
@@ -588,7 +612,31 @@ bool Database::GroupPositions(const std::string& from, const std::string& to,
     p.Latitude = s.Double(5);
     p.Longitude = s.OptDouble(6);
   }
-  return rc == SQLITE_DONE || Fail(db_, rc, error);
+  return rc == SQLITE_DONE || Fail(db, rc, error);
+}
+
+#define VORLA_POSITIONS_SELECT                                           \
+  "SELECT o.id, o.date, o.time, g.number, g.noaa, g.latitude, g.longitude" \
+  " FROM observations o JOIN groups g ON g.observation_id = o.id"          \
+  " WHERE o.date >= ?1 AND o.date <= ?2 AND g.latitude IS NOT NULL "
+#define VORLA_POSITIONS_ORDER " ORDER BY o.date, o.time, o.id, g.number"
+
+}  // namespace
+
+bool Database::GroupPositions(const std::string& from, const std::string& to,
+                              std::optional<std::int32_t> noaa, std::vector<GroupPosition>& out,
+                              Error& error) {
+  return ReadPositions(db_,
+                       noaa ? VORLA_POSITIONS_SELECT "AND g.noaa = ?3" VORLA_POSITIONS_ORDER
+                            : VORLA_POSITIONS_SELECT VORLA_POSITIONS_ORDER,
+                       from, to, noaa, nullptr, out, error);
+}
+
+bool Database::GroupPositionsByLabel(const std::string& from, const std::string& to,
+                                     const std::string& label, std::vector<GroupPosition>& out,
+                                     Error& error) {
+  return ReadPositions(db_, VORLA_POSITIONS_SELECT "AND g.label = ?3" VORLA_POSITIONS_ORDER, from,
+                       to, std::nullopt, &label, out, error);
 }
 
 std::string DefaultLogPath() {

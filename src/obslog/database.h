@@ -97,6 +97,11 @@ class Database {
                       std::optional<std::int32_t> noaa, std::vector<GroupPosition>& out,
                       Error& error);
 
+  // The same for the groups of one label (the observer's name of a group).
+  bool GroupPositionsByLabel(const std::string& from, const std::string& to,
+                             const std::string& label, std::vector<GroupPosition>& out,
+                             Error& error);
+
   sqlite3* Handle() { return db_; }
 
  private:

@@ -259,7 +259,10 @@ TEST(LogDatabase, FourProcessesAddingAtOnceAllSucceed) {
       if (read(go[0], &c, 1) != 0) _exit(4);  // waits for the pipe's close
       Error error;
       auto db = Database::Open(path, error);
-      if (!db) _exit(2);
+      if (!db) {
+        fprintf(stderr, "writer %d: %s\n", w, error.Message.c_str());
+        _exit(2);
+      }
       for (int i = 0; i < kEach; ++i) {
         ObservationRecord o = SampleObservation(w * 1000 + i, 2, 3);
         if (!db->Add(o, false, error)) _exit(3);
