@@ -41,6 +41,20 @@ std::optional<double> DaysOf(const std::string& date, const std::string& time) {
   return JulianDate(y, mo, d, h, mi, s) - kJd2000Midnight;
 }
 
+void DateOfDays(double days, std::int32_t& y, std::int32_t& m, std::int32_t& d) {
+  const double jd = days + kJd2000Midnight + 0.5;
+  const double z = std::floor(jd);
+  const double alpha = std::floor((z - 1867216.25) / 36524.25);
+  const double a = z + 1 + alpha - std::floor(alpha / 4);
+  const double b = a + 1524;
+  const double c = std::floor((b - 122.1) / 365.25);
+  const double dd = std::floor(365.25 * c);
+  const double e = std::floor((b - dd) / 30.6001);
+  d = static_cast<std::int32_t>(b - dd - std::floor(30.6001 * e));
+  m = static_cast<std::int32_t>(e < 14 ? e - 1 : e - 13);
+  y = static_cast<std::int32_t>(m > 2 ? c - 4716 : c - 4715);
+}
+
 double YearOfDays(double days) { return 2000.0 + days / kDaysPerYear; }
 
 std::vector<DailyWolf> WolfSeries(const std::vector<ObservationRecord>& list) {

@@ -18,6 +18,10 @@ namespace vorla::obslog {
 // ("YYYY-MM-DD", "HH:MM:SS"); nullopt when they do not read.
 std::optional<double> DaysOf(const std::string& date, const std::string& time);
 
+// The calendar date (Gregorian) of a day count of DaysOf (Meeus,
+// Astronomical Algorithms, ch. 7, the inverse conversion).
+void DateOfDays(double days, std::int32_t& y, std::int32_t& m, std::int32_t& d);
+
 // Decimal year of a day count of DaysOf (for the axes).
 double YearOfDays(double days);
 
