@@ -178,7 +178,6 @@ bool ReadCsvExport(std::string_view text, std::vector<ObservationRecord>& out,
     };
     if (kind == "observation") {
       ObservationRecord o;
-      std::optional<std::int64_t> size;
       if (!row.Required("id", o.Id) || !row.Text("date", o.Date) || !row.Text("time", o.Time) ||
           !row.Text("observer", o.Observer) || !row.Text("instrument", o.Instrument) ||
           !row.Number("seeing", o.Seeing) || !row.Required("k", o.K) ||
