@@ -18,6 +18,7 @@
 #include "cli/calculator.h"
 #include "cli/csv.h"
 #include "cli/log_exchange.h"
+#include "cli/log_sources.h"
 #include "cli/measure_rows.h"
 #include "cli/streams.h"
 #include "ephemeris/calendar.h"
@@ -211,15 +212,7 @@ std::string ReadWholeFile(const std::string& path, std::string& reason) {
   return text;
 }
 
-// A group label that is a NOAA region number (four or five digits).
-std::optional<std::int32_t> NoaaOfLabel(const std::string& label) {
-  if (label.size() < 4 || label.size() > 5) return std::nullopt;
-  const auto n = Count(label);
-  return n && *n >= 1000 ? n : std::nullopt;
-}
-
-// A saved measuring list as one observation: its points as features (their
-// positions through the program's one conversion), its groups.
+// A saved measuring list as one observation (ObservationOfMeasurement).
 bool ListObservation(const std::string& path, const std::string& directory, ObservationRecord& o,
                      std::ostream& err, int& status) {
   std::string reason;
@@ -253,79 +246,11 @@ bool ListObservation(const std::string& path, const std::string& directory, Obse
     status = kExitFailed;
     return false;
   }
-  o.Date = DateText(c.Day);
-  o.Time = TimeText(c.At);
+  ObservationOfMeasurement(c, list.State, o);
   o.Source = obslog::kSourceList;
   o.SourceFile = path;
   o.SourceSize = digest.Size;
   o.SourceSha256 = digest.Sha256;
-  o.CentreX = c.Disk.CentreX;
-  o.CentreY = c.Disk.CentreY;
-  o.Radius = c.Disk.Radius;
-  o.North = c.Orientation.NorthDeg;
-  o.East = EastText(c.Orientation.EastLeft);
-
-  // Groups by their label in order of first appearance; a point without a
-  // label is a group of its own (a lone spot is a group).
-  std::map<std::string, std::int32_t> numberOf;
-  std::vector<std::vector<std::size_t>> members;
-  for (std::size_t i = 0; i < list.State.Points.size(); ++i) {
-    const measure::MeasuredPoint& p = list.State.Points[i];
-    std::int32_t number;
-    if (p.Group.empty()) {
-      number = static_cast<std::int32_t>(members.size()) + 1;
-      members.emplace_back();
-    } else {
-      const auto [it, added] =
-          numberOf.emplace(p.Group, static_cast<std::int32_t>(members.size()) + 1);
-      if (added) members.emplace_back();
-      number = it->second;
-    }
-    members[static_cast<std::size_t>(number - 1)].push_back(i);
-    const imaging::PixelOnSun sun = MeasurePixel(c, p.X, p.Y);
-    obslog::FeatureRecord& f = o.Features.emplace_back();
-    f.Number = static_cast<std::int32_t>(i) + 1;
-    f.Group = number;
-    f.X = p.X;
-    f.Y = p.Y;
-    if (sun.OnDisk) {
-      f.Latitude = sun.Position.Latitude;
-      f.Longitude = sun.Position.Longitude;
-      f.Cmd = sun.CentralMeridianDeg;
-      f.Mu = sun.Mu;
-    }
-    f.Note = p.Note;
-  }
-  for (std::size_t g = 0; g < members.size(); ++g) {
-    obslog::GroupRecord& r = o.GroupList.emplace_back();
-    r.Number = static_cast<std::int32_t>(g) + 1;
-    const measure::MeasuredPoint& first = list.State.Points[members[g].front()];
-    r.Label = first.Group;
-    r.Noaa = NoaaOfLabel(first.Group);
-    r.Spots = static_cast<std::int32_t>(members[g].size());
-    // The centre: the mean position of its points on the disk, longitudes
-    // taken about the first one's so that 359 and 1 average to 0.
-    double lat = 0, lon = 0, cmd = 0;
-    int on = 0;
-    double ref = 0;
-    for (const std::size_t i : members[g]) {
-      const obslog::FeatureRecord& f = o.Features[i];
-      if (!f.Latitude) continue;
-      if (on == 0) ref = *f.Longitude;
-      lat += *f.Latitude;
-      lon += ref + std::remainder(*f.Longitude - ref, 360.0);
-      cmd += *f.Cmd;
-      ++on;
-    }
-    if (on > 0) {
-      r.Latitude = lat / on;
-      r.Longitude = std::fmod(lon / on + 360.0, 360.0);
-      r.Cmd = cmd / on;
-    }
-  }
-  o.Groups = static_cast<std::int32_t>(o.GroupList.size());
-  o.Spots = static_cast<std::int32_t>(o.Features.size());
-  obslog::CountHemispheres(o);
   return true;
 }
 

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the observation log stores of a measurement: the points of a
+// measuring list (saved, or as the measuring window shows them) as one
+// observation with its groups and features.
+
+#include "cli/measure_rows.h"
+#include "measure/point_list.h"
+#include "obslog/records.h"
+
+namespace vorla::cli {
+
+// The observation of the points of `state` measured with `c` (disk,
+// orientation, instant): the date and time, the disk and orientation, the
+// points as features placed on the Sun by the program's one conversion
+// (MeasurePixel); points of the same group label as one group, its centre
+// the mean of their positions (longitudes about the first one's), a label
+// of four or five digits (1000 up) as its NOAA number, a point without a
+// label a group of its own; the counts g and f and the hemispheric counts
+// from the groups' latitudes. The source fields and observer, instrument,
+// seeing and k are left as they are.
+void ObservationOfMeasurement(const MeasureContext& c, const measure::MeasureState& state,
+                              obslog::ObservationRecord& o);
+
+}  // namespace vorla::cli
