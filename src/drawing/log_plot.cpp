@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "drawing/gui_scope.h"
+#include "drawing/log_plot_image.h"
 
 namespace vorla::drawing {
 
@@ -141,6 +142,14 @@ void Paint(QPainter& painter, const obslog::Plot& p) {
 }
 
 }  // namespace
+
+QImage LogPlotImage(const obslog::Plot& plot) {
+  QImage image(plot.Width, HeightOf(plot), QImage::Format_RGB32);
+  QPainter painter(&image);
+  Paint(painter, plot);
+  painter.end();
+  return image;
+}
 
 bool WriteLogPlot(const obslog::Plot& plot, const std::string& path, std::string& error) {
   GuiScope gui;

@@ -18,6 +18,7 @@
 #include "app/disk_description.h"
 #include "gui/dialogs/about_form.h"
 #include "gui/dialogs/help_form.h"
+#include "gui/log/log_window.h"
 #include "gui/qt_accessibility.h"
 #include "gui/qt_bindings.h"
 #include "gui/qt_canvas.h"
@@ -259,6 +260,10 @@ void TVorlaWindow::BuildMenus() {
   connect(measure, &QAction::triggered, this, [this] { ChooseImagesToMeasure(); });
   // The items that open windows of their own, then Exit.
   AddSheetMenuItems(file, this, [this] { return SheetDefaultsOf(form_); });
+  QAction* log = file->addAction(QStringLiteral("Observation &Log..."));
+  log->setObjectName(QStringLiteral("ObservationLog"));
+  connect(log, &QAction::triggered, this,
+          [this] { logwin::ShowLogWindow(MeasureDefaults(), this); });
   file->addSeparator()->setObjectName(QStringLiteral("N5"));
   Item(file, form_.Exit, "Exit", "E&xit");
 

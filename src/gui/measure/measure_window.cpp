@@ -372,6 +372,7 @@ void TMeasureWindow::BuildMenus() {
   add(file, tr("&Save List"), "SaveList", QKeySequence::Save, [this] { SaveList(); });
   add(file, tr("Save List &As..."), "SaveListAs", QKeySequence::SaveAs, [this] { SaveListAs(); });
   add(file, tr("&Export Picture..."), "ExportPicture", QKeySequence(), [this] { ExportPicture(); });
+  add(file, tr("Save to &Log"), "SaveToLog", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { SaveToLog(); });
   file->addSeparator();
   add(file, tr("&Close"), "CloseWindow", QKeySequence::Close, [this] { close(); });
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
@@ -649,6 +650,12 @@ bool TMeasureWindow::LoadListFrom(const QString& path, QString& reason) {
     reason = Q(why);
     return false;
   }
+  ApplySavedList(saved);
+  listPath_ = path;
+  return true;
+}
+
+void TMeasureWindow::ApplySavedList(const SavedList& saved) {
   if (saved.HasSetup) {
     list_.Replace(saved.State);
     const QSignalBlocker a(north_), b(east_), c(when_);
@@ -665,10 +672,8 @@ bool TMeasureWindow::LoadListFrom(const QString& path, QString& reason) {
     list_.Replace(s);
   }
   list_.MarkSaved();
-  listPath_ = path;
   selected_ = -1;
   Recompute();
-  return true;
 }
 
 void TMeasureWindow::OpenList() {
