@@ -18,6 +18,7 @@
 #include "cli/calculator.h"
 #include "cli/csv.h"
 #include "cli/log_exchange.h"
+#include "cli/log_image.h"
 #include "cli/log_sources.h"
 #include "cli/measure_rows.h"
 #include "cli/streams.h"
@@ -254,8 +255,8 @@ bool ListObservation(const std::string& path, const std::string& directory, Obse
   return true;
 }
 
-int AddCommand(const Arguments& a, const std::string& directory, std::ostream& out,
-               std::ostream& err) {
+int AddCommand(const Arguments& a, const std::string& directory, const imaging::ImageIo& images,
+               std::ostream& out, std::ostream& err) {
   LogContext c;
   if (!ResolveDb(a, c, err)) return kExitUsage;
   int status = 0;
@@ -264,21 +265,33 @@ int AddCommand(const Arguments& a, const std::string& directory, std::ostream& o
     ObservationRecord& o = todo.emplace_back();
     if (!TypedObservation(a, o, err, status) || !CommonFields(a, o, err, status)) return status;
   } else {
-    for (const char* name : {"--date", "--time", "--groups", "--spots"}) {
+    for (const char* name : {"--groups", "--spots", "--north-groups", "--south-groups",
+                             "--north-spots", "--south-spots"}) {
       if (FindOption(a, name)) {
         return Usage(err, std::string(name) + " is for a typed count, not with files");
       }
     }
+    const auto* date = FindOption(a, "--date");
+    const auto* time = FindOption(a, "--time");
+    if ((date != nullptr) != (time != nullptr)) return Usage(err, "--date and --time go together");
+    if (date && !ParseDate(*date)) {
+      return Usage(err, "--date must be YYYY-MM-DD from 1601 to 9999: " + std::string(*date));
+    }
+    if (time && !ParseTime(*time)) return Usage(err, "--time must be HH:MM:SS: " + std::string(*time));
     for (const std::string_view file : a.Positional) {
       const std::string path(file);
-      if (!path.ends_with(".csv")) {
-        return Usage(err, "log add reads saved measuring lists (.csv); storing an image needs "
-                          "automatic detection, which this program does not have: " + path);
-      }
       ObservationRecord& o = todo.emplace_back();
-      if (!ListObservation(path, directory, o, err, status) ||
-          !CommonFields(a, o, err, status)) {
-        return status;
+      if (!CommonFields(a, o, err, status)) return status;
+      if (path.ends_with(".csv")) {
+        if (date != nullptr) {
+          return Usage(err, "a saved list has its own instant: --date and --time are for images");
+        }
+        if (!ListObservation(path, directory, o, err, status)) return status;
+      } else {
+        if (!images.Load) {
+          return Usage(err, "this program cannot read images: " + path);
+        }
+        if ((status = ImageObservation(path, a, directory, images, o, err)) != 0) return status;
       }
     }
   }
@@ -602,7 +615,8 @@ int PlotCommand(const Arguments& a, std::ostream& err, const LogPlotOutput& plot
 }  // namespace
 
 int RunLog(std::span<const std::string> args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& directory, const LogPlotOutput& plots) {
+           std::ostream& err, const std::string& directory, const LogPlotOutput& plots,
+           const imaging::ImageIo& images) {
   if (args.empty()) {
     return Usage(err, "log needs add, list, show, delete, export, import, report or plot");
   }
@@ -619,10 +633,11 @@ int RunLog(std::span<const std::string> args, std::istream& in, std::ostream& ou
     if (!split({"--replace"}, {"--db", "--date", "--time", "--groups", "--spots",
                                "--north-groups", "--south-groups", "--north-spots",
                                "--south-spots", "--observer", "--instrument", "--seeing",
-                               "--k"})) {
+                               "--k", "--north", "--east", "--geometry", "--centre", "--radius",
+                               "--limb", "--min-area", "--group-distance"})) {
       return Usage(err, message);
     }
-    status = AddCommand(a, directory, out, err);
+    status = AddCommand(a, directory, images, out, err);
   } else if (sub == "list") {
     if (!split({}, {"--db", "--from", "--to"})) return Usage(err, message);
     status = ListCommand(a, out, err);

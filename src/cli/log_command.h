@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "imaging/image_io.h"
 #include "obslog/plot.h"
 
 namespace vorla::cli {
@@ -27,8 +28,10 @@ struct LogPlotOutput {
 // 2 a bad command line, an input or log that cannot be read (also a log of
 // a newer program), or a plot not written; 3 the log or the output could
 // not be written (a full disk): the log is as before.
+// `images` reads the images of `log add IMAGE` (without it they are refused
+// with exit status 2).
 int RunLog(std::span<const std::string> args, std::istream& in, std::ostream& out,
            std::ostream& err, const std::string& directory = {},
-           const LogPlotOutput& plots = {});
+           const LogPlotOutput& plots = {}, const imaging::ImageIo& images = {});
 
 }  // namespace vorla::cli

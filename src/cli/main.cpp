@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
       })) {
     vorla::cli::LogPlotOutput plots;
     plots.Write = vorla::drawing::WriteLogPlot;
-    return vorla::cli::RunLog(std::span(args).subspan(1), in, out, std::cerr, {}, plots);
+    return vorla::cli::RunLog(std::span(args).subspan(1), in, out, std::cerr, {}, plots,
+                              vorla::imaging::QtImageIo());
   }
   vorla::cli::SheetOutput sheets;
   sheets.Write = vorla::drawing::WriteSheetFile;

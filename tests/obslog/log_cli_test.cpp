@@ -252,7 +252,7 @@ TEST(LogCommand, BadCommandLinesAreRefusedWithNothingStored) {
   }
   auto r = Log({"add", dir.File("sun.jpg")}, db);
   EXPECT_EQ(r.Status, 2);
-  EXPECT_NE(r.Err.find("detection"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("sun.jpg"), std::string::npos) << r.Err;  // no image reader here
   r = Log({"add", dir.File("missing.csv")}, db);
   EXPECT_EQ(r.Status, 2);
   EXPECT_NE(r.Err.find("missing.csv"), std::string::npos) << r.Err;
@@ -409,6 +409,52 @@ TEST(LogProgram, NewerLogIsRefusedUntouched) {
   EXPECT_TRUE(OneLine(r.Err)) << r.Err;
   EXPECT_NE(r.Err.find("newer"), std::string::npos) << r.Err;
   EXPECT_EQ(ReadBytes(db), before);
+}
+
+// An image: the spots detection finds, as `vorla-calc detect --summary`
+// counts them, with its features and groups; the same image again refused.
+TEST(LogProgram, ImageStoresWhatDetectionFinds) {
+  vorla::test::TempDir dir;
+  const std::string db = dir.File("log.sqlite");
+  const std::string image = std::string(VORLA_TEST_FIXTURES) + "/images/spots_jpeg75.jpg";
+  const std::vector<std::string> when = {"--date", "2014-03-29", "--time", "10:30:00"};
+  std::vector<std::string> detect = {"detect", image, "--summary"};
+  detect.insert(detect.end(), when.begin(), when.end());
+  LogRun r = RunProgram(detect, dir);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const auto summary = Rows(r.Out);
+  ASSERT_EQ(summary.size(), 2u);
+  std::vector<std::string> add = {"log", "add", image, "--db", db, "--seeing", "2"};
+  add.insert(add.end(), when.begin(), when.end());
+  r = RunProgram(add, dir);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const auto list = Rows(RunProgram({"log", "list", "--db", db}, dir).Out);
+  ASSERT_EQ(list.size(), 2u);
+  // groups, spots, wolf, k; then the hemispheres.
+  EXPECT_EQ(list[1][7], summary[1][3]);
+  EXPECT_EQ(list[1][8], summary[1][4]);
+  EXPECT_EQ(list[1][9], summary[1][5]);
+  EXPECT_EQ(std::vector<std::string>(list[1].begin() + 10, list[1].begin() + 14),
+            std::vector<std::string>(summary[1].begin() + 7, summary[1].begin() + 11));
+  obslog::Error error;
+  auto log = obslog::Database::Open(db, error);
+  ASSERT_TRUE(log);
+  obslog::ObservationRecord o;
+  ASSERT_TRUE(log->Load(1, o, error));
+  EXPECT_EQ(o.Source, obslog::kSourceImage);
+  EXPECT_EQ(o.SourceSize, static_cast<std::int64_t>(ReadBytes(image).size()));
+  EXPECT_EQ(static_cast<std::int32_t>(o.GroupList.size()), o.Groups);
+  EXPECT_FALSE(o.Features.empty());
+  for (const auto& g : o.GroupList) EXPECT_FALSE(g.Class.empty());
+  log.reset();
+
+  r = RunProgram(add, dir);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(OneLine(r.Err)) << r.Err;
+  // Without an instant the log cannot date it.
+  r = RunProgram({"log", "add", image, "--db", db}, dir);
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_TRUE(OneLine(r.Err)) << r.Err;
 }
 
 TEST(LogProgram, DefaultLogUnderXdgDataHomeAndThePictures) {
