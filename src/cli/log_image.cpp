@@ -7,20 +7,13 @@
 
 #include "cli/calculator.h"
 #include "cli/image_source.h"
+#include "cli/log_sources.h"
 #include "cli/measure_rows.h"
 #include "cli/streams.h"
 #include "detection/spot_detection.h"
 #include "obslog/file_hash.h"
 
 namespace vorla::cli {
-
-namespace {
-
-std::optional<double> Known(bool have, double v) {
-  return have && v != kNoResult ? std::optional<double>(v) : std::nullopt;
-}
-
-}  // namespace
 
 int ImageObservation(const std::string& path, const Arguments& a, const std::string& directory,
                      const imaging::ImageIo& io, obslog::ObservationRecord& o,
@@ -114,43 +107,7 @@ int ImageObservation(const std::string& path, const Arguments& a, const std::str
   o.Radius = g.Disk.Radius;
   o.North = in.Orientation.NorthDeg;
   o.East = EastText(in.Orientation.EastLeft);
-  o.GroupList.clear();
-  o.Features.clear();
-  for (const detection::SpotGroup& grp : r.Groups) {
-    obslog::GroupRecord& rec = o.GroupList.emplace_back();
-    rec.Number = grp.Number;
-    if (grp.Noaa != 0) rec.Noaa = grp.Noaa;
-    rec.Class = grp.Class;
-    rec.Latitude = Known(r.HavePositions, grp.Latitude);
-    rec.Longitude = Known(r.HavePositions, grp.Longitude);
-    rec.Cmd = Known(r.HavePositions, grp.Cmd);
-    rec.Area = grp.AreaMsh;
-    rec.Spots = grp.Spots;
-  }
-  for (const detection::DetectedFeature& f : r.Features) {
-    obslog::FeatureRecord& rec = o.Features.emplace_back();
-    rec.Number = f.Feature;
-    rec.Group = f.Group;
-    rec.X = f.XPx;
-    rec.Y = f.YPx;
-    rec.Latitude = Known(r.HavePositions, f.Latitude);
-    rec.Longitude = Known(r.HavePositions, f.Longitude);
-    rec.Cmd = Known(r.HavePositions, f.Cmd);
-    rec.Mu = f.Mu;
-    rec.Area = f.AreaMsh;
-    rec.Umbrae = f.Umbrae;
-    if (f.Manual) rec.Note = "added by hand";
-  }
-  o.Groups = r.Counts.Groups;
-  o.Spots = r.Counts.Spots;
-  if (r.Counts.Hemispheres) {
-    o.NorthGroups = r.Counts.NorthGroups;
-    o.SouthGroups = r.Counts.SouthGroups;
-    o.NorthSpots = r.Counts.NorthSpots;
-    o.SouthSpots = r.Counts.SouthSpots;
-  } else {
-    obslog::CountHemispheres(o);
-  }
+  ObservationOfDetection(r, o);
   return 0;
 }
 

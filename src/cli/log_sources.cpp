@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "solar/heliographic.h"
 
 namespace vorla::cli {
 
@@ -21,7 +22,52 @@ std::optional<std::int32_t> NoaaOfLabel(const std::string& label) {
   return n;
 }
 
+std::optional<double> Known(bool have, double v) {
+  return have && v != kNoResult ? std::optional<double>(v) : std::nullopt;
+}
+
 }  // namespace
+
+void ObservationOfDetection(const detection::DetectionResult& r, obslog::ObservationRecord& o) {
+  o.K = r.Counts.K;
+  o.GroupList.clear();
+  o.Features.clear();
+  for (const detection::SpotGroup& grp : r.Groups) {
+    obslog::GroupRecord& rec = o.GroupList.emplace_back();
+    rec.Number = grp.Number;
+    if (grp.Noaa != 0) rec.Noaa = grp.Noaa;
+    rec.Class = grp.Class;
+    rec.Latitude = Known(r.HavePositions, grp.Latitude);
+    rec.Longitude = Known(r.HavePositions, grp.Longitude);
+    rec.Cmd = Known(r.HavePositions, grp.Cmd);
+    rec.Area = grp.AreaMsh;
+    rec.Spots = grp.Spots;
+  }
+  for (const detection::DetectedFeature& f : r.Features) {
+    obslog::FeatureRecord& rec = o.Features.emplace_back();
+    rec.Number = f.Feature;
+    rec.Group = f.Group;
+    rec.X = f.XPx;
+    rec.Y = f.YPx;
+    rec.Latitude = Known(r.HavePositions, f.Latitude);
+    rec.Longitude = Known(r.HavePositions, f.Longitude);
+    rec.Cmd = Known(r.HavePositions, f.Cmd);
+    rec.Mu = f.Mu;
+    rec.Area = f.AreaMsh;
+    rec.Umbrae = f.Umbrae;
+    if (f.Manual) rec.Note = "added by hand";
+  }
+  o.Groups = r.Counts.Groups;
+  o.Spots = r.Counts.Spots;
+  if (r.Counts.Hemispheres) {
+    o.NorthGroups = r.Counts.NorthGroups;
+    o.SouthGroups = r.Counts.SouthGroups;
+    o.NorthSpots = r.Counts.NorthSpots;
+    o.SouthSpots = r.Counts.SouthSpots;
+  } else {
+    obslog::CountHemispheres(o);
+  }
+}
 
 void ObservationOfMeasurement(const MeasureContext& c, const measure::MeasureState& state,
                               obslog::ObservationRecord& o) {

@@ -5,6 +5,7 @@
 // observation with its groups and features.
 
 #include "cli/measure_rows.h"
+#include "detection/spot_detection.h"
 #include "measure/point_list.h"
 #include "obslog/records.h"
 
@@ -21,5 +22,11 @@ namespace vorla::cli {
 // seeing and k are left as they are.
 void ObservationOfMeasurement(const MeasureContext& c, const measure::MeasureState& state,
                               obslog::ObservationRecord& o);
+
+// The features, groups (their classes and NOAA numbers), counts and k of a
+// detection, as found or as reviewed by the user, into `o`; positions left
+// unknown where the detection has none. The instant, disk, orientation and
+// source are left as they are.
+void ObservationOfDetection(const detection::DetectionResult& r, obslog::ObservationRecord& o);
 
 }  // namespace vorla::cli

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 
 #include "cli/log_sources.h"
+#include "gui/measure/find_spots.h"
 #include "gui/measure/measure_window.h"
 #include "obslog/database.h"
 #include "obslog/file_hash.h"
@@ -21,6 +22,11 @@ TMeasureWindow::LogResult TMeasureWindow::SaveToLogFile(const QString& logPath, 
   }
   obslog::ObservationRecord o;
   cli::ObservationOfMeasurement(context_, list_.State(), o);
+  // After Find Spots: the spots as the panel shows them, with the user's
+  // corrections, instead of the clicked points.
+  if (spots_ != nullptr && spots_->Review().Result().Ok) {
+    cli::ObservationOfDetection(spots_->Review().Result(), o);
+  }
   o.Source = obslog::kSourceImage;
   o.SourceFile = QFileInfo(path_).absoluteFilePath().toStdString();
   obslog::FileDigest digest;
