@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "gui/log/log_window.h"
+#include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
 #include "gui/qt_main_window.h"
@@ -151,6 +152,37 @@ TEST_F(LogWindowTest, LogWindowListsDrawsOpensAndDeletes) {
   EXPECT_TRUE(All().empty());
   log->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// After Find Spots, Save to Log stores the spots as the panel has them,
+// with the user's corrections.
+TEST(LogSaveSpots, StoresTheReviewedDetection) {
+  test::TempDir dir;
+  const auto opened = measure::OpenMeasureWindows(
+      {QString::fromStdString(std::string(VORLA_TEST_FIXTURES) + "/images/spots_jpeg75.jpg")},
+      Defaults(dir), nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  measure::TMeasureWindow* w = opened[0];
+  w->FindSpots();
+  ASSERT_NE(w->SpotsPanel(), nullptr);
+  const detection::DetectionResult& found = w->SpotsPanel()->Review().Result();
+  ASSERT_TRUE(found.Ok);
+  ASSERT_GE(found.Features.size(), 2u);
+  const QString log = QString::fromStdString(dir.File("log.sqlite"));
+  QString message;
+  ASSERT_EQ(w->SaveToLogFile(log, false, message), measure::TMeasureWindow::LogResult::Saved)
+      << message.toStdString();
+  obslog::Error error;
+  auto db = obslog::Database::Open(log.toStdString(), error);
+  ASSERT_TRUE(db);
+  obslog::ObservationRecord o;
+  ASSERT_TRUE(db->Load(1, o, error));
+  EXPECT_EQ(o.Groups, found.Counts.Groups);
+  EXPECT_EQ(o.Spots, found.Counts.Spots);
+  EXPECT_EQ(o.Features.size(), found.Features.size());
+  ASSERT_EQ(o.GroupList.size(), found.Groups.size());
+  EXPECT_EQ(o.GroupList[0].Class, found.Groups[0].Class);
+  Close(w);
 }
 
 TEST(LogMenu, MainWindowHasObservationLogItem) {
