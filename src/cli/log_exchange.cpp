@@ -160,6 +160,10 @@ bool ReadCsvExport(std::string_view text, std::vector<ObservationRecord>& out,
     const std::string where = "line " + std::to_string(reader.Line()) + ": ";
     if (fields.empty()) continue;
     const std::string kind = fields[0];
+    if (headers.empty() && kind != "#observation") {
+      reason = where + "not an export of an observation log (no #observation header row)";
+      return false;
+    }
     if (!kind.empty() && kind[0] == '#') {
       auto& columns = headers[kind.substr(1)];
       columns.clear();
@@ -168,7 +172,7 @@ bool ReadCsvExport(std::string_view text, std::vector<ObservationRecord>& out,
     }
     const auto header = headers.find(kind);
     if (header == headers.end()) {
-      reason = where + "a record \"" + kind + "\" before its header row";
+      reason = where + "a record of a kind without its header row";
       return false;
     }
     Row row(fields, header->second);
@@ -231,7 +235,7 @@ bool ReadCsvExport(std::string_view text, std::vector<ObservationRecord>& out,
         o.Features.push_back(std::move(f));
       }
     } else {
-      reason = where + "unknown record \"" + kind + "\"";
+      reason = where + "a record of an unknown kind (observation, group or feature)";
       return false;
     }
   }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -261,6 +263,12 @@ TEST(LogCommand, BadCommandLinesAreRefusedWithNothingStored) {
   EXPECT_EQ(Log({"report", "2024-01", "--format", "xml"}, db).Status, 2);
   EXPECT_EQ(Log({"export"}, db).Status, 2);
   EXPECT_EQ(Log({"import"}, db, "#observation,id\nobservation,x\n").Status, 2);
+  EXPECT_EQ(Log({"import"}, db, "date,groups\n2024-01-01,3\n").Status, 2);
+  EXPECT_EQ(Log({"import"}, db, "{\"format\": \"other\"}").Status, 2);
+  EXPECT_EQ(Log({"import"}, db, "{\"format\": \"vorla-observation-log\", \"schema\": 1, "
+                              "\"observations\": [{\"id\": 1}]}")
+                .Status,
+            2);
   EXPECT_EQ(Log({"frobnicate"}, db).Status, 2);
   EXPECT_EQ(Rows(Log({"list"}, db).Out).size(), 1u);
 }
@@ -320,6 +328,29 @@ TEST(LogCommand, MonthlyReportOfAHandComputedMonth) {
   EXPECT_NE(r.Out.find("Observing days: 3\nMonthly means:  R 35.3   g 2.67   f 14.0\n"),
             std::string::npos)
       << r.Out;
+}
+
+// The real files of /work/shared/data (an SDO/HMI JPEG 2000 image, NOAA
+// SRS texts), when that folder is there, are no exports: each import is
+// refused with one line naming the file, and nothing is stored.
+TEST(LogCommand, RealDataFilesAreRefusedByImport) {
+  // VORLA_SHARED_DATA in the environment points elsewhere (a worktree).
+  const char* env = std::getenv("VORLA_SHARED_DATA");
+  const std::filesystem::path data = env != nullptr ? env : VORLA_SHARED_DATA;
+  if (!std::filesystem::is_directory(data)) GTEST_SKIP() << "no " << data;
+  vorla::test::TempDir dir;
+  const std::string db = dir.File("log.sqlite");
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(data)) {
+    if (!e.is_regular_file()) continue;
+    ++files;
+    const LogRun r = Log({"import", e.path().string()}, db);
+    EXPECT_EQ(r.Status, 2) << e.path();
+    EXPECT_TRUE(OneLine(r.Err)) << r.Err;
+    EXPECT_NE(r.Err.find(e.path().string()), std::string::npos) << r.Err;
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_EQ(Rows(Log({"list"}, db).Out).size(), 1u);
 }
 
 // The real program with its standard output and error in files; `limit`
