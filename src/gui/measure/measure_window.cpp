@@ -36,6 +36,7 @@
 #include <cstring>
 
 #include "app/display_text.h"
+#include "cli/arguments.h"
 #include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
 #include "imaging/pixel_to_sun.h"
@@ -523,7 +524,9 @@ void TMeasureWindow::FindSpots() {
   in.Orientation = context_.Orientation;
   in.HaveInstant = instantOk_;
   in.Sun = context_.Instant.Sun;
-  spots_->Find(in, detection::DetectionOptions{});
+  spots_->Find(in, detection::DetectionOptions{}, QFileInfo(path_).fileName().toStdString(),
+               instantOk_ ? cli::DateText(context_.Day) : std::string(),
+               instantOk_ ? cli::TimeText(context_.At) : std::string());
 }
 
 void TMeasureWindow::UpdateActions() {
