@@ -14,6 +14,7 @@
 
 #include "cli/spot_rows.h"
 #include "gui/measure/find_spots.h"
+#include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
 #include "test_dir.h"
 
@@ -119,6 +120,16 @@ TEST_F(FindSpotsTest, FindDeleteMergeUndoWithTheCountsAtEachStep) {
 
   // The group cell moves a feature: into group 1.
   table->item(1, kSpotGroup)->setText(QStringLiteral("1"));
+  EXPECT_EQ(Counts(), QStringLiteral("g 1  f 2  R 12"));
+
+  // A missed spot: a point clicked on the image, then Add Points. Far from
+  // the others, it makes a group of its own.
+  const QPointF at = window_->Canvas()->ScreenOfPixel(150, 230);
+  QTest::mouseClick(window_->Canvas(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  ASSERT_EQ(window_->List().Count(), 1);
+  QTest::mouseClick(Button("AddSpotPoints"), Qt::LeftButton);
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 3  R 23"));
+  QTest::mouseClick(Button("UndoSpots"), Qt::LeftButton);
   EXPECT_EQ(Counts(), QStringLiteral("g 1  f 2  R 12"));
 }
 

@@ -92,6 +92,10 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   };
   button(tr("Delete"), "DeleteSpot", tr("Delete the selected features"),
          [this] { DeleteSelected(); });
+  button(tr("Add Points"), "AddSpotPoints",
+         tr("Add the selected measured points (click a missed spot on the image first) as "
+            "spots of one umbra each"),
+         [this] { AddPoints(); });
   button(tr("Merge Groups"), "MergeGroups", tr("Join the groups of the selected features into one"),
          [this] { MergeSelectedGroups(); });
   button(tr("Save..."), "SaveSpots", tr("Save the list as vorla-calc detect's CSV"),
@@ -207,6 +211,15 @@ void TFindSpotsPanel::DeleteSelected() {
     review_.DeleteFeature(static_cast<std::size_t>(*it));
   }
   table_->clearSelection();
+  Refresh();
+  emit Changed();
+}
+
+void TFindSpotsPanel::AddPoints() {
+  if (!pointSource_) return;
+  bool any = false;
+  for (const QPointF& p : pointSource_()) any = review_.AddPoint(p.x(), p.y()) || any;
+  if (!any) return;
   Refresh();
   emit Changed();
 }

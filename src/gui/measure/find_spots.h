@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "detection/spot_review.h"
 
@@ -45,7 +46,15 @@ class TFindSpotsPanel : public QDockWidget {
   // "g 2  f 5  R 25  (N 1/3, S 1/2)" as the panel shows it.
   QString CountsText() const;
 
+  // Where Add Points takes its pixels from: the window's measured points
+  // (the selected ones, else the last), clicked on the missed spots.
+  void SetPointSource(std::function<std::vector<QPointF>()> source) {
+    pointSource_ = std::move(source);
+  }
+
   // The review's steps, as the buttons do them.
+  // Adds the source's points as plain spots (one undo step each).
+  void AddPoints();
   void DeleteSelected();
   // Joins the groups of the selected rows into the first of them.
   void MergeSelectedGroups();
@@ -66,6 +75,7 @@ class TFindSpotsPanel : public QDockWidget {
 
   detection::SpotReview review_;
   std::string file_, date_, time_;
+  std::function<std::vector<QPointF>()> pointSource_;
   QLabel* counts_ = nullptr;
   QTableWidget* table_ = nullptr;
   QDoubleSpinBox* k_ = nullptr;

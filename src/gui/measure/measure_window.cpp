@@ -516,6 +516,17 @@ void TMeasureWindow::FindSpots() {
     spots_ = new TFindSpotsPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, spots_);
     connect(spots_, &TFindSpotsPanel::Changed, this, [this] { RefreshList(); });
+    spots_->SetPointSource([this] {
+      std::vector<QPointF> points;
+      for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
+        const MeasuredPoint& p = list_.At(i.row());
+        points.emplace_back(p.X, p.Y);
+      }
+      if (points.empty() && list_.Count() > 0) {
+        points.emplace_back(list_.At(list_.Count() - 1).X, list_.At(list_.Count() - 1).Y);
+      }
+      return points;
+    });
   }
   spots_->show();
   detection::DetectionInput in;
