@@ -36,6 +36,7 @@
 #include <cstring>
 
 #include "app/display_text.h"
+#include "cli/arguments.h"
 #include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
 #include "imaging/pixel_to_sun.h"
@@ -516,6 +517,17 @@ void TMeasureWindow::FindSpots() {
     spots_ = new TFindSpotsPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, spots_);
     connect(spots_, &TFindSpotsPanel::Changed, this, [this] { RefreshList(); });
+    spots_->SetPointSource([this] {
+      std::vector<QPointF> points;
+      for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
+        const MeasuredPoint& p = list_.At(i.row());
+        points.emplace_back(p.X, p.Y);
+      }
+      if (points.empty() && list_.Count() > 0) {
+        points.emplace_back(list_.At(list_.Count() - 1).X, list_.At(list_.Count() - 1).Y);
+      }
+      return points;
+    });
   }
   spots_->show();
   detection::DetectionInput in;
@@ -524,7 +536,9 @@ void TMeasureWindow::FindSpots() {
   in.Orientation = context_.Orientation;
   in.HaveInstant = instantOk_;
   in.Sun = context_.Instant.Sun;
-  spots_->Find(in, detection::DetectionOptions{});
+  spots_->Find(in, detection::DetectionOptions{}, QFileInfo(path_).fileName().toStdString(),
+               instantOk_ ? cli::DateText(context_.Day) : std::string(),
+               instantOk_ ? cli::TimeText(context_.At) : std::string());
 }
 
 void TMeasureWindow::UpdateActions() {
