@@ -18,6 +18,7 @@
 #include "cli/calculator.h"
 #include "cli/csv.h"
 #include "cli/image_commands.h"
+#include "cli/regions_command.h"
 #include "cli/session.h"
 #include "cli/streams.h"
 #include "grid/sheet.h"
@@ -66,6 +67,9 @@ constexpr const char* kHelp =
     "       [--observer NAME] [--instrument NAME] --output FILE.pdf|FILE.svg\n"
     "                              the overlay grid of the instant (--blank: the\n"
     "                              drawing blank) at true size on one page\n"
+    "  regions SRSFILE... [--at DATE TIME]\n"
+    "                              the regions of NOAA Solar Region Summaries,\n"
+    "                              and their central-meridian distance at --at\n"
     "\n"
     "DATE is YYYY-MM-DD, TIME HH:MM:SS UT (params: 00:00:00 when left out).\n"
     "X and Y are millimetres from the disk centre, x right, y up. D is the disk\n"
@@ -90,6 +94,11 @@ constexpr const char* kHelp =
     "the blank; --back mirrors the overlay's page for printing on the back of\n"
     "the film. The page is A4 or Letter (default: the locale's paper). The file\n"
     "is written whole or not at all; print it at 100 % (actual size).\n"
+    "regions: one row per region of sections I (with sunspots), IA (plages) and\n"
+    "II (due to return); locations are valid at 00:00 UT of the issue date;\n"
+    "latitude north and cmd (central-meridian distance) west positive, degrees.\n"
+    "--at carries them by the spots' differential rotation (Newton and Nunn\n"
+    "1951) to that instant; visible is 0 behind the limb.\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
@@ -378,6 +387,7 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
     }
     return GridCommand(a, err, directory, sheets);
   }
+  if (command == "regions") return RegionsCommand(rest, out, err, directory);
   if (command == "session") {
     if (!SplitArguments(rest, {}, {"--today"}, a, message)) return Usage(err, message);
     SessionOptions options;

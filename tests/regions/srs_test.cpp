@@ -54,41 +54,42 @@ constexpr auto IA = SrsSection::Plage;
 constexpr auto II = SrsSection::Returning;
 constexpr std::nullopt_t no = std::nullopt;
 
-// Reference values: the fixtures' own text, read by eye.
+// Reference values: the fixtures' own text, read by eye. Their Lo is the
+// location's CMD plus the program's L0 of the valid instant, rounded.
 const std::vector<FileCase>& Cases() {
   static const std::vector<FileCase> cases = {
       // Upper case of the 1990s: three-digit spot counts, a comment column in
       // IA, "NONE" in II, stray text after the tables.
       {"19980312SRS.txt", 1998, 3, 12, 0, 30, false, "1998-03-12 00:00:00",
-       {{I, 8170, -24, 67, 301, 120, "CAO", 6, 7, "BETA"},
-        {I, 8171, 21, -3, 231, 450, "EKI", 14, 31, "BETA-GAMMA"},
-        {I, 8173, -18, -40, 194, 10, "AXX", 1, 1, "ALPHA"},
-        {IA, 8166, 29, 88, 322, no, "", no, no, ""},
-        {IA, 8172, -30, -12, 222, no, "", no, no, ""}}},
+       {{I, 8170, -24, 67, 148, 120, "CAO", 6, 7, "BETA"},
+        {I, 8171, 21, -3, 78, 450, "EKI", 14, 31, "BETA-GAMMA"},
+        {I, 8173, -18, -40, 41, 10, "AXX", 1, 1, "ALPHA"},
+        {IA, 8166, 29, 88, 169, no, "", no, no, ""},
+        {IA, 8172, -30, -12, 69, no, "", no, no, ""}}},
       // 2000: "NONE" in IA, "III. COMMENTS" with region-like text after it.
       {"20000915SRS.txt", 2000, 9, 15, 0, 30, false, "2000-09-15 00:00:00",
-       {{I, 9160, 14, 5, 130, 630, "FKI", 17, 42, "BETA-GAMMA-DELTA"},
-        {I, 9162, -9, -61, 64, 90, "DSO", 6, 5, "BETA"},
-        {II, 9128, -17, no, 31, no, "", no, no, ""},
-        {II, 9131, 22, no, 12, no, "", no, no, ""}}},
+       {{I, 9160, 14, 5, 206, 630, "FKI", 17, 42, "BETA-GAMMA-DELTA"},
+        {I, 9162, -9, -61, 140, 90, "DSO", 6, 5, "BETA"},
+        {II, 9128, -17, no, 81, no, "", no, no, ""},
+        {II, 9131, 22, no, 96, no, "", no, no, ""}}},
       // After the wrap of 2002 June 14: 9998 and 9980 stay, 0003 is 10003.
       {"20020701SRS.txt", 2002, 7, 1, 0, 30, false, "2002-07-01 00:00:00",
-       {{I, 9998, -15, 89, 160, 40, "Hsx", 2, 1, "Alpha"},
-        {I, 10003, 8, 30, 101, 260, "Dai", 11, 18, "Beta"},
-        {I, 10021, -20, -75, 356, 110, "Hkx", 3, 2, "Alpha"},
-        {IA, 10019, 11, -22, 49, no, "", no, no, ""},
-        {II, 9980, -12, no, 1, no, "", no, no, ""},
-        {II, 10002, 6, no, 347, no, "", no, no, ""}}},
+       {{I, 9998, -15, 89, 300, 40, "Hsx", 2, 1, "Alpha"},
+        {I, 10003, 8, 30, 241, 260, "Dai", 11, 18, "Beta"},
+        {I, 10021, -20, -75, 136, 110, "Hkx", 3, 2, "Alpha"},
+        {IA, 10019, 11, -22, 189, no, "", no, no, ""},
+        {II, 9980, -12, no, 86, no, "", no, no, ""},
+        {II, 10002, 6, no, 111, no, "", no, no, ""}}},
       // A corrected copy: the ":Issued:" time (00:46) wins over the number
       // line's (00:30); "None" in IA.
       {"20120305SRS.txt", 2012, 3, 5, 0, 46, true, "2012-03-05 00:00:00",
-       {{I, 11428, -17, 47, 255, 90, "Dso", 6, 9, "Beta"},
-        {I, 11429, 18, -33, 175, 1270, "Ekc", 16, 36, "Beta-Gamma-Delta"},
-        {II, 11418, 23, no, 112, no, "", no, no, ""}}},
+       {{I, 11428, -17, 47, 42, 90, "Dso", 6, 9, "Beta"},
+        {I, 11429, 18, -33, 322, 1270, "Ekc", 16, 36, "Beta-Gamma-Delta"},
+        {II, 11418, 23, no, 225, no, "", no, no, ""}}},
       // New Year: valid at 31/2400Z of December; CR LF line ends.
       {"20160101SRS.txt", 2016, 1, 1, 0, 30, false, "2016-01-01 00:00:00",
-       {{I, 12473, -21, 12, 66, 350, "Ekc", 13, 18, "Beta-Gamma"},
-        {IA, 12470, 5, 71, 125, no, "", no, no, ""}}},
+       {{I, 12473, -21, 12, 286, 350, "Ekc", 13, 18, "Beta-Gamma"},
+        {IA, 12470, 5, 71, 345, no, "", no, no, ""}}},
   };
   return cases;
 }
