@@ -60,11 +60,13 @@ constexpr const char* kHelp =
     "  measure IMAGE --at X,Y [--at X,Y ...] [--date DATE --time TIME]\n"
     "          [--north DEG] [--east left|right] [--geometry fit|header]\n"
     "          [--limb X,Y ...] [--centre X,Y --radius R] [--overlay OUT.png]\n"
+    "          [--regions SRSFILE [--tolerance DEG]]\n"
     "                              heliographic latitude, longitude, central-\n"
     "                              meridian distance and mu of image pixels\n"
     "  grid DATE TIME [--disk D] [--flip] [--mirror] [--step N] [--blank]\n"
     "       [--page a4|letter] [--carrington] [--equator] [--back]\n"
-    "       [--observer NAME] [--instrument NAME] --output FILE.pdf|FILE.svg\n"
+    "       [--observer NAME] [--instrument NAME] [--regions SRSFILE]\n"
+    "       --output FILE.pdf|FILE.svg\n"
     "                              the overlay grid of the instant (--blank: the\n"
     "                              drawing blank) at true size on one page\n"
     "  regions SRSFILE... [--at DATE TIME]\n"
@@ -87,13 +89,17 @@ constexpr const char* kHelp =
     "--east: east left (a direct image, the default) or right (projected or\n"
     "mirrored) of north as seen with north up. DATE and TIME default to the\n"
     "FITS header's DATE-OBS. --overlay writes a PNG of the image with the limb,\n"
-    "the centre, the heliographic grid and the points drawn on it.\n"
+    "the centre, the heliographic grid and the points drawn on it. measure\n"
+    "--regions draws the NOAA regions of a Solar Region Summary at the image's\n"
+    "instant and adds a column noaa: the number of the region nearest to each\n"
+    "point within DEG heliographic degrees (default 5).\n"
     "grid: lines of latitude and longitude every N degrees (5, 10 or 15; default\n"
     "10), the longitude lines labelled by central-meridian distance and with\n"
     "--carrington by Carrington longitude too; --equator draws the equator on\n"
     "the blank; --back mirrors the overlay's page for printing on the back of\n"
     "the film. The page is A4 or Letter (default: the locale's paper). The file\n"
-    "is written whole or not at all; print it at 100 % (actual size).\n"
+    "is written whole or not at all; print it at 100 % (actual size). --regions\n"
+    "marks the NOAA regions of a Solar Region Summary at the sheet's instant.\n"
     "regions: one row per region of sections I (with sunspots), IA (plages) and\n"
     "II (due to return); locations are valid at 00:00 UT of the issue date;\n"
     "latitude north and cmd (central-meridian distance) west positive, degrees.\n"
@@ -294,6 +300,12 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   if (const std::string_view* name = FindOption(a, "--observer")) request.Observer = *name;
   if (const std::string_view* name = FindOption(a, "--instrument")) request.Instrument = *name;
 
+  std::optional<regions::SrsReport> summary;
+  if (const std::string_view* srs = FindOption(a, "--regions")) {
+    summary.emplace();
+    if (!LoadRegionsOption(std::string(*srs), "grid", *summary, err)) return kExitUsage;
+  }
+
   YearCache cache(directory);
   InstantResult r;
   if (const char* error = ComputeInstant(cache, *date, *time, r)) {
@@ -312,6 +324,7 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   SheetLayout sheet;
   std::string error;
   if (!LayOutSheet(request, sheet, error)) return Usage(err, error);
+  if (summary) MarkRegionsOnSheet(*summary, request, sheet);
   if (!sheets.Write) {
     err << "vorla-calc: grid: this program cannot draw files\n";
     return 2;
@@ -381,7 +394,9 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
   if (command == "grid") {
     if (!SplitArguments(
             rest, {"--flip", "--mirror", "--blank", "--carrington", "--equator", "--back"},
-            {"--disk", "--step", "--page", "--output", "--observer", "--instrument"}, a,
+            {"--disk", "--step", "--page", "--output", "--observer", "--instrument",
+             "--regions"},
+            a,
             message)) {
       return Usage(err, message);
     }

@@ -30,6 +30,17 @@ bool LoadRegionsOption(const std::string& path, const char* command, regions::Sr
   return false;
 }
 
+void MarkRegionsOnSheet(const regions::SrsReport& report, const SheetRequest& request,
+                        SheetLayout& sheet) {
+  const double jd = JulianDate(request.Year, request.Month, request.Day, request.Hour,
+                               request.Minute, request.Second);
+  std::vector<regions::RegionAtInstant> at;
+  regions::RegionsAtInstant(report, jd, request.Sun, sheet.Orientation, at);
+  for (const regions::RegionAtInstant& r : at) {
+    if (r.Visible) sheet.Marks.push_back({r.Point, std::to_string(r.Number)});
+  }
+}
+
 int RegionsCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                    const std::string& directory) {
   std::vector<std::string> files;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/sheet.h"
 #include "regions/rotation.h"
 #include "regions/srs.h"
 
@@ -32,5 +33,11 @@ int RegionsCommand(std::span<const std::string> args, std::ostream& out, std::os
 // error "vorla-calc: COMMAND: PATH:LINE: ..." on `err` when it cannot.
 bool LoadRegionsOption(const std::string& path, const char* command, regions::SrsReport& out,
                        std::ostream& err);
+
+// The regions of `report` on the visible hemisphere at the sheet's instant
+// (RegionsAtInstant with the request's date, time and parameters and the
+// sheet's orientation), as numbered marks of the sheet.
+void MarkRegionsOnSheet(const regions::SrsReport& report, const SheetRequest& request,
+                        SheetLayout& sheet);
 
 }  // namespace vorla::cli

@@ -24,6 +24,12 @@ struct LoadedImage {
 // An overlay picture: the image with the limb circle and its centre, the
 // heliographic grid when the instant and orientation are known, the limb
 // points a fit used and the measured points.
+// A numbered mark of an overlay: a NOAA region at the image's instant.
+struct OverlayMark {
+  Point2 At;  // pixel
+  std::string Text;
+};
+
 struct OverlayRequest {
   const ImageBuffer* Image = nullptr;
   Circle Disk;
@@ -32,6 +38,7 @@ struct OverlayRequest {
   SolarParameters Sun;
   std::vector<Point2> LimbPoints;
   std::vector<Point2> Points;
+  std::vector<OverlayMark> Marks;
 };
 
 // Reading image files and writing overlay pictures, supplied by the layer

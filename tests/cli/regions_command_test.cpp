@@ -104,5 +104,55 @@ TEST(RegionsCommand, ErrorsNameTheFileAndLineAndWriteNoRows) {
   }
 }
 
+// measure --regions over the generated image whose spots the summary
+// 20140329SRS.txt was written for (its locations are those of the spots at
+// 10:30 carried back to 00:00 by the rotation law, rounded to degrees).
+TEST(RegionsCommand, MeasureNamesThePointsAndDrawsTheRegions) {
+  const ScratchDir dir;
+  const std::string image = VORLA_TEST_FIXTURES "/images/spots_jpeg75.jpg";
+  const std::vector<std::string> base = {"measure", image,        "--date",    "2014-03-29",
+                                         "--time",  "10:30:00",   "--at",      "152.5,92",
+                                         "--at",    "77,119.5",   "--at",      "171.5,170",
+                                         "--at",    "100,100",    "--regions", kSrs + "20140329SRS.txt"};
+  std::vector<std::string> args = base;
+  args.insert(args.end(), {"--overlay", "o.png"});
+  const CliRun r = RunExecutable(args, dir.Str());
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const Csv csv = ParseCsv(r.Out);
+  ASSERT_EQ(csv.Rows.size(), 4u);
+  EXPECT_EQ(csv.Header.back(), "noaa");
+  EXPECT_EQ(csv.At(0, "noaa"), "12017");
+  EXPECT_EQ(csv.At(1, "noaa"), "12018");
+  EXPECT_EQ(csv.At(2, "noaa"), "12020");
+  EXPECT_EQ(csv.At(3, "noaa"), "");  // no region within 5 degrees
+  EXPECT_GT(ReadFile(dir.Dir() / "o.png").size(), 100u);
+
+  // Rounding to whole degrees keeps every spot more than 0.1 degree from
+  // its region's location.
+  args = base;
+  args.insert(args.end(), {"--tolerance", "0.1"});
+  const Csv tight = ParseCsv(RunExecutable(args, dir.Str()).Out);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(tight.At(i, "noaa"), "") << i;
+
+  // Without --regions the columns are measure's own.
+  const CliRun plain = RunExecutable(std::vector<std::string>(base.begin(), base.end() - 2),
+                                     dir.Str());
+  EXPECT_EQ(ParseCsv(plain.Out).Header.back(), "long_text");
+
+  for (const char* bad : {"0", "-1", "91", "x"}) {
+    args = base;
+    args.insert(args.end(), {"--tolerance", bad});
+    const CliRun b = RunExecutable(args, dir.Str());
+    EXPECT_EQ(b.Status, 2) << bad;
+    EXPECT_NE(b.Err.find("--tolerance must be"), std::string::npos) << b.Err;
+  }
+  args = base;
+  args.back() = "missing.txt";
+  const CliRun missing = RunExecutable(args, dir.Str());
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_EQ(missing.Err,
+            "vorla-calc: measure: missing.txt: cannot be read (no such regular file)\n");
+}
+
 }  // namespace
 }  // namespace vorla::cli::test
