@@ -299,6 +299,7 @@ measure::InstantDefaults TVorlaWindow::MeasureDefaults() const {
   d.Day = cli::Date{s.Year, s.Month, s.Day};
   d.At = cli::Time{s.Hour, s.Minute, s.Second};
   d.Directory = form_.Directory;
+  d.RegionsFolder = regionsFolder_;
   return d;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/circle_fit.h"
+#include "imaging/image_io.h"
 #include "measure/point_list.h"
 
 namespace vorla {
@@ -33,6 +34,8 @@ struct CanvasScene {
   const DiskGrid* Grid = nullptr;  // nullptr: no grid
   std::int32_t Selected = -1;
   const std::vector<imaging::Point2>* LimbPoints = nullptr;
+  // NOAA regions at the image's instant (pixels and numbers); nullptr: none.
+  const std::vector<imaging::OverlayMark>* Regions = nullptr;
 };
 
 // Draws the limb, centre, grid, limb points and markers for an image-to-
