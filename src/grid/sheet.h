@@ -104,7 +104,7 @@ struct SheetLayout {
   DiskGrid Grid;
   std::vector<SheetText> Texts;
   std::vector<SheetRule> Rules;
-  std::vector<SheetMark> Marks;  // filled by the caller after LayOutSheet
+  std::vector<SheetMark> Marks;  // emptied by LayOutSheet, filled by the caller after it
 };
 
 // Lays out the sheet of `request`. False with a one-line reason (the disk
