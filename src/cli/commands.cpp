@@ -17,6 +17,7 @@
 #include "cli/batch.h"
 #include "cli/calculator.h"
 #include "cli/csv.h"
+#include "cli/detect_command.h"
 #include "cli/image_commands.h"
 #include "cli/regions_command.h"
 #include "cli/session.h"
@@ -63,6 +64,13 @@ constexpr const char* kHelp =
     "          [--regions SRSFILE [--tolerance DEG]]\n"
     "                              heliographic latitude, longitude, central-\n"
     "                              meridian distance and mu of image pixels\n"
+    "  detect IMAGE... [--date DATE --time TIME] [--north DEG] [--east left|right]\n"
+    "          [--geometry fit|header] [--centre X,Y --radius R] [--k K]\n"
+    "          [--min-area MSH] [--group-distance DEG] [--summary] [--overlay OUT.png]\n"
+    "                              the sunspots found: one row per feature (group,\n"
+    "                              position, area in millionths of the hemisphere,\n"
+    "                              umbrae, McIntosh class); --summary one row per\n"
+    "                              image with the Wolf number R = k (10 g + f)\n"
     "  grid DATE TIME [--disk D] [--flip] [--mirror] [--step N] [--blank]\n"
     "       [--page a4|letter] [--carrington] [--equator] [--back]\n"
     "       [--observer NAME] [--instrument NAME] [--regions SRSFILE]\n"
@@ -391,6 +399,7 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
   }
   if (command == "fit") return FitCommand(rest, out, err, directory, images);
   if (command == "measure") return MeasureCommand(rest, out, err, directory, images);
+  if (command == "detect") return DetectCommand(rest, out, err, directory, images);
   if (command == "grid") {
     if (!SplitArguments(
             rest, {"--flip", "--mirror", "--blank", "--carrington", "--equator", "--back"},

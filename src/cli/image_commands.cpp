@@ -11,6 +11,7 @@
 #include "cli/arguments.h"
 #include "cli/calculator.h"
 #include "cli/csv.h"
+#include "cli/image_source.h"
 #include "cli/measure_rows.h"
 #include "cli/streams.h"
 #include "cli/regions_command.h"
@@ -32,8 +33,13 @@ using imaging::Point2;
 constexpr const char* kFitHeader =
     "file,width,height,centre_x,centre_y,radius,geometry,residual,date,time,north,east";
 
-// A number as plain decimal or exponent text ("12", "-3.5", "1e3"), read
-// the same under every locale.
+int FileError(std::ostream& err, std::string_view file, std::string_view reason) {
+  err << "vorla-calc: " << file << ": " << reason << '\n';
+  return 2;
+}
+
+}  // namespace
+
 std::optional<double> ParseNumber(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double v = 0;
@@ -45,7 +51,6 @@ std::optional<double> ParseNumber(std::string_view text) {
   return v;
 }
 
-// "X,Y" in pixels.
 std::optional<Point2> ParsePoint(std::string_view text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
@@ -55,7 +60,6 @@ std::optional<Point2> ParsePoint(std::string_view text) {
   return Point2{*x, *y};
 }
 
-// The header's instant when it lies in the program's range of dates.
 bool HeaderInstant(const HeaderGeometry& g, Date& date, Time& time) {
   if (!g.HasInstant) return false;
   const imaging::UtcInstant& t = g.Instant;
@@ -64,18 +68,6 @@ bool HeaderInstant(const HeaderGeometry& g, Date& date, Time& time) {
   time = Time{t.Hour, t.Minute, t.Second};
   return true;
 }
-
-int FileError(std::ostream& err, std::string_view file, std::string_view reason) {
-  err << "vorla-calc: " << file << ": " << reason << '\n';
-  return 2;
-}
-
-// The image and what its header says.
-struct Source {
-  std::string File;
-  LoadedImage Loaded;
-  HeaderGeometry Header;
-};
 
 int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std::ostream& err) {
   s.File = std::string(file);
@@ -88,16 +80,6 @@ int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std
   }
   return 0;
 }
-
-// The disk of the image: from --centre and --radius, the limb points of
-// --limb, the header, or the finder.
-struct Geometry {
-  Circle Disk;
-  const char* Kind = "fit";
-  bool HasResidual = false;
-  double Residual = 0;
-  std::vector<Point2> LimbPoints;
-};
 
 int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geometry& g,
                     std::ostream& out, std::ostream& err) {
@@ -182,8 +164,6 @@ int WriteOverlay(const Arguments& a, const imaging::ImageIo& io, imaging::Overla
   }
   return 0;
 }
-
-}  // namespace
 
 int FitCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                const std::string& directory, const imaging::ImageIo& io) {

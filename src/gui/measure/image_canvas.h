@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "imaging/circle_fit.h"
@@ -34,6 +35,9 @@ struct CanvasScene {
   const DiskGrid* Grid = nullptr;  // nullptr: no grid
   std::int32_t Selected = -1;
   const std::vector<imaging::Point2>* LimbPoints = nullptr;
+  // Drawn last, over the markers (the found spots): painter, scale, origin
+  // and line width as DrawScene's.
+  std::function<void(QPainter&, double, QPointF, double)> Extra;
   // NOAA regions at the image's instant (pixels and numbers); nullptr: none.
   const std::vector<imaging::OverlayMark>* Regions = nullptr;
 };
