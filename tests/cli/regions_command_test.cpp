@@ -154,5 +154,36 @@ TEST(RegionsCommand, MeasureNamesThePointsAndDrawsTheRegions) {
             "vorla-calc: measure: missing.txt: cannot be read (no such regular file)\n");
 }
 
+// detect --regions: each group named by the region nearest to its centre,
+// in the feature rows and in the summary.
+TEST(RegionsCommand, DetectNamesTheGroups) {
+  const ScratchDir dir;
+  const std::vector<std::string> base = {"detect",   VORLA_TEST_FIXTURES "/images/spots_jpeg75.jpg",
+                                         "--date",   "2014-03-29",
+                                         "--time",   "10:30:00",
+                                         "--regions", kSrs + "20140329SRS.txt"};
+  const CliRun r = RunExecutable(base, dir.Str());
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const Csv csv = ParseCsv(r.Out);
+  ASSERT_EQ(csv.Rows.size(), 3u);
+  EXPECT_EQ(csv.Header.back(), "noaa");
+  // Groups numbered east to west: the spots of 12018, 12017 and 12020.
+  EXPECT_EQ(csv.At(0, "noaa"), "12018");
+  EXPECT_EQ(csv.At(1, "noaa"), "12017");
+  EXPECT_EQ(csv.At(2, "noaa"), "12020");
+  std::vector<std::string> summary = base;
+  summary.push_back("--summary");
+  const Csv s = ParseCsv(RunExecutable(summary, dir.Str()).Out);
+  EXPECT_EQ(s.At(0, "noaa"), "12018 12017 12020");
+  summary.insert(summary.end(), {"--tolerance", "0.1"});
+  EXPECT_EQ(ParseCsv(RunExecutable(summary, dir.Str()).Out).At(0, "noaa"), "- - -");
+  const CliRun bad = RunExecutable({"detect", VORLA_TEST_FIXTURES "/images/spots_jpeg75.jpg",
+                                    "--regions", "none.txt"},
+                                   dir.Str());
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_EQ(bad.Err, "vorla-calc: detect: none.txt: cannot be read (no such regular file)\n");
+  EXPECT_EQ(bad.Out, "");
+}
+
 }  // namespace
 }  // namespace vorla::cli::test
