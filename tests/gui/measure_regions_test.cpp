@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 
+#include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
 #include "test_dir.h"
@@ -91,6 +92,22 @@ TEST_F(MeasureRegionsTest, RegionsDrawnAndPointsNamed) {
     }
   }
   EXPECT_TRUE(green);
+}
+
+TEST_F(MeasureRegionsTest, FoundGroupsNamedByTheirRegions) {
+  QString reason;
+  ASSERT_TRUE(window_->LoadRegionsFrom(kSrsFolder + QStringLiteral("/20140329SRS.txt"), reason));
+  window_->FindSpots();
+  ASSERT_NE(window_->SpotsPanel(), nullptr);
+  QTableWidget* table = window_->SpotsPanel()->Table();
+  ASSERT_EQ(table->rowCount(), 3);
+  // Groups east to west, as vorla-calc detect --regions names them.
+  EXPECT_EQ(table->item(0, kSpotNoaa)->text(), QStringLiteral("12018"));
+  EXPECT_EQ(table->item(1, kSpotNoaa)->text(), QStringLiteral("12017"));
+  EXPECT_EQ(table->item(2, kSpotNoaa)->text(), QStringLiteral("12020"));
+  // An instant two days later: the regions have moved on, no group is near.
+  window_->SetInstant(cli::Date{2014, 3, 31}, cli::Time{10, 30, 0});
+  EXPECT_EQ(window_->SpotsPanel()->Table()->item(0, kSpotNoaa)->text(), QString());
 }
 
 TEST_F(MeasureRegionsTest, TheSummaryOfTheImagesDateFirst) {

@@ -535,6 +535,7 @@ void TMeasureWindow::FindSpots() {
   in.HaveInstant = instantOk_;
   in.Sun = context_.Instant.Sun;
   spots_->Find(in, detection::DetectionOptions{});
+  spots_->SetRegions(regionsAt_);
 }
 
 void TMeasureWindow::UpdateActions() {
@@ -750,7 +751,10 @@ QImage TMeasureWindow::RenderPicture() const {
 void TMeasureWindow::UpdateRegions() {
   regionsAt_.clear();
   regionMarks_.clear();
-  if (!regions_ || !instantOk_) return;
+  if (!regions_ || !instantOk_) {
+    if (spots_ != nullptr) spots_->SetRegions(regionsAt_);
+    return;
+  }
   const double jd = JulianDate(context_.Day.Year, context_.Day.Month, context_.Day.Day,
                                context_.At.Hour, context_.At.Minute, context_.At.Second);
   regions::RegionsAtInstant(*regions_, jd, context_.Instant.Sun, context_.Orientation, regionsAt_);
@@ -761,6 +765,7 @@ void TMeasureWindow::UpdateRegions() {
     mark.Text = std::to_string(r.Number);
     regionMarks_.push_back(std::move(mark));
   }
+  if (spots_ != nullptr) spots_->SetRegions(regionsAt_);
 }
 
 bool TMeasureWindow::LoadRegionsFrom(const QString& path, QString& reason) {
