@@ -30,6 +30,7 @@ for h in "${harnesses[@]}"; do
   case "$h" in
     year_file) seeds+=(tests/fixtures/year) ;;
     batch) seeds+=(tests/fixtures/cli) ;;
+    srs) seeds+=(tests/fixtures/srs) ;;
   esac
   # Where size matters the inputs may be larger than libFuzzer's default
   # 4 KiB: a whole year file (26 KiB), and a sheet or a script with a year

@@ -68,6 +68,17 @@ inline constexpr double kObliquityRad = 0.4091400832525107;
 // Mean apparent diameter of the Sun in degrees at one astronomical unit.
 inline constexpr double kSunMeanDiameterDeg = 0.5339889;
 
+// ---------------------------------------------------------------- solar rotation
+// Sidereal rotation of sunspots with latitude phi, omega = A + B sin^2(phi)
+// degrees per day, from recurrent spots 1878-1944 (Newton and Nunn, MNRAS
+// 111, 413, 1951): A = 14.377, B = -2.77.
+inline constexpr double kSpotRotationADegPerDay = 14.377;
+inline constexpr double kSpotRotationBDegPerDay = -2.77;
+// The Earth's mean orbital rate about the Sun relative to the stars: 360
+// degrees per sidereal year of 365.256363 days. The synodic rate of a
+// feature seen from the Earth is its sidereal rate minus this.
+inline constexpr double kEarthOrbitalDegPerDay = 360.0 / 365.256363;
+
 // ---------------------------------------------------------------- images
 // Luma Y' from the stored R', G', B' of a colour picture: the weights of
 // ITU-R Recommendation BT.709-6, item 3.2 (floats, as the pixels are).

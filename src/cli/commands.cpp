@@ -20,6 +20,8 @@
 #include "tables/result_columns.h"
 #include "cli/detect_command.h"
 #include "cli/image_commands.h"
+#include "cli/regions_command.h"
+#include "grid/sheet_regions.h"
 #include "cli/session.h"
 #include "cli/streams.h"
 #include "grid/sheet.h"
@@ -64,18 +66,21 @@ constexpr const char* kHelp =
     "  measure IMAGE --at X,Y [--at X,Y ...] [--date DATE --time TIME]\n"
     "          [--north DEG] [--east left|right] [--geometry fit|header]\n"
     "          [--limb X,Y ...] [--centre X,Y --radius R] [--overlay OUT.png]\n"
+    "          [--regions SRSFILE [--tolerance DEG]]\n"
     "                              heliographic latitude, longitude, central-\n"
     "                              meridian distance and mu of image pixels\n"
     "  detect IMAGE... [--date DATE --time TIME] [--north DEG] [--east left|right]\n"
     "          [--geometry fit|header] [--centre X,Y --radius R] [--k K]\n"
     "          [--min-area MSH] [--group-distance DEG] [--summary] [--overlay OUT.png]\n"
+    "          [--regions SRSFILE [--tolerance DEG]]\n"
     "                              the sunspots found: one row per feature (group,\n"
     "                              position, area in millionths of the hemisphere,\n"
     "                              umbrae, McIntosh class); --summary one row per\n"
     "                              image with the Wolf number R = k (10 g + f)\n"
     "  grid DATE TIME [--disk D] [--flip] [--mirror] [--step N] [--blank]\n"
     "       [--page a4|letter] [--carrington] [--equator] [--back]\n"
-    "       [--observer NAME] [--instrument NAME] --output FILE.pdf|FILE.svg\n"
+    "       [--observer NAME] [--instrument NAME] [--regions SRSFILE]\n"
+    "       --output FILE.pdf|FILE.svg\n"
     "                              the overlay grid of the instant (--blank: the\n"
     "                              drawing blank) at true size on one page\n"
     "  log add --date DATE --time TIME --groups G --spots F [--north-groups N\n"
@@ -105,6 +110,9 @@ constexpr const char* kHelp =
     "                              as SVG or PNG\n"
     "                              Every log command takes --db FILE (default\n"
     "                              $XDG_DATA_HOME/vorla/observations.sqlite).\n"
+    "  regions SRSFILE... [--at DATE TIME]\n"
+    "                              the regions of NOAA Solar Region Summaries,\n"
+    "                              and their central-meridian distance at --at\n"
     "\n"
     "DATE is YYYY-MM-DD, TIME HH:MM:SS UT (params: 00:00:00 when left out).\n"
     "X and Y are millimetres from the disk centre, x right, y up. D is the disk\n"
@@ -122,13 +130,24 @@ constexpr const char* kHelp =
     "--east: east left (a direct image, the default) or right (projected or\n"
     "mirrored) of north as seen with north up. DATE and TIME default to the\n"
     "FITS header's DATE-OBS. --overlay writes a PNG of the image with the limb,\n"
-    "the centre, the heliographic grid and the points drawn on it.\n"
+    "the centre, the heliographic grid and the points drawn on it. measure\n"
+    "--regions draws the NOAA regions of a Solar Region Summary at the image's\n"
+    "instant and adds a column noaa: the number of the region nearest to each\n"
+    "point within DEG heliographic degrees (default 5). detect --regions does\n"
+    "the same for each group's centre (--summary: the groups' numbers, - for\n"
+    "none).\n"
     "grid: lines of latitude and longitude every N degrees (5, 10 or 15; default\n"
     "10), the longitude lines labelled by central-meridian distance and with\n"
     "--carrington by Carrington longitude too; --equator draws the equator on\n"
     "the blank; --back mirrors the overlay's page for printing on the back of\n"
     "the film. The page is A4 or Letter (default: the locale's paper). The file\n"
-    "is written whole or not at all; print it at 100 % (actual size).\n"
+    "is written whole or not at all; print it at 100 % (actual size). --regions\n"
+    "marks the NOAA regions of a Solar Region Summary at the sheet's instant.\n"
+    "regions: one row per region of sections I (with sunspots), IA (plages) and\n"
+    "II (due to return); locations are valid at 00:00 UT of the issue date;\n"
+    "latitude north and cmd (central-meridian distance) west positive, degrees.\n"
+    "--at carries them by the spots' differential rotation (Newton and Nunn\n"
+    "1951) to that instant; visible is 0 behind the limb.\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
@@ -328,6 +347,12 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   if (const std::string_view* name = FindOption(a, "--observer")) request.Observer = *name;
   if (const std::string_view* name = FindOption(a, "--instrument")) request.Instrument = *name;
 
+  std::optional<regions::SrsReport> summary;
+  if (const std::string_view* srs = FindOption(a, "--regions")) {
+    summary.emplace();
+    if (!LoadRegionsOption(std::string(*srs), "grid", *summary, err)) return kExitUsage;
+  }
+
   YearCache cache(directory);
   InstantResult r;
   if (const char* error = ComputeInstant(cache, *date, *time, r)) {
@@ -346,6 +371,7 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   SheetLayout sheet;
   std::string error;
   if (!LayOutSheet(request, sheet, error)) return Usage(err, error);
+  if (summary) MarkRegionsOnSheet(*summary, request, sheet);
   if (!sheets.Write) {
     err << "vorla-calc: grid: this program cannot draw files\n";
     return 2;
@@ -416,12 +442,15 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
   if (command == "grid") {
     if (!SplitArguments(
             rest, {"--flip", "--mirror", "--blank", "--carrington", "--equator", "--back"},
-            {"--disk", "--step", "--page", "--output", "--observer", "--instrument"}, a,
+            {"--disk", "--step", "--page", "--output", "--observer", "--instrument",
+             "--regions"},
+            a,
             message)) {
       return Usage(err, message);
     }
     return GridCommand(a, err, directory, sheets);
   }
+  if (command == "regions") return RegionsCommand(rest, out, err, directory);
   if (command == "session") {
     if (!SplitArguments(rest, {}, {"--today"}, a, message)) return Usage(err, message);
     SessionOptions options;

@@ -15,8 +15,13 @@
 #include "cli/image_source.h"
 #include "tables/measure_rows.h"
 #include "tables/spot_rows.h"
+#include "cli/regions_command.h"
+#include "cli/streams.h"
 #include "detection/spot_detection.h"
+#include "ephemeris/calendar.h"
+#include "regions/rotation.h"
 #include "imaging/header_geometry.h"
+#include "imaging/pixel_to_sun.h"
 
 namespace vorla::cli {
 
@@ -37,6 +42,9 @@ struct Request {
   std::optional<bool> EastLeft;
   detection::DetectionOptions Options;
   bool Summary = false;
+  // --regions: the summary whose regions name the groups (column noaa).
+  const regions::SrsReport* Regions = nullptr;
+  double ToleranceDeg = regions::kDefaultMatchToleranceDeg;
 };
 
 // One image's rows, messages and exit status.
@@ -96,12 +104,22 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
   if (q.North) in.Orientation.NorthDeg = *q.North;
   if (q.EastLeft) in.Orientation.EastLeft = *q.EastLeft;
 
-  const detection::DetectionResult r = detection::DetectSpots(in, q.Options);
+  detection::DetectionResult r = detection::DetectSpots(in, q.Options);
   if (!r.Ok) {
     err << "vorla-calc: " << s.File << ": " << r.Error << '\n';
     o.Messages = err.str();
     o.Status = 1;
     return;
+  }
+  // The groups named by the nearest NOAA region at the image's instant.
+  std::vector<regions::RegionAtInstant> regionsAt;
+  if (r.Ok && q.Regions != nullptr && in.HaveInstant) {
+    const double jd = JulianDate(day->Year, day->Month, day->Day, at->Hour, at->Minute, at->Second);
+    regions::RegionsAtInstant(*q.Regions, jd, instant.Sun, in.Orientation, regionsAt);
+    for (auto& grp : r.Groups) {
+      if (grp.Latitude == kNoResult || grp.Cmd == kNoResult) continue;
+      grp.Noaa = regions::NearestRegionNumber(grp.Latitude, grp.Cmd, regionsAt, q.ToleranceDeg);
+    }
   }
   if (overlay) {
     imaging::OverlayRequest request;
@@ -126,6 +144,13 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
       label += ' ';
       label += grp.Class;
       request.Boxes.push_back({grp.MinX, grp.MinY, grp.MaxX, grp.MaxY, label});
+    }
+    for (const regions::RegionAtInstant& region : regionsAt) {
+      if (!region.Visible) continue;
+      imaging::OverlayMark mark;
+      imaging::PixelOfDiskPoint(region.Point, g.Disk, mark.At.X, mark.At.Y);
+      mark.Text = std::to_string(region.Number);
+      request.Marks.push_back(std::move(mark));
     }
     if (const int status = WriteOverlay(a, io, request, err)) {
       o.Messages = err.str();
@@ -166,9 +191,21 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
       classes += grp.Class;
     }
     row += classes;
+    if (q.Regions != nullptr) {
+      // The groups' NOAA numbers in the order of their classes, "-" for none.
+      row.push_back(',');
+      for (std::size_t i = 0; i < r.Groups.size(); ++i) {
+        if (i > 0) row.push_back(' ');
+        if (r.Groups[i].Noaa > 0) {
+          AppendInt(row, r.Groups[i].Noaa);
+        } else {
+          row.push_back('-');
+        }
+      }
+    }
     row.push_back('\n');
   } else {
-    AppendSpotRows(row, r, s.File, dateText, timeText);
+    AppendSpotRows(row, r, s.File, dateText, timeText, q.Regions != nullptr);
   }
   o.Messages = err.str();
 }
@@ -181,7 +218,8 @@ int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ost
   std::string message;
   if (!SplitArguments(args, {"--summary"},
                       {"--date", "--time", "--north", "--east", "--geometry", "--centre",
-                       "--radius", "--k", "--min-area", "--group-distance", "--overlay"},
+                       "--radius", "--k", "--min-area", "--group-distance", "--overlay",
+                       "--regions", "--tolerance"},
                       a, message)) {
     return Usage(err, message);
   }
@@ -224,6 +262,19 @@ int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ost
     q.Options.GroupDistanceDeg = *v;
   }
   q.Summary = FindOption(a, "--summary") != nullptr;
+  if (const std::string_view* t = FindOption(a, "--tolerance")) {
+    const auto v = ParseNumber(*t);
+    if (!v || !(*v > 0) || *v > 90) {
+      return Usage(err, "--tolerance must be degrees above 0 up to 90: " + std::string(*t));
+    }
+    q.ToleranceDeg = *v;
+  }
+  std::optional<regions::SrsReport> summary;
+  if (const std::string_view* srs = FindOption(a, "--regions")) {
+    summary.emplace();
+    if (!LoadRegionsOption(std::string(*srs), "detect", *summary, err)) return kExitUsage;
+    q.Regions = &*summary;
+  }
   const bool overlay = FindOption(a, "--overlay") != nullptr;
   if (overlay && a.Positional.size() != 1) return Usage(err, "--overlay takes one IMAGE");
 
@@ -245,7 +296,9 @@ int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ost
     std::vector<std::jthread> pool;
     for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
   }
-  std::string text = std::string(q.Summary ? kSummaryHeader : kSpotHeader) + '\n';
+  std::string text = q.Summary ? kSummaryHeader : kSpotHeader;
+  if (q.Regions != nullptr) text += ",noaa";  // the number of the group's NOAA region
+  text.push_back('\n');
   int status = 0;
   for (const Outcome& o : outcomes) {
     text += o.Rows;

@@ -13,6 +13,8 @@
 #include "tables/csv.h"
 #include "tables/measure_rows.h"
 #include "cli/image_source.h"
+#include "cli/regions_command.h"
+#include "cli/streams.h"
 #include "imaging/disk_finder.h"
 #include "imaging/header_geometry.h"
 #include "imaging/pixel_to_sun.h"
@@ -239,7 +241,7 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
   std::string message;
   if (!SplitArguments(args, {},
                       {"--at", "--date", "--time", "--north", "--east", "--geometry", "--limb",
-                       "--centre", "--radius", "--overlay"},
+                       "--centre", "--radius", "--overlay", "--regions", "--tolerance"},
                       a, message)) {
     return Usage(err, message);
   }
@@ -273,6 +275,19 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
       return Usage(err, "--east must be left or right: " + std::string(*e));
     }
     eastLeft = *e == "left";
+  }
+  double tolerance = regions::kDefaultMatchToleranceDeg;
+  if (const std::string_view* t = FindOption(a, "--tolerance")) {
+    const auto v = ParseNumber(*t);
+    if (!v || !(*v > 0) || *v > 90) {
+      return Usage(err, "--tolerance must be degrees above 0 up to 90: " + std::string(*t));
+    }
+    tolerance = *v;
+  }
+  std::optional<regions::SrsReport> summary;
+  if (const std::string_view* srs = FindOption(a, "--regions")) {
+    summary.emplace();
+    if (!LoadRegionsOption(std::string(*srs), "measure", *summary, err)) return kExitUsage;
   }
 
   Source s;
@@ -316,6 +331,19 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
   request.Sun = instant.Sun;
   request.LimbPoints = g.LimbPoints;
   request.Points = points;
+  std::vector<regions::RegionAtInstant> regionsAt;
+  if (summary) {
+    const double jd =
+        JulianDate(date->Year, date->Month, date->Day, time->Hour, time->Minute, time->Second);
+    regions::RegionsAtInstant(*summary, jd, instant.Sun, orientation, regionsAt);
+    for (const regions::RegionAtInstant& r : regionsAt) {
+      if (!r.Visible) continue;
+      imaging::OverlayMark mark;
+      imaging::PixelOfDiskPoint(r.Point, g.Disk, mark.At.X, mark.At.Y);
+      mark.Text = std::to_string(r.Number);
+      request.Marks.push_back(std::move(mark));
+    }
+  }
   if (const int status = WriteOverlay(a, io, request, err)) return status;
 
   MeasureContext context;
@@ -325,9 +353,20 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
   context.Disk = g.Disk;
   context.Orientation = orientation;
   context.Instant = instant;
-  std::string text = std::string(kMeasureHeader) + '\n';
+  std::string text = kMeasureHeader;
+  if (summary) text += ",noaa";  // the number of the nearest region
+  text.push_back('\n');
   for (const Point2& p : points) {
-    AppendMeasureRow(text, context, p.X, p.Y, MeasurePixel(context, p.X, p.Y));
+    const imaging::PixelOnSun sun = MeasurePixel(context, p.X, p.Y);
+    AppendMeasureRow(text, context, p.X, p.Y, sun);
+    if (summary) {
+      text.push_back(',');
+      const std::int32_t number =
+          sun.OnDisk ? regions::NearestRegionNumber(sun.Position.Latitude, sun.CentralMeridianDeg,
+                                                    regionsAt, tolerance)
+                     : 0;
+      if (number > 0) AppendInt(text, number);
+    }
     text.push_back('\n');
   }
   out << text;

@@ -113,6 +113,27 @@ class SheetPainter {
     }
   }
 
+  // The numbered marks (NOAA regions): a ring, and the number on a white
+  // patch above and right of it.
+  void NumberedMarks() {
+    const QFont font = SheetFont(kMarkTextMm, true);
+    for (const SheetMark& m : s_.Marks) {
+      const QPointF at = Page(m.At);
+      p_.setPen(Pen(kTickLineMm));
+      p_.setBrush(Qt::NoBrush);
+      p_.drawEllipse(at, U(kMarkRadiusMm), U(kMarkRadiusMm));
+      const QString text = QString::fromUtf8(m.Text.data(), static_cast<qsizetype>(m.Text.size()));
+      const QRectF ink = QFontMetricsF(font).tightBoundingRect(text);
+      const QPointF origin =
+          at + QPointF(U(1.5 * kMarkRadiusMm), -U(1.5 * kMarkRadiusMm)) - ink.bottomLeft();
+      const double pad = U(kLabelPadMm);
+      p_.fillRect(ink.translated(origin).adjusted(-pad, -pad, pad, pad), Qt::white);
+      p_.setFont(font);
+      p_.setPen(Qt::black);
+      p_.drawText(origin, text);
+    }
+  }
+
  private:
   // A label's text with its ink box placed by the label's rule; on a white
   // patch when it sits on lines.
@@ -154,6 +175,7 @@ void PaintSheet(QPainter& painter, const SheetLayout& sheet) {
   p.Lines();
   p.Limb();
   p.Marks();
+  p.NumberedMarks();
   painter.setPen(Qt::black);
   p.Header();
   painter.restore();

@@ -161,6 +161,7 @@ const char* OrientationText(bool flip, bool mirror) {
 bool LayOutSheet(const SheetRequest& request, SheetLayout& s, std::string& error) {
   s.Texts.clear();
   s.Rules.clear();
+  s.Marks.clear();
   s.Product = request.Product;
   s.Paper = request.Paper;
   s.PrintOnBack = request.Product == SheetProduct::Overlay && request.PrintOnBack;

@@ -80,6 +80,16 @@ inline constexpr double kPageMarginMm = 10.0;
 // Room outside the compass ticks for their letters.
 inline constexpr double kLetterRoomMm = kCompassTextMm + 1.5;
 
+// A numbered mark on the disk: a NOAA region at the sheet's instant, in
+// disk units of the sheet's orientation, drawn as a small ring with its
+// number beside it.
+struct SheetMark {
+  DiskPoint At;
+  std::string Text;
+};
+inline constexpr double kMarkRadiusMm = 0.9;
+inline constexpr double kMarkTextMm = 2.8;
+
 struct SheetLayout {
   SheetProduct Product = SheetProduct::Blank;
   std::string Title;  // "Drawing blank 2001-12-31 12:00:00 UT", for the file's title
@@ -94,6 +104,7 @@ struct SheetLayout {
   DiskGrid Grid;
   std::vector<SheetText> Texts;
   std::vector<SheetRule> Rules;
+  std::vector<SheetMark> Marks;  // emptied by LayOutSheet, filled by the caller after it
 };
 
 // Lays out the sheet of `request`. False with a one-line reason (the disk

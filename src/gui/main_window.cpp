@@ -304,6 +304,7 @@ measure::InstantDefaults TVorlaWindow::MeasureDefaults() const {
   d.Day = calc::Date{s.Year, s.Month, s.Day};
   d.At = calc::Time{s.Hour, s.Minute, s.Second};
   d.Directory = form_.Directory;
+  d.RegionsFolder = regionsFolder_;
   return d;
 }
 

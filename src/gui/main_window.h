@@ -69,6 +69,8 @@ class TVorlaWindow : public QMainWindow {
   TVorlaForm form_;
   std::unique_ptr<widgets::QtCanvas> canvas_;
   bool closed_ = false;
+  // The folder the measuring windows' NOAA Regions... last chose.
+  std::shared_ptr<std::string> regionsFolder_ = std::make_shared<std::string>();
 };
 
 }  // namespace vorla

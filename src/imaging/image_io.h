@@ -38,10 +38,16 @@ struct OverlayBox {
   std::string Label;
 };
 
+// A numbered mark of an overlay: a NOAA region at the image's instant.
+struct OverlayMark {
+  Point2 At;  // pixel
+  std::string Text;
+};
+
 // An overlay picture: the image with the limb circle and its centre, the
 // heliographic grid when the instant and orientation are known, the limb
-// points a fit used, the measured points, and outlined regions and
-// labelled boxes (found spots and their groups).
+// points a fit used, the measured points, outlined regions and labelled
+// boxes (found spots and their groups), and numbered marks (NOAA regions).
 struct OverlayRequest {
   const ImageBuffer* Image = nullptr;
   Circle Disk;
@@ -52,6 +58,7 @@ struct OverlayRequest {
   std::vector<Point2> Points;
   std::vector<OverlayRegion> Regions;
   std::vector<OverlayBox> Boxes;
+  std::vector<OverlayMark> Marks;
 };
 
 // Reading image files and writing overlay pictures, supplied by the layer

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "grid/disk_grid.h"
@@ -34,6 +35,7 @@ const QColor kMarkedGridColour(255, 140, 0);
 const QColor kLimbPointColour(60, 255, 60);
 const QColor kPointColour(255, 0, 255);
 const QColor kRegionColour(0, 255, 120);
+const QColor kNoaaColour(80, 255, 120);
 const QColor kInnerRegionColour(255, 40, 40);
 const QColor kBoxColour(255, 200, 0);
 
@@ -158,6 +160,35 @@ bool GridPaths(const OverlayRequest& r, QPainterPath& grid, QPainterPath& marked
   return true;
 }
 
+// The digits of `text` as strokes of seven segments, `height` pixels high,
+// the bottom left of the first at `origin`: numbers need no font, and so
+// no Qt application, on the command line. Other characters are skipped.
+QPainterPath DigitPath(std::string_view text, QPointF origin, double height) {
+  // Segments a (top), b (upper right), c (lower right), d (bottom), e (lower
+  // left), f (upper left), g (middle) of 0..9, one bit each from a.
+  static constexpr unsigned char kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66,
+                                                  0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  const double w = 0.55 * height, h = height, step = 0.85 * height;
+  QPainterPath path;
+  double x = origin.x();
+  const double y = origin.y();
+  for (const char c : text) {
+    if (c < '0' || c > '9') continue;
+    const unsigned bits = kSegments[c - '0'];
+    const QPointF tl(x, y - h), tr(x + w, y - h), ml(x, y - h / 2), mr(x + w, y - h / 2),
+        bl(x, y), br(x + w, y);
+    const QPointF ends[7][2] = {{tl, tr}, {tr, mr}, {mr, br}, {bl, br},
+                                {ml, bl}, {tl, ml}, {ml, mr}};
+    for (unsigned i = 0; i < 7; ++i) {
+      if ((bits >> i & 1u) == 0) continue;
+      path.moveTo(ends[i][0]);
+      path.lineTo(ends[i][1]);
+    }
+    x += step;
+  }
+  return path;
+}
+
 }  // namespace
 
 bool WriteOverlayPng(const std::string& path, const OverlayRequest& r, std::string& reason) {
@@ -221,6 +252,24 @@ bool WriteOverlayPng(const std::string& path, const OverlayRequest& r, std::stri
         painter.drawRect(box);
         painter.drawText(box.topLeft() + QPointF(0, -line - 1), QString::fromStdString(b.Label));
       }
+    }
+    // NOAA regions: a ring and the number above right of it, on a dark
+    // shadow so that it reads on the bright disk.
+    const double digit = std::max(7.0, size / 40.0);
+    const double ring = std::max(3.0, size / 160.0);
+    for (const OverlayMark& m : r.Marks) {
+      const QPointF q(m.At.X + 0.5, m.At.Y + 0.5);
+      const QPainterPath number = DigitPath(m.Text, q + QPointF(ring * 1.5, -ring * 1.5), digit);
+      QPen shadow(Qt::black, line * 3.0);
+      shadow.setCapStyle(Qt::RoundCap);
+      painter.setPen(shadow);
+      painter.drawPath(number);
+      painter.drawEllipse(q, ring, ring);
+      QPen pen(kNoaaColour, line * 1.5);
+      pen.setCapStyle(Qt::RoundCap);
+      painter.setPen(pen);
+      painter.drawPath(number);
+      painter.drawEllipse(q, ring, ring);
     }
   }
   QImageWriter writer(QFile::decodeName(path.c_str()), "png");

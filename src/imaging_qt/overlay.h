@@ -12,7 +12,8 @@ namespace vorla::imaging {
 // no data black) as PNG with the limb circle, the centre, the heliographic
 // grid of grid/disk_grid.h when the request has one (lines every 10 degrees
 // of latitude and of central-meridian distance, the equator and the central
-// meridian marked), the limb points of the fit and the measured points.
+// meridian marked), the limb points of the fit, the measured points and the
+// numbered marks (NOAA regions).
 // False with a one-line reason when the file cannot be written.
 bool WriteOverlayPng(const std::string& path, const OverlayRequest& request, std::string& reason);
 

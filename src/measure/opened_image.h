@@ -4,6 +4,7 @@
 // (from the FITS header or found), the instant (header, camera or the
 // main window's) and the starting orientation. Window-free.
 
+#include <memory>
 #include <string>
 
 #include "calc/calculator.h"
@@ -18,6 +19,9 @@ struct InstantDefaults {
   calc::Date Day{2000, 1, 1};
   calc::Time At{12, 0, 0};
   std::string Directory;  // of the year files
+  // The folder NOAA Regions... last chose, shared by the measuring windows
+  // of one main window (nullptr: each window keeps its own).
+  std::shared_ptr<std::string> RegionsFolder;
 };
 
 enum class InstantOrigin : std::uint8_t {

@@ -35,7 +35,7 @@ std::optional<int> Whole(std::string_view text) {
 }  // namespace
 
 void AppendSpotRows(std::string& row, const detection::DetectionResult& r, std::string_view file,
-                    std::string_view date, std::string_view time) {
+                    std::string_view date, std::string_view time, bool withNoaa) {
   const auto optional = [&](double v) {
     row.push_back(',');
     if (r.HavePositions && v != kNoResult) AppendDouble(row, v);
@@ -70,6 +70,10 @@ void AppendSpotRows(std::string& row, const detection::DetectionResult& r, std::
     row.push_back(',');
     const auto g = static_cast<std::size_t>(f.Group - 1);
     if (g < r.Groups.size()) row += r.Groups[g].Class;
+    if (withNoaa) {
+      row.push_back(',');
+      if (g < r.Groups.size() && r.Groups[g].Noaa > 0) AppendInt(row, r.Groups[g].Noaa);
+    }
     row.push_back('\n');
   }
 }

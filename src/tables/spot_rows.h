@@ -18,9 +18,11 @@ inline constexpr const char* kSpotHeader =
     "umbrae,penumbra,limb,class";
 
 // Appends one row per feature of `r` (no header). `date` and `time` empty
-// when the instant is unknown; positions are then left empty too.
+// when the instant is unknown; positions are then left empty too. With
+// `withNoaa` a last column noaa: the NOAA number of the feature's group,
+// empty when it has none.
 void AppendSpotRows(std::string& out, const detection::DetectionResult& r, std::string_view file,
-                    std::string_view date, std::string_view time);
+                    std::string_view date, std::string_view time, bool withNoaa = false);
 
 // One row read back.
 struct SpotRow {

@@ -194,5 +194,34 @@ TEST(Overlay, PointsDrawn) {
   EXPECT_NE(ClassOf(without.pixelColor(limbX, limbY)), Colour::LimbPoint);
 }
 
+// The green of the NOAA regions (80, 255, 120), antialiased over grey.
+bool IsRegionGreen(const QColor& c) {
+  return c.green() >= 200 && c.red() <= 150 && c.blue() <= 180 && c.green() - c.red() >= 80;
+}
+
+TEST(Overlay, RegionMarksDrawn) {
+  Scene s;
+  MakeScene(s, false);
+  int x = 0, y = 0;
+  ASSERT_TRUE(PixelOf(s.Request, 10.0, 20.0, x, y));
+  s.Request.Marks.push_back(OverlayMark{Point2{static_cast<double>(x), static_cast<double>(y)}, "1"});
+  const QImage picture = Draw(s.Request);
+  // A ring of radius 1200 / 160 = 7.5 pixels about the region.
+  const double ring = 7.5;
+  EXPECT_TRUE(IsRegionGreen(picture.pixelColor(x + 8, y))) << picture.pixelColor(x + 8, y).name().toStdString();
+  EXPECT_TRUE(IsRegionGreen(picture.pixelColor(x, y - 8)));
+  EXPECT_FALSE(IsRegionGreen(picture.pixelColor(x, y)));
+  // "1": the right-hand strokes of a digit 1200 / 40 = 30 pixels high whose
+  // bottom left is 1.5 rings right of and above the region; nothing on the
+  // left-hand side, where other digits have strokes.
+  const double x0 = x + 0.5 + 1.5 * ring, y0 = y + 0.5 - 1.5 * ring;
+  const double w = 0.55 * 30;
+  for (const double up : {7.5, 22.5}) {
+    const int px = static_cast<int>(x0 + w), py = static_cast<int>(y0 - up);
+    EXPECT_TRUE(IsRegionGreen(picture.pixelColor(px, py))) << up;
+    EXPECT_FALSE(IsRegionGreen(picture.pixelColor(static_cast<int>(x0), py))) << up;
+  }
+}
+
 }  // namespace
 }  // namespace vorla::imaging

@@ -58,7 +58,8 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
       tr("One row per feature: group (editable: type another group's number to move it), "
          "feature, latitude, longitude, area in millionths of the hemisphere, umbrae, class"));
   table_->setHorizontalHeaderLabels(
-      {tr("Group"), tr("Feature"), tr("Lat"), tr("Long"), tr("Area MSH"), tr("Umbrae"), tr("Class")});
+      {tr("Group"), tr("Feature"), tr("Lat"), tr("Long"), tr("Area MSH"), tr("Umbrae"), tr("Class"),
+       tr("NOAA")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -167,6 +168,11 @@ QString TFindSpotsPanel::CountsText() const {
   return text;
 }
 
+void TFindSpotsPanel::SetRegions(const std::vector<regions::RegionAtInstant>& at) {
+  regions_ = at;
+  Refresh();
+}
+
 void TFindSpotsPanel::Refresh() {
   refreshing_ = true;
   const detection::DetectionResult& r = review_.Result();
@@ -175,6 +181,11 @@ void TFindSpotsPanel::Refresh() {
   for (std::size_t i = 0; i < r.Features.size(); ++i) {
     const detection::DetectedFeature& f = r.Features[i];
     const bool pos = r.HavePositions && f.Latitude != -999;
+    const detection::SpotGroup& grp = r.Groups[static_cast<std::size_t>(f.Group - 1)];
+    const std::int32_t noaa =
+        r.HavePositions && grp.Latitude != -999 && grp.Cmd != -999
+            ? regions::NearestRegionNumber(grp.Latitude, grp.Cmd, regions_)
+            : 0;
     const QString texts[kSpotColumnCount] = {
         QString::number(f.Group),
         QString::number(f.Feature),
@@ -182,7 +193,8 @@ void TFindSpotsPanel::Refresh() {
         pos ? Fixed(f.Longitude, 1) : QStringLiteral("-"),
         f.Manual ? QStringLiteral("-") : Fixed(f.AreaMsh, 0),
         QString::number(f.Umbrae),
-        QString::fromStdString(r.Groups[static_cast<std::size_t>(f.Group - 1)].Class)};
+        QString::fromStdString(grp.Class),
+        noaa > 0 ? QString::number(noaa) : QString()};
     for (int c = 0; c < kSpotColumnCount; ++c) {
       auto* item = table_->item(static_cast<int>(i), c);
       if (item == nullptr) {

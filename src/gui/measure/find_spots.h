@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <vector>
+
 #include "detection/spot_review.h"
+#include "regions/rotation.h"
 
 class QDoubleSpinBox;
 class QLabel;
@@ -24,7 +27,7 @@ namespace vorla::measure {
 // Columns of the spots' list.
 enum SpotColumn : int {
   kSpotGroup, kSpotFeature, kSpotLatitude, kSpotLongitude, kSpotArea, kSpotUmbrae, kSpotClass,
-  kSpotColumnCount
+  kSpotNoaa, kSpotColumnCount
 };
 
 class TFindSpotsPanel : public QDockWidget {
@@ -45,6 +48,9 @@ class TFindSpotsPanel : public QDockWidget {
   QTableWidget* Table() const { return table_; }
   // "g 2  f 5  R 25  (N 1/3, S 1/2)" as the panel shows it.
   QString CountsText() const;
+  // The NOAA regions at the image's instant: each group shows the number of
+  // the region nearest to its centre within regions::kDefaultMatchToleranceDeg.
+  void SetRegions(const std::vector<regions::RegionAtInstant>& at);
 
   // Where Add Points takes its pixels from: the window's measured points
   // (the selected ones, else the last), clicked on the missed spots.
@@ -82,6 +88,7 @@ class TFindSpotsPanel : public QDockWidget {
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
   bool refreshing_ = false;
+  std::vector<regions::RegionAtInstant> regions_;
 };
 
 }  // namespace vorla::measure

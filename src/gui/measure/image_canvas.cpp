@@ -34,6 +34,7 @@ const QColor kLimbPointColour(60, 255, 60);
 const QColor kMarkerColour(255, 0, 255);
 const QColor kSelectedColour(0, 255, 0);
 const QColor kBackground(40, 40, 40);
+const QColor kRegionColour(80, 255, 120);
 
 double Distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
@@ -138,6 +139,25 @@ void DrawScene(QPainter& painter, const CanvasScene& scene, double scale, QPoint
       const QPointF s = screen(p.X, p.Y);
       painter.drawLine(s - QPointF(4, 4) * lineWidth, s + QPointF(4, 4) * lineWidth);
       painter.drawLine(s - QPointF(4, -4) * lineWidth, s + QPointF(4, -4) * lineWidth);
+    }
+  }
+
+  if (scene.Regions != nullptr) {
+    // NOAA regions: a small ring and the number, on a dark outline.
+    const double ringR = 3 * lineWidth;
+    for (const imaging::OverlayMark& m : *scene.Regions) {
+      const QPointF s = screen(m.At.X, m.At.Y);
+      if (!view.adjusted(-100, -100, 100, 100).contains(s)) continue;
+      painter.setPen(QPen(Qt::black, 3 * lineWidth));
+      painter.drawEllipse(s, ringR, ringR);
+      painter.setPen(QPen(kRegionColour, 1.4 * lineWidth));
+      painter.drawEllipse(s, ringR, ringR);
+      QPainterPath text;
+      text.addText(s + QPointF(ringR + 2 * lineWidth, ringR + 10 * lineWidth), font,
+                   QString::fromStdString(m.Text));
+      painter.setPen(QPen(Qt::black, 3 * lineWidth));
+      painter.drawPath(text);
+      painter.fillPath(text, kRegionColour);
     }
   }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imaging/circle_fit.h"
+#include "imaging/image_io.h"
 #include "measure/point_list.h"
 
 namespace vorla {
@@ -37,6 +38,8 @@ struct CanvasScene {
   // Drawn last, over the markers (the found spots): painter, scale, origin
   // and line width as DrawScene's.
   std::function<void(QPainter&, double, QPointF, double)> Extra;
+  // NOAA regions at the image's instant (pixels and numbers); nullptr: none.
+  const std::vector<imaging::OverlayMark>* Regions = nullptr;
 };
 
 // Draws the limb, centre, grid, limb points and markers for an image-to-

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -39,6 +40,7 @@
 #include "gui/dialogs/topic_help.h"
 #include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
+#include "ephemeris/calendar.h"
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/image_file.h"
 #include "measure/list_file.h"
@@ -123,9 +125,10 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
   table_->setObjectName(QStringLiteral("PointTable"));
   Accessible(table_, tr("Measured points"),
              tr("One row per point: number, group, pixel x and y, latitude, longitude, "
-                "central-meridian distance, mu and note. Group and note can be edited."));
+                "central-meridian distance, mu, NOAA region and note. Group and note can be "
+                "edited."));
   table_->setHorizontalHeaderLabels({tr("No."), tr("Group"), tr("x"), tr("y"), tr("Lat"),
-                                     tr("Long"), tr("CMD"), tr("mu"), tr("Note")});
+                                     tr("Long"), tr("CMD"), tr("mu"), tr("NOAA"), tr("Note")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->verticalHeader()->setVisible(false);
@@ -408,6 +411,7 @@ void TMeasureWindow::BuildMenus() {
   add(file, tr("&Save List"), "SaveList", QKeySequence::Save, [this] { SaveList(); });
   add(file, tr("Save List &As..."), "SaveListAs", QKeySequence::SaveAs, [this] { SaveListAs(); });
   add(file, tr("&Export Picture..."), "ExportPicture", QKeySequence(), [this] { ExportPicture(); });
+  add(file, tr("NOAA &Regions..."), "NoaaRegions", QKeySequence(), [this] { ChooseRegions(); });
   add(file, tr("Save to &Log"), "SaveToLog", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { SaveToLog(); });
   file->addSeparator();
   add(file, tr("&Close"), "CloseWindow", QKeySequence::Close, [this] { close(); });
@@ -493,6 +497,7 @@ void TMeasureWindow::UpdateParameters() {
 void TMeasureWindow::RefreshList() {
   refreshing_ = true;
   context_.Disk = list_.State().Disk;
+  UpdateRegions();
   const QSignalBlocker block(table_);
   const std::int32_t n = list_.Count();
   if (selected_ >= n) selected_ = n - 1;
@@ -501,6 +506,10 @@ void TMeasureWindow::RefreshList() {
     const MeasuredPoint& p = list_.At(i);
     const imaging::PixelOnSun sun = tables::MeasurePixel(context_, p.X, p.Y);
     const bool on = sun.OnDisk && instantOk_;
+    const std::int32_t noaa =
+        on ? regions::NearestRegionNumber(sun.Position.Latitude, sun.CentralMeridianDeg,
+                                          regionsAt_)
+           : 0;
     const QString texts[kColumnCount] = {
         QString::number(i + 1),
         Q(p.Group),
@@ -510,6 +519,7 @@ void TMeasureWindow::RefreshList() {
         on ? Fixed(sun.Position.Longitude, kAngleDecimals) : QStringLiteral("-"),
         on ? Signed(sun.CentralMeridianDeg, kAngleDecimals) : QStringLiteral("-"),
         on ? Fixed(sun.Mu, kMuDecimals) : QStringLiteral("-"),
+        noaa > 0 ? QString::number(noaa) : QString(),
         Q(p.Note)};
     for (int c = 0; c < kColumnCount; ++c) {
       QTableWidgetItem* item = table_->item(i, c);
@@ -537,6 +547,7 @@ void TMeasureWindow::RefreshList() {
   scene.Grid = gridShown_ && instantOk_ ? &grid_ : nullptr;
   scene.Selected = selected_;
   scene.LimbPoints = &limbPoints_;
+  scene.Regions = regionMarks_.empty() ? nullptr : &regionMarks_;
   if (spots_ != nullptr) {
     scene.Extra = [this](QPainter& p, double scale, QPointF origin, double width) {
       spots_->Draw(p, scale, origin, width);
@@ -576,6 +587,7 @@ void TMeasureWindow::FindSpots() {
   spots_->Find(in, detection::DetectionOptions{}, QFileInfo(path_).fileName().toStdString(),
                instantOk_ ? calc::DateText(context_.Day) : std::string(),
                instantOk_ ? calc::TimeText(context_.At) : std::string());
+  spots_->SetRegions(regionsAt_);
 }
 
 void TMeasureWindow::UpdateActions() {
@@ -780,6 +792,7 @@ QImage TMeasureWindow::RenderPicture() const {
   scene.List = &list_;
   scene.Grid = gridShown_ && instantOk_ ? &grid_ : nullptr;
   scene.Selected = -1;
+  scene.Regions = regionMarks_.empty() ? nullptr : &regionMarks_;
   if (spots_ != nullptr) {
     scene.Extra = [this](QPainter& p, double scale, QPointF origin, double width) {
       spots_->Draw(p, scale, origin, width);
@@ -789,6 +802,68 @@ QImage TMeasureWindow::RenderPicture() const {
   const double width = std::max(1.0, std::max(out.width(), out.height()) / 1000.0);
   DrawScene(painter, scene, 1.0, QPointF(0, 0), width, QRectF(out.rect()));
   return out;
+}
+
+void TMeasureWindow::UpdateRegions() {
+  regionsAt_.clear();
+  regionMarks_.clear();
+  if (!regions_ || !instantOk_) {
+    if (spots_ != nullptr) spots_->SetRegions(regionsAt_);
+    return;
+  }
+  const double jd = JulianDate(context_.Day.Year, context_.Day.Month, context_.Day.Day,
+                               context_.At.Hour, context_.At.Minute, context_.At.Second);
+  regions::RegionsAtInstant(*regions_, jd, context_.Instant.Sun, context_.Orientation, regionsAt_);
+  for (const regions::RegionAtInstant& r : regionsAt_) {
+    if (!r.Visible) continue;
+    imaging::OverlayMark mark;
+    imaging::PixelOfDiskPoint(r.Point, context_.Disk, mark.At.X, mark.At.Y);
+    mark.Text = std::to_string(r.Number);
+    regionMarks_.push_back(std::move(mark));
+  }
+  if (spots_ != nullptr) spots_->SetRegions(regionsAt_);
+}
+
+bool TMeasureWindow::LoadRegionsFrom(const QString& path, QString& reason) {
+  regions::SrsReport report;
+  std::string message;
+  if (!regions::ReadSrsFile(path.toStdString(), report, message)) {
+    reason = Q(message);
+    return false;
+  }
+  regions_ = std::move(report);
+  if (defaults_.RegionsFolder) *defaults_.RegionsFolder = QFileInfo(path).absolutePath().toStdString();
+  regionsFolder_ = QFileInfo(path).absolutePath();
+  RefreshList();
+  statusBar()->showMessage(tr("NOAA regions of %1: %2 on the disk")
+                               .arg(QFileInfo(path).fileName())
+                               .arg(regionMarks_.size()));
+  return true;
+}
+
+QString TMeasureWindow::DefaultRegionsPath() const {
+  QString folder = regionsFolder_;
+  if (defaults_.RegionsFolder && !defaults_.RegionsFolder->empty()) {
+    folder = QString::fromStdString(*defaults_.RegionsFolder);
+  }
+  if (folder.isEmpty()) folder = QFileInfo(path_).absolutePath();
+  const QString name = QStringLiteral("%1%2%3SRS.txt")
+                           .arg(context_.Day.Year, 4, 10, QLatin1Char('0'))
+                           .arg(context_.Day.Month, 2, 10, QLatin1Char('0'))
+                           .arg(context_.Day.Day, 2, 10, QLatin1Char('0'));
+  const QString file = QDir(folder).filePath(name);
+  return QFileInfo::exists(file) ? file : folder;
+}
+
+void TMeasureWindow::ChooseRegions() {
+  const QString path = QFileDialog::getOpenFileName(
+      this, tr("NOAA Regions"), DefaultRegionsPath(),
+      tr("Solar Region Summaries (*SRS.txt *.txt);;All files (*)"));
+  if (path.isEmpty()) return;
+  QString reason;
+  if (!LoadRegionsFrom(path, reason)) {
+    QMessageBox::warning(this, tr("NOAA Regions"), reason);
+  }
 }
 
 bool TMeasureWindow::ExportPictureTo(const QString& path) { return RenderPicture().save(path, "PNG"); }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tables/measure_rows.h"
@@ -15,6 +16,8 @@
 #include "measure/list_file.h"
 #include "measure/opened_image.h"
 #include "measure/point_list.h"
+#include "regions/rotation.h"
+#include "regions/srs.h"
 
 class QAction;
 class QCheckBox;
@@ -34,8 +37,8 @@ class TFindSpotsPanel;
 
 // Columns of the list table.
 enum ListColumn : int {
-  kColNumber, kColGroup, kColX, kColY, kColLatitude, kColLongitude, kColCmd, kColMu, kColNote,
-  kColumnCount
+  kColNumber, kColGroup, kColX, kColY, kColLatitude, kColLongitude, kColCmd, kColMu, kColNoaa,
+  kColNote, kColumnCount
 };
 
 class TMeasureWindow : public QMainWindow {
@@ -90,6 +93,16 @@ class TMeasureWindow : public QMainWindow {
   void Redo();
   void CopySelectedRows();
   QString StatusText() const;
+  // Reads a Solar Region Summary and shows its regions at the image's
+  // instant; the points take the number of the nearest region within
+  // regions::kDefaultMatchToleranceDeg. False with the one-line reason.
+  bool LoadRegionsFrom(const QString& path, QString& reason);
+  // The regions at the image's instant (empty without a summary).
+  const std::vector<regions::RegionAtInstant>& RegionsAt() const { return regionsAt_; }
+  // The file NOAA Regions... offers first: the summary of the image's date
+  // (YYYYMMDDSRS.txt) in the folder last chosen (else the image's folder)
+  // when it is there, else that folder.
+  QString DefaultRegionsPath() const;
   // Finds the spots of the image (Spots > Find Spots, Ctrl+F) into the
   // Spots panel, made on first use.
   void FindSpots();
@@ -116,6 +129,8 @@ class TMeasureWindow : public QMainWindow {
   void OpenList();
   void ExportPicture();
   void SaveToLog();
+  void ChooseRegions();
+  void UpdateRegions();  // the regions at the instant, their marks
   void UpdateActions();
 
   OpenedImage image_;
@@ -137,6 +152,10 @@ class TMeasureWindow : public QMainWindow {
   std::int32_t selected_ = -1;
   bool refreshing_ = false;
   std::function<int()> askClose_;
+  std::optional<regions::SrsReport> regions_;
+  std::vector<regions::RegionAtInstant> regionsAt_;
+  std::vector<imaging::OverlayMark> regionMarks_;
+  QString regionsFolder_;  // this window's last choice
 
   TImageCanvas* canvas_ = nullptr;
   QTableWidget* table_ = nullptr;

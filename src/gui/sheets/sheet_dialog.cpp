@@ -30,6 +30,7 @@
 #include "app/vorla_form.h"
 #include "base/constants.h"
 #include "calc/calculator.h"
+#include "grid/sheet_regions.h"
 #include "drawing/sheet_files.h"
 #include "drawing/sheet_painter.h"
 #include "ephemeris/calendar.h"
@@ -237,6 +238,42 @@ void TSheetDialog::BuildControls(SheetProduct product, const SheetDialogDefaults
   options->addWidget(back_);
   form->addRow(QStringLiteral("Options:"), options);
 
+  // The NOAA regions of a summary at the sheet's instant, so that the
+  // observer knows what to expect at the eyepiece.
+  regionsFile_ = new QLineEdit(this);
+  regionsFile_->setObjectName(QStringLiteral("RegionsEdit"));
+  regionsFile_->setReadOnly(true);
+  regionsFile_->setPlaceholderText(QStringLiteral("none"));
+  Accessible(regionsFile_, "NOAA regions",
+             "The Solar Region Summary whose regions are marked on the sheet");
+  auto* chooseRegions = new QPushButton(QStringLiteral("C&hoose..."), this);
+  chooseRegions->setObjectName(QStringLiteral("RegionsButton"));
+  Accessible(chooseRegions, "Choose NOAA regions", "Choose a Solar Region Summary file");
+  auto* clearRegions = new QPushButton(QStringLiteral("None"), this);
+  clearRegions->setObjectName(QStringLiteral("RegionsNoneButton"));
+  Accessible(clearRegions, "No NOAA regions", "Mark no regions on the sheet");
+  auto* regionsRow = new QHBoxLayout;
+  regionsRow->addWidget(regionsFile_, 1);
+  regionsRow->addWidget(chooseRegions);
+  regionsRow->addWidget(clearRegions);
+  form->addRow(QStringLiteral("NOAA regions:"), regionsRow);
+  connect(chooseRegions, &QPushButton::clicked, this, [this] {
+    const QDate date = date_->date();
+    const QString name = QStringLiteral("%1%2%3SRS.txt")
+                             .arg(date.year(), 4, 10, QLatin1Char('0'))
+                             .arg(date.month(), 2, 10, QLatin1Char('0'))
+                             .arg(date.day(), 2, 10, QLatin1Char('0'));
+    const QString folder = regionsFile_->text().isEmpty()
+                               ? QDir::currentPath()
+                               : QFileInfo(regionsFile_->text()).absolutePath();
+    const QString file = QDir(folder).filePath(name);
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("NOAA Regions"), QFileInfo::exists(file) ? file : folder,
+        QStringLiteral("Solar Region Summaries (*SRS.txt *.txt);;All files (*)"));
+    if (!path.isEmpty()) SetRegionsFile(path);
+  });
+  connect(clearRegions, &QPushButton::clicked, this, [this] { SetRegionsFile(QString()); });
+
   parameters_ = new QLabel(this);
   parameters_->setObjectName(QStringLiteral("ParametersLabel"));
   parameters_->setTextFormat(Qt::PlainText);
@@ -349,11 +386,35 @@ void TSheetDialog::Recompute() {
     q.FromData = r.FromData;
     parameters_->setText(ToQString(ParametersLine(r.Sun, r.FromData)));
     valid_ = LayOutSheet(q, sheet_, error);
+    if (valid_ && regions_) MarkRegionsOnSheet(*regions_, q, sheet_);
+  }
+  if (valid_ && !regionsError_.empty()) {
+    status_->setText(ToQString(regionsError_));
+    for (QPushButton* b : {print_, savePdf_, saveSvg_}) b->setEnabled(valid_);
+    preview_->update();
+    return;
   }
   status_->setText(valid_ ? QStringLiteral("Print at 100 % (actual size).")
                           : QStringLiteral("Cannot draw: ") + ToQString(error));
   for (QPushButton* b : {print_, savePdf_, saveSvg_}) b->setEnabled(valid_);
   preview_->update();
+}
+
+bool TSheetDialog::SetRegionsFile(const QString& path) {
+  regions_.reset();
+  regionsError_.clear();
+  bool ok = true;
+  if (!path.isEmpty()) {
+    regions::SrsReport report;
+    if (regions::ReadSrsFile(path.toStdString(), report, regionsError_)) {
+      regions_ = std::move(report);
+    } else {
+      ok = false;
+    }
+  }
+  regionsFile_->setText(ok ? path : QString());
+  Recompute();
+  return ok;
 }
 
 bool TSheetDialog::SaveTo(const QString& path, SheetFormat format, bool quiet) {

@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "grid/sheet.h"
 #include "grid/sheet_settings.h"
+#include "regions/srs.h"
 
 class QAction;
 class QCheckBox;
@@ -76,6 +78,11 @@ class TSheetDialog : public QDialog {
   // replaced (tests answer it).
   std::function<QString(SheetFormat format, const QString& suggested)> AskSavePath;
 
+  // Marks the regions of a Solar Region Summary on the sheet at its instant
+  // (an empty path: none). False, with the reason in the status line and
+  // no regions, when the file cannot be read.
+  bool SetRegionsFile(const QString& path);
+
   // The dialog's settings as the controls stand, and their file.
   SheetSettings CurrentSettings() const;
   void SaveSettings() const;
@@ -93,6 +100,8 @@ class TSheetDialog : public QDialog {
   std::string directory_;
   std::string folder_;  // where the last file went
   std::unique_ptr<calc::YearCache> years_;
+  std::optional<regions::SrsReport> regions_;
+  std::string regionsError_;
   SheetRequest request_;
   SheetLayout sheet_;
   bool valid_ = false;
@@ -111,6 +120,7 @@ class TSheetDialog : public QDialog {
   QCheckBox* equator_ = nullptr;
   QCheckBox* carrington_ = nullptr;
   QCheckBox* back_ = nullptr;
+  QLineEdit* regionsFile_ = nullptr;
   QLabel* parameters_ = nullptr;
   QLabel* status_ = nullptr;
   TSheetPreview* preview_ = nullptr;

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/regions_command.h"
+
+#include <optional>
+#include <string_view>
+
+#include "cli/arguments.h"
+#include "calc/calculator.h"
+#include "tables/csv.h"
+#include "cli/streams.h"
+#include "ephemeris/calendar.h"
+#include "solar/disk_frame.h"
+
+namespace vorla::cli {
+
+using namespace calc;
+using namespace tables;
+
+namespace {
+
+void AppendOptionalInt(std::string& row, const std::optional<std::int32_t>& v) {
+  if (v) AppendInt(row, *v);
+  row.push_back(',');
+}
+
+}  // namespace
+
+bool LoadRegionsOption(const std::string& path, const char* command, regions::SrsReport& out,
+                       std::ostream& err) {
+  std::string message;
+  if (regions::ReadSrsFile(path, out, message)) return true;
+  err << "vorla-calc: " << command << ": " << message << '\n';
+  return false;
+}
+
+int RegionsCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                   const std::string& directory) {
+  std::vector<std::string> files;
+  std::optional<Date> atDate;
+  std::optional<Time> atTime;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view word = args[i];
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && word == "--at") {
+      if (i + 2 >= args.size()) return Usage(err, "--at needs DATE and TIME");
+      atDate = ParseDate(args[i + 1]);
+      if (!atDate) return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " + args[i + 1]);
+      atTime = ParseTime(args[i + 2]);
+      if (!atTime) return Usage(err, "TIME must be HH:MM:SS: " + args[i + 2]);
+      i += 2;
+    } else if (!optionsEnded && IsOption(word)) {
+      return Usage(err, "unknown option " + std::string(word));
+    } else {
+      files.emplace_back(word);
+    }
+  }
+  if (files.empty()) return Usage(err, "regions needs one or more SRSFILE");
+
+  std::vector<regions::SrsReport> reports(files.size());
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (!LoadRegionsOption(files[f], "regions", reports[f], err)) return kExitUsage;
+  }
+
+  SolarParameters sun;
+  double atJd = 0;
+  std::string atText;
+  if (atDate) {
+    YearCache cache(directory);
+    InstantResult r;
+    if (const char* error = ComputeInstant(cache, *atDate, *atTime, r)) {
+      err << "vorla-calc: regions: " << error << '\n';
+      return kExitFailed;
+    }
+    sun = r.Sun;
+    atJd = JulianDate(atDate->Year, atDate->Month, atDate->Day, atTime->Hour, atTime->Minute,
+                      atTime->Second);
+    const auto two = [&atText](std::int32_t v) {
+      atText.push_back('-');
+      atText.push_back(static_cast<char>('0' + v / 10));
+      atText.push_back(static_cast<char>('0' + v % 10));
+    };
+    AppendInt(atText, atDate->Year);
+    two(atDate->Month);
+    two(atDate->Day);
+    atText.push_back(' ');
+    atText += TimeText(*atTime);
+  }
+
+  std::string text = kRegionsHeader;
+  text.push_back('\n');
+  std::vector<regions::RegionAtInstant> at;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const regions::SrsReport& report = reports[f];
+    if (atDate) regions::RegionsAtInstant(report, atJd, sun, DiskOrientation{}, at);
+    const std::string issued = report.IssuedText();
+    const std::string valid = report.ValidText();
+    for (std::size_t i = 0; i < report.Regions.size(); ++i) {
+      const regions::SrsRegion& g = report.Regions[i];
+      AppendCsvField(text, files[f]);
+      text.push_back(',');
+      text += issued;
+      text.push_back(',');
+      text += valid;
+      text.push_back(',');
+      text += regions::SectionName(g.Section);
+      text.push_back(',');
+      AppendInt(text, g.Number);
+      text.push_back(',');
+      AppendDouble(text, g.LatitudeDeg);
+      text.push_back(',');
+      if (g.CmdDeg) AppendDouble(text, *g.CmdDeg);
+      text.push_back(',');
+      AppendInt(text, g.CarringtonLongitudeDeg);
+      text.push_back(',');
+      AppendOptionalInt(text, g.AreaMsh);
+      AppendCsvField(text, g.McIntosh);
+      text.push_back(',');
+      AppendOptionalInt(text, g.ExtentDeg);
+      AppendOptionalInt(text, g.Spots);
+      AppendCsvField(text, g.MagneticType);
+      text.push_back(',');
+      if (atDate) {
+        text += atText;
+        text.push_back(',');
+        AppendDouble(text, at[i].CmdDeg);
+        text += at[i].Visible ? ",1" : ",0";
+      } else {
+        text += ",,";
+      }
+      text.push_back('\n');
+    }
+  }
+  out << text;
+  return kExitDone;
+}
+
+}  // namespace vorla::cli

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// vorla-calc regions: the rows of NOAA Solar Region Summaries, and their
+// regions at another instant. Window-free: it needs the SRS reader
+// (src/regions), the solar parameters of an instant and the CSV writer,
+// no image library.
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "regions/rotation.h"
+#include "regions/srs.h"
+
+namespace vorla::cli {
+
+// The columns of vorla-calc regions.
+inline constexpr const char* kRegionsHeader =
+    "file,issued,valid,section,number,latitude,cmd,carrington_longitude,area_msh,class,extent,"
+    "spots,mag_type,at,cmd_at,visible";
+
+// vorla-calc regions SRSFILE... [--at DATE TIME]: one row per region and
+// section of each file. Year files are looked up in `directory` (empty: the
+// working directory) for the solar parameters at --at. Returns 0, or 2 for
+// a bad command line or a file that cannot be read (one line on `err`
+// naming the file and line; nothing written on `out`).
+int RegionsCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                   const std::string& directory);
+
+// Reads the summary of an option such as --regions, writing the one-line
+// error "vorla-calc: COMMAND: PATH:LINE: ..." on `err` when it cannot.
+bool LoadRegionsOption(const std::string& path, const char* command, regions::SrsReport& out,
+                       std::ostream& err);
+
+}  // namespace vorla::cli

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "regions/rotation.h"
+
+#include <cmath>
+
+#include "base/constants.h"
+
+namespace vorla::regions {
+
+namespace {
+
+double Wrap180(double deg) {
+  double d = std::fmod(deg, 360.0);
+  if (d > 180.0) d -= 360.0;
+  if (d <= -180.0) d += 360.0;
+  return d;
+}
+
+}  // namespace
+
+double SiderealSpotRateDegPerDay(double latitudeDeg) {
+  const double s = std::sin(DegToRad(latitudeDeg));
+  return kSpotRotationADegPerDay + kSpotRotationBDegPerDay * s * s;
+}
+
+double SynodicSpotRateDegPerDay(double latitudeDeg) {
+  return SiderealSpotRateDegPerDay(latitudeDeg) - kEarthOrbitalDegPerDay;
+}
+
+double RotatedCmd(double latitudeDeg, double cmdDeg, double fromJd, double toJd) {
+  if (toJd == fromJd) return Wrap180(cmdDeg);
+  return Wrap180(cmdDeg + SynodicSpotRateDegPerDay(latitudeDeg) * (toJd - fromJd));
+}
+
+void RegionsAtInstant(const SrsReport& report, double jd, const SolarParameters& sun,
+                      DiskOrientation o, std::vector<RegionAtInstant>& out) {
+  out.clear();
+  const double validJd = report.ValidJulianDate();
+  for (const SrsRegion& r : report.Regions) {
+    RegionAtInstant a;
+    a.Number = r.Number;
+    a.Section = r.Section;
+    a.LatitudeDeg = r.LatitudeDeg;
+    if (r.CmdDeg) {
+      a.CmdDeg = RotatedCmd(r.LatitudeDeg, *r.CmdDeg, validJd, jd);
+    } else {
+      a.CmdDeg = CentralMeridianDistance(r.CarringtonLongitudeDeg, sun.L0);
+    }
+    a.Visible = DiskPointOfHeliographic(a.LatitudeDeg, sun.L0 + a.CmdDeg, o, sun, a.Point);
+    if (!a.Visible) a.Point = DiskPoint();
+    out.push_back(a);
+  }
+}
+
+std::int32_t NearestRegionNumber(double latitudeDeg, double cmdDeg,
+                                 std::span<const RegionAtInstant> regions, double toleranceDeg) {
+  std::int32_t best = 0;
+  double bestDistance = toleranceDeg;
+  const double lat1 = DegToRad(latitudeDeg);
+  for (const RegionAtInstant& r : regions) {
+    if (!r.Visible) continue;
+    const double lat2 = DegToRad(r.LatitudeDeg);
+    const double dLat = lat2 - lat1;
+    const double dLon = DegToRad(r.CmdDeg - cmdDeg);
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    const double distance = 2.0 * std::asin(std::sqrt(std::fmin(1.0, h))) * kDegPerRad;
+    if (distance <= bestDistance) {
+      bestDistance = distance;
+      best = r.Number;
+    }
+  }
+  return best;
+}
+
+}  // namespace vorla::regions
