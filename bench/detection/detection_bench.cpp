@@ -134,6 +134,17 @@ Built BuildScene(const std::string& kind, int index) {
           members.push_back(t);
         }
         bool ok = true;
+        // Spots of a group stay apart by their penumbrae and a degree: the
+        // renderer multiplies overlapping spots, which no real spot does.
+        for (std::size_t i = 0; i < members.size(); ++i) {
+          for (std::size_t j = i + 1; j < members.size(); ++j) {
+            const SphereSpot& p = members[i].Spot;
+            const SphereSpot& q = members[j].Spot;
+            const double reach = std::max(p.penumbra_deg, p.umbra_deg) +
+                                 std::max(q.penumbra_deg, q.umbra_deg) + 1.0;
+            if (SphereDistance(p, q) < reach) ok = false;
+          }
+        }
         for (auto& t : members) {
           t.Mu = MuOf(t.Spot, b.View);
           if (t.Mu < 0.3) ok = false;
@@ -203,6 +214,8 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
+bool verbose = false;
+
 int Accuracy(int perKind, double groupDistance) {
   std::printf("| kind | scenes | found (umbra >= 3 px) | found (smaller) | false features | "
               "centroid median (deg) | area error median, >= 100 MSH (signed) | groups exact | "
@@ -268,6 +281,20 @@ int Accuracy(int perKind, double groupDistance) {
       const int f = static_cast<int>(b.Truth.size());
       bool allResolved = true;
       for (const TruthSpot& t : b.Truth) allResolved = allResolved && t.UmbraPx >= 3.0;
+      if (allResolved && verbose &&
+          (r.Counts.Groups != b.Groups || r.Counts.Spots != f)) {
+        std::fprintf(stderr, "%s %d: truth g %d f %d, found g %d f %d\n", kind, i, b.Groups, f,
+                     r.Counts.Groups, r.Counts.Spots);
+        for (const auto& ft : r.Features) {
+          std::fprintf(stderr, "  feature group %d at %.1f,%.1f area %.1f umbrae %d pen %d\n",
+                       ft.Group, ft.Latitude, ft.Longitude, ft.AreaMsh, ft.Umbrae, ft.Penumbra);
+        }
+        for (const TruthSpot& t : b.Truth) {
+          std::fprintf(stderr, "  truth group %d at %.1f,%.1f umbra %.2f pen %.2f px %.1f\n",
+                       t.Group, t.Spot.latitude, t.Spot.longitude, t.Spot.umbra_deg,
+                       t.Spot.penumbra_deg, t.UmbraPx);
+        }
+      }
       if (allResolved) {
         ++eligible;
         countsExact += (r.Counts.Groups == b.Groups && r.Counts.Spots == f &&
@@ -395,8 +422,9 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--accuracy")) accuracy = true;
     else if (!std::strcmp(argv[i], "--per-kind") && i + 1 < argc) perKind = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--group-distance") && i + 1 < argc) groupDistance = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--verbose")) verbose = true;
     else {
-      std::fprintf(stderr, "usage: vorla_detection_bench [--speed] [--accuracy [--per-kind N] [--group-distance DEG]]\n");
+      std::fprintf(stderr, "usage: vorla_detection_bench [--speed] [--accuracy [--per-kind N] [--group-distance DEG] [--verbose]]\n");
       return 2;
     }
   }

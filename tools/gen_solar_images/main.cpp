@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   } else if (speed) {
     plans = vorla::synth::SpeedSpecs(seed);
   } else if (detectionExample) {
-    plans.push_back(vorla::synth::DetectionExampleSpec());
+    plans.push_back(vorla::synth::DetectionExamplePlan());
   } else {
     for (const std::string& kind : kinds) {
       for (int i = 0; i < per_kind; ++i) {

@@ -377,7 +377,7 @@ std::vector<ImageSpec> FixtureSpecs() {
   return out;
 }
 
-ImageSpec DetectionExampleSpec() {
+ImageSpec DetectionExamplePlan() {
   Scene s;
   s.width = 800;
   s.height = 680;
