@@ -60,10 +60,10 @@ struct ProgramRun {
 
 // `program` with `args` in `dir`, its environment's PATH set to `path`.
 ProgramRun RunIn(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
-          const std::string& path) {
+                 const std::string& path) {
   ScratchDir capture;
-  std::string command = "cd " + Quote(dir.string()) + " && PATH=" + Quote(path) + " exec " +
-                        Quote(program.string());
+  std::string command =
+      "cd " + Quote(dir.string()) + " && PATH=" + Quote(path) + " exec " + Quote(program.string());
   for (const std::string& a : args) command += " " + Quote(a);
   command += " </dev/null >" + Quote((capture.Dir() / "out").string()) + " 2>" +
              Quote((capture.Dir() / "err").string());
