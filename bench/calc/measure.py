@@ -56,7 +56,7 @@ def main():
     builds = [b.split("=", 1) for b in args.build]
     with tempfile.TemporaryDirectory() as cwd:
         for command in args.command:
-            words = [w.replace("{png24}", args.png24) for w in command.split()]
+            words = [w.replace("{png24}", os.path.abspath(args.png24)) for w in command.split()]
             names, cmds = [], []
             for name, path in builds:
                 if "{png24}" in command:
