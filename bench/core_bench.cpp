@@ -15,7 +15,7 @@
 #include "app/vorla_form.h"
 #include "ephemeris/computed_table.h"
 #include "ephemeris/year_table.h"
-#include "gui/qt_canvas.h"
+#include "gui/canvas.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "cli/csv.h"
+#include "tables/csv.h"
 #include "fuzz_files.h"
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 constexpr std::int32_t kFileYear = 2030;
 
 std::int64_t Records(std::istream& in) {
-  vorla::cli::CsvReader reader(in);
+  vorla::tables::CsvReader reader(in);
   std::vector<std::string> fields;
   std::int64_t n = 0;
   while (reader.Next(fields)) ++n;
@@ -34,7 +34,7 @@ std::int64_t Records(std::istream& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string& dir = vorla::fuzz::WorkDir("batch");
-  static vorla::cli::YearCache cache(dir);
+  static vorla::calc::YearCache cache(dir);
   const auto parts =
       vorla::fuzz::SplitParts(std::string_view(reinterpret_cast<const char*>(data), size), 2);
   using Text = std::optional<std::string_view>;

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "app/disk_view.h"
-#include "gui/qt_canvas.h"
+#include "gui/canvas.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the same main window (its font, settings and table load, FormCreate, the
 // first disk picture) - ending right after the window's first paint.
 
-#include "gui/qt_application.h"
-#include "gui/qt_main_window.h"
+#include "gui/application.h"
+#include "gui/main_window.h"
 #include "first_paint.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/display_text.h"
+#include "calc/display_text.h"
 #include "solar/heliographic.h"
 
 namespace vorla {

@@ -8,11 +8,11 @@
 
 #include "app/date_carry.h"
 #include "app/disk_view.h"
-#include "app/display_text.h"
+#include "calc/display_text.h"
 #include "app/layout.h"
 #include "app/settings.h"
 #include "ephemeris/number_text.h"
-#include "ephemeris/text_file.h"
+#include "platform/text_file.h"
 #include "solar/heliographic.h"
 #include "solar/interpolation.h"
 

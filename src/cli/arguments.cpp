@@ -7,6 +7,8 @@
 
 namespace vorla::cli {
 
+using namespace calc;
+
 bool IsOption(std::string_view word) {
   return word.size() >= 2 && word.front() == '-' && !IsNumberText(word);
 }
@@ -61,15 +63,5 @@ int Usage(std::ostream& err, std::string_view message) {
   return 2;
 }
 
-
-std::string TimeText(Time t) {
-  char text[9] = {static_cast<char>('0' + t.Hour / 10),   static_cast<char>('0' + t.Hour % 10),
-                  ':',
-                  static_cast<char>('0' + t.Minute / 10), static_cast<char>('0' + t.Minute % 10),
-                  ':',
-                  static_cast<char>('0' + t.Second / 10), static_cast<char>('0' + t.Second % 10),
-                  0};
-  return text;
-}
 
 }  // namespace vorla::cli

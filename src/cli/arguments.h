@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/calculator.h"
+#include "calc/calculator.h"
 
 namespace vorla::cli {
 
@@ -38,7 +38,5 @@ const std::string_view* FindOption(const Arguments& a, std::string_view name);
 // Writes "vorla-calc: MESSAGE (see vorla-calc --help)" and returns 2.
 int Usage(std::ostream& err, std::string_view message);
 
-// "HH:MM:SS".
-std::string TimeText(Time t);
 
 }  // namespace vorla::cli

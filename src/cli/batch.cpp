@@ -7,11 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/csv.h"
+#include "tables/csv.h"
+#include "tables/result_columns.h"
 #include "cli/streams.h"
 #include "ephemeris/number_text.h"
 
 namespace vorla::cli {
+
+using namespace calc;
+using namespace tables;
 
 namespace {
 

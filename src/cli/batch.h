@@ -6,7 +6,7 @@
 #include <istream>
 #include <ostream>
 
-#include "cli/calculator.h"
+#include "calc/calculator.h"
 
 namespace vorla::cli {
 
@@ -22,7 +22,7 @@ struct BatchSummary {
 // 2 a required column is missing or the input could not be read (one line
 // on `err`; nothing on `out` for a missing column), 3 a write to `out`
 // failed: the run stops there (nothing on `err`; the caller reports it).
-int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& cache,
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, calc::YearCache& cache,
              BatchSummary* summary = nullptr);
 
 }  // namespace vorla::cli

@@ -15,8 +15,9 @@
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
-#include "cli/calculator.h"
-#include "cli/csv.h"
+#include "calc/calculator.h"
+#include "tables/csv.h"
+#include "tables/result_columns.h"
 #include "cli/session.h"
 #include "cli/streams.h"
 #include "grid/sheet.h"
@@ -28,6 +29,9 @@
 #endif
 
 namespace vorla::cli {
+
+using namespace calc;
+using namespace tables;
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/display_text.h"
+#include "calc/display_text.h"
 #include "cli/arguments.h"
-#include "cli/calculator.h"
-#include "cli/csv.h"
-#include "cli/measure_rows.h"
+#include "calc/calculator.h"
+#include "tables/csv.h"
+#include "tables/measure_rows.h"
 #include "imaging/disk_finder.h"
 #include "imaging/header_geometry.h"
 #include "imaging/pixel_to_sun.h"
@@ -19,6 +19,9 @@
 #include "ephemeris/calendar.h"
 
 namespace vorla::cli {
+
+using namespace calc;
+using namespace tables;
 
 namespace {
 

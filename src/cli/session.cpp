@@ -14,6 +14,7 @@
 
 namespace vorla::cli {
 
+
 namespace {
 
 using Json = nlohmann::ordered_json;

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "ephemeris/text_file.h"
+#include "platform/text_file.h"
 
 namespace vorla {
 

@@ -3,7 +3,7 @@
 
 #include "ephemeris/builtin_tables.h"
 #include "ephemeris/computed_table.h"
-#include "ephemeris/text_file.h"
+#include "platform/text_file.h"
 #include "ephemeris/year_file.h"
 
 namespace vorla {

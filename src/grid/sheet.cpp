@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/display_text.h"
+#include "calc/display_text.h"
 
 namespace vorla {
 

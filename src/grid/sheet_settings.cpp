@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/settings.h"
+#include "platform/atomic_file.h"
 
 namespace vorla {
 

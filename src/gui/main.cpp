@@ -7,9 +7,9 @@
 
 #include <QStringList>
 
-#include "gui/qt_application.h"
-#include "gui/qt_main_window.h"
-#include "gui/qt_bindings.h"
+#include "gui/application.h"
+#include "gui/main_window.h"
+#include "gui/bindings.h"
 
 int main(int argc, char** argv) {
   std::optional<vorla::VorlaApplication> app;

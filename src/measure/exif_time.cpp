@@ -7,7 +7,7 @@
 
 namespace vorla::measure {
 
-bool ParseExifDateTime(std::string_view text, cli::Date& date, cli::Time& time) {
+bool ParseExifDateTime(std::string_view text, calc::Date& date, calc::Time& time) {
   // "YYYY:MM:DD HH:MM:SS"
   if (text.size() < 19 || text[4] != ':' || text[7] != ':' || text[10] != ' ' ||
       text[13] != ':' || text[16] != ':') {
@@ -16,15 +16,15 @@ bool ParseExifDateTime(std::string_view text, cli::Date& date, cli::Time& time) 
   std::string iso(text.substr(0, 10));
   iso[4] = '-';
   iso[7] = '-';
-  const auto d = cli::ParseDate(iso);
-  const auto t = cli::ParseTime(text.substr(11, 8));
+  const auto d = calc::ParseDate(iso);
+  const auto t = calc::ParseTime(text.substr(11, 8));
   if (!d || !t) return false;
   date = *d;
   time = *t;
   return true;
 }
 
-bool ExifTakenAt(const std::string& path, cli::Date& date, cli::Time& time) {
+bool ExifTakenAt(const std::string& path, calc::Date& date, calc::Time& time) {
   ExifData* data = exif_data_new_from_file(path.c_str());
   if (data == nullptr) return false;
   bool found = false;

@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "cli/calculator.h"
+#include "calc/calculator.h"
 
 namespace vorla::measure {
 
 // DateTimeOriginal ("YYYY:MM:DD HH:MM:SS", EXIF 2.3 section 4.6.5) of a
 // JPEG or TIFF file, falling back on DateTime of the first image. False
 // when the file has neither or the text is not a real date and time.
-bool ExifTakenAt(const std::string& path, cli::Date& date, cli::Time& time);
+bool ExifTakenAt(const std::string& path, calc::Date& date, calc::Time& time);
 
 // The same for the text of the tag itself.
-bool ParseExifDateTime(std::string_view text, cli::Date& date, cli::Time& time);
+bool ParseExifDateTime(std::string_view text, calc::Date& date, calc::Time& time);
 
 }  // namespace vorla::measure

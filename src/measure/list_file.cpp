@@ -6,9 +6,8 @@
 #include <optional>
 #include <sstream>
 
-#include "app/settings.h"
-#include "cli/arguments.h"
-#include "cli/csv.h"
+#include "platform/atomic_file.h"
+#include "tables/csv.h"
 
 namespace vorla::measure {
 
@@ -30,41 +29,41 @@ void AppendTsvText(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string ListCsv(const cli::MeasureContext& context, const MeasureState& state) {
-  std::string text = std::string(cli::kMeasureHeader) + kListExtraColumns + '\n';
+std::string ListCsv(const tables::MeasureContext& context, const MeasureState& state) {
+  std::string text = std::string(tables::kMeasureHeader) + kListExtraColumns + '\n';
   for (const MeasuredPoint& p : state.Points) {
-    cli::MeasureContext c = context;
+    tables::MeasureContext c = context;
     c.Disk = state.Disk;
-    cli::AppendMeasureRow(text, c, p.X, p.Y, cli::MeasurePixel(c, p.X, p.Y));
+    tables::AppendMeasureRow(text, c, p.X, p.Y, tables::MeasurePixel(c, p.X, p.Y));
     text.push_back(',');
-    cli::AppendCsvField(text, p.Group);
+    tables::AppendCsvField(text, p.Group);
     text.push_back(',');
-    cli::AppendCsvField(text, p.Note);
+    tables::AppendCsvField(text, p.Note);
     text.push_back('\n');
   }
   return text;
 }
 
-std::string ListTsv(const cli::MeasureContext& context, const MeasureState& state,
+std::string ListTsv(const tables::MeasureContext& context, const MeasureState& state,
                     const std::vector<std::int32_t>& rows) {
   std::string text;
-  cli::MeasureContext c = context;
+  tables::MeasureContext c = context;
   c.Disk = state.Disk;
   for (const std::int32_t i : rows) {
     if (i < 0 || static_cast<std::size_t>(i) >= state.Points.size()) continue;
     const MeasuredPoint& p = state.Points[static_cast<std::size_t>(i)];
-    const imaging::PixelOnSun sun = cli::MeasurePixel(c, p.X, p.Y);
-    cli::AppendInt(text, i + 1);
+    const imaging::PixelOnSun sun = tables::MeasurePixel(c, p.X, p.Y);
+    calc::AppendInt(text, i + 1);
     text.push_back('\t');
     AppendTsvText(text, p.Group);
     for (const double v : {p.X, p.Y}) {
       text.push_back('\t');
-      cli::AppendDouble(text, v);
+      calc::AppendDouble(text, v);
     }
     for (const double v :
          {sun.Position.Latitude, sun.Position.Longitude, sun.CentralMeridianDeg, sun.Mu}) {
       text.push_back('\t');
-      if (sun.OnDisk) cli::AppendDouble(text, v);
+      if (sun.OnDisk) calc::AppendDouble(text, v);
     }
     text.push_back('\t');
     AppendTsvText(text, p.Note);
@@ -75,7 +74,7 @@ std::string ListTsv(const cli::MeasureContext& context, const MeasureState& stat
 
 bool ReadListCsv(std::string_view text, SavedList& out, std::string& reason) {
   std::istringstream in{std::string(text)};
-  cli::CsvReader reader(in);
+  tables::CsvReader reader(in);
   std::vector<std::string> fields;
   if (!reader.Next(fields)) {
     reason = "the file is empty";
@@ -118,8 +117,8 @@ bool ReadListCsv(std::string_view text, SavedList& out, std::string& reason) {
     if (!n) return bad("north");
     const std::string_view e = field(east);
     if (e != "left" && e != "right") return bad("east");
-    const auto d = cli::ParseDate(field(date));
-    const auto t = cli::ParseTime(field(time));
+    const auto d = calc::ParseDate(field(date));
+    const auto t = calc::ParseTime(field(time));
     if (!d || !t) return bad("the date and time");
     if (!out.HasSetup) {
       out.HasSetup = true;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/measure_rows.h"
+#include "tables/measure_rows.h"
 #include "measure/point_list.h"
 
 namespace vorla::measure {
@@ -16,13 +16,13 @@ inline constexpr const char* kListExtraColumns = ",group,note";
 
 // The whole file: the header line, then one row per point, each line ended
 // by a line feed.
-std::string ListCsv(const cli::MeasureContext& context, const MeasureState& state);
+std::string ListCsv(const tables::MeasureContext& context, const MeasureState& state);
 
 // The rows as tab-separated text for the clipboard (spreadsheets paste it
 // into cells): number, group, x, y, latitude, longitude, cmd, mu, note,
 // each line ended by a line feed; tabs and line breaks inside the texts
 // become blanks. `rows` are indices into the list.
-std::string ListTsv(const cli::MeasureContext& context, const MeasureState& state,
+std::string ListTsv(const tables::MeasureContext& context, const MeasureState& state,
                     const std::vector<std::int32_t>& rows);
 
 // What a saved list gives back.
@@ -30,8 +30,8 @@ struct SavedList {
   std::string File;  // the image file named in the rows
   MeasureState State;
   bool HasSetup = false;  // at least one row: the disk, orientation and instant below
-  cli::Date Day;
-  cli::Time At;
+  calc::Date Day;
+  calc::Time At;
   DiskOrientation Orientation;
 };
 

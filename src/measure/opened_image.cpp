@@ -38,8 +38,8 @@ bool OpenImageFile(const std::string& path, const imaging::ImageIo& io,
   }
   const imaging::UtcInstant& t = out.Header.Instant;
   if (out.Header.HasInstant && t.Year >= kFirstSupportedYear && t.Year <= kLastSupportedYear) {
-    out.Day = cli::Date{t.Year, t.Month, t.Day};
-    out.At = cli::Time{t.Hour, t.Minute, t.Second};
+    out.Day = calc::Date{t.Year, t.Month, t.Day};
+    out.At = calc::Time{t.Hour, t.Minute, t.Second};
     out.Origin = InstantOrigin::Header;
   } else if (!out.Loaded.IsFits && ExifTakenAt(path, out.Day, out.At)) {
     out.Origin = InstantOrigin::Camera;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "cli/calculator.h"
+#include "calc/calculator.h"
 #include "imaging/header_geometry.h"
 #include "imaging/image_io.h"
 #include "solar/disk_frame.h"
@@ -15,8 +15,8 @@ namespace vorla::measure {
 
 // The instant the main window shows, used when the file gives none.
 struct InstantDefaults {
-  cli::Date Day{2000, 1, 1};
-  cli::Time At{12, 0, 0};
+  calc::Date Day{2000, 1, 1};
+  calc::Time At{12, 0, 0};
   std::string Directory;  // of the year files
 };
 
@@ -33,8 +33,8 @@ struct OpenedImage {
   imaging::Circle Disk;
   const char* DiskSource = "fit";  // "header", "fit", or "guess" when no disk was found
   std::string DiskProblem;         // why the finder found none ("guess")
-  cli::Date Day;
-  cli::Time At;
+  calc::Date Day;
+  calc::Time At;
   InstantOrigin Origin = InstantOrigin::MainWindow;
 };
 

@@ -45,9 +45,8 @@ HeliographicPosition HeliographicOfDiskPoint(DiskPoint p, DiskOrientation o,
 // Astronomy, ch. 1), then rho = asin(q) - q * SD solved for the radius
 // fraction q by safeguarded Newton iteration. False when the position lies
 // behind the limb (rho > 90 - SD). On the near hemisphere the forward
-// conversion gives the position back, except within 90 degrees of longitude
-// beyond the central meridian near a visible pole, where its arcsine folds
-// the longitude.
+// conversion gives the position back, also beyond 90 degrees of longitude
+// from the central meridian near a visible pole.
 bool DiskPointOfHeliographic(double latitudeDeg, double longitudeDeg, DiskOrientation o,
                              const SolarParameters& sun, DiskPoint& out);
 

@@ -54,10 +54,18 @@ HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
                        std::cos(Rad(sun.B0)) * std::sin(Rad(rho)) *
                            std::cos(Rad(sun.P - theta)))) *
       kDeg;
-  // At a pole the quotient is 0/0; every longitude is the same point there.
-  double ratio = std::sin(Rad(rho)) * std::sin(Rad(sun.P - theta)) / std::cos(Rad(latitude));
-  if (std::isnan(ratio)) ratio = 0.0;
-  double longitude = std::asin(Clamp1(ratio)) * kDeg + sun.L0;
+  // Longitude from the central meridian, its quadrant from the signs of
+  // cos(b) sin(dl) = sin(rho) sin(P - theta) and cos(b) cos(dl) =
+  // cos(B0) cos(rho) - sin(B0) sin(rho) cos(P - theta): more than 90 degrees
+  // from the central meridian where a point lies between a visible pole and
+  // the limb beyond it. At a pole both are 0: every longitude is the same
+  // point there, and the central meridian's is given.
+  const double sinSide = std::sin(Rad(rho)) * std::sin(Rad(sun.P - theta));
+  const double cosSide = std::cos(Rad(sun.B0)) * std::cos(Rad(rho)) -
+                         std::sin(Rad(sun.B0)) * std::sin(Rad(rho)) * std::cos(Rad(sun.P - theta));
+  const double fromMeridian =
+      (sinSide == 0 && cosSide == 0) ? 0.0 : std::atan2(sinSide, cosSide) * kDeg;
+  double longitude = fromMeridian + sun.L0;
   if (longitude < 0) {
     longitude += 360.0;
   } else if (longitude > 360.0) {

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "cli/batch.h"
-#include "cli/csv.h"
+#include "tables/csv.h"
 #include "cli_test_util.h"
 
 namespace vorla::cli::test {

@@ -15,12 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "../core/bounded_run.h"
+#include "bounded_run.h"
 #include "cli/commands.h"
-#include "cli/csv.h"
+#include "calc/calculator.h"
+#include "tables/csv.h"
 #include "test_dir.h"
 
 namespace vorla::cli::test {
+
+using namespace calc;
+using namespace tables;
 
 inline const std::string kFixtures = VORLA_TEST_FIXTURES "/cli";
 // A year file vorladata2030.txt whose rows hold round solar parameters.

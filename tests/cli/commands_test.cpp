@@ -10,6 +10,8 @@
 
 #include "app/vorla_form.h"
 #include "cli_test_util.h"
+#include "calc/calculator.h"
+#include "solar/disk_frame.h"
 
 namespace vorla::cli::test {
 namespace {
@@ -308,6 +310,32 @@ TEST(SpotCommand, PublishedConversionExamples) {
     if (c.LongText != nullptr) {
       EXPECT_EQ(csv.At(0, "long_text"), c.LongText);
     }
+  }
+}
+
+// 2030-03-05 of the year file (B0 +5.2, L0 10, P 15, 31' 40"): spots the
+// inverse puts between the visible north pole and the limb beyond it are
+// more than 90 degrees from the central meridian, and spot says so.
+TEST(SpotCommand, LongitudeBeyondTheVisiblePole) {
+  constexpr double kTolerance = 1e-9;  // degrees; the mm go out at full precision
+  SolarParameters sun;
+  sun.B0 = 5.2;
+  sun.L0 = 10;
+  sun.P = 15;
+  sun.DiamMin = 31;
+  sun.DiamSec = 40;
+  for (const double cmd : {150.0, -135.0}) {
+    const double lon = std::fmod(sun.L0 + cmd + 360.0, 360.0);
+    DiskPoint p;
+    ASSERT_TRUE(DiskPointOfHeliographic(86, lon, DiskOrientation{}, sun, p));
+    std::string x, y;
+    AppendDouble(x, p.X * 75);
+    AppendDouble(y, p.Y * 75);
+    const CliRun r = RunInProcess({"spot", "2030-03-05", "00:00:00", x, y}, kYearFileDir);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const Csv csv = ParseCsv(r.Out);
+    EXPECT_NEAR(csv.Number(0, "latitude"), 86, kTolerance) << cmd;
+    EXPECT_NEAR(CentralMeridianDistance(csv.Number(0, "longitude"), lon), 0, kTolerance) << cmd;
   }
 }
 

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/calculator.h"
+#include "calc/calculator.h"
 #include "cli_test_util.h"
 #include "fits_writer.h"
+#include "solar/disk_frame.h"
 #include "synthetic_disk.h"
 
 namespace vorla::cli::test {
@@ -269,6 +270,33 @@ TEST(ImageCommands, TurnedAndMirroredImagesAgree) {
     }
     EXPECT_EQ(cb.At(0, "north"), "90");
     EXPECT_EQ(cc.At(0, "east"), "right");
+  }
+}
+
+// On 2003-09-07 (B0 +7.2) a pixel between the visible north pole and the
+// limb beyond it gives the longitude the grid's inverse drew there, more than
+// 90 degrees from the central meridian.
+TEST(ImageCommands, MeasureBeyondTheVisiblePole) {
+  constexpr double kTolerance = 1e-6;  // degrees; pixels go out at full precision
+  const ScratchDir dir;
+  WritePgm(dir.Dir() / "sun.pgm", imaging::test::Render(Disk()));
+  YearCache cache;
+  InstantResult instant;
+  ASSERT_EQ(ComputeInstant(cache, Date{2003, 9, 7}, Time{6, 30, 0}, instant), nullptr);
+  ASSERT_GT(instant.Sun.B0, 7);
+  const DiskOrientation direct{0, true};  // north up, east left: measure's default
+  for (const double cmd : {140.0, -160.0}) {
+    const double lon = std::fmod(instant.Sun.L0 + cmd + 360.0, 360.0);
+    DiskPoint p;
+    ASSERT_TRUE(DiskPointOfHeliographic(85, lon, direct, instant.Sun, p));
+    const CliRun r = RunExecutable({"measure", "sun.pgm", "--at", Point(160 + 100 * p.X, 120 - 100 * p.Y),
+                                    "--date", "2003-09-07", "--time", "06:30:00", "--centre",
+                                    "160,120", "--radius", "100"},
+                                   dir.Str());
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const Csv csv = ParseCsv(r.Out);
+    EXPECT_NEAR(csv.Number(0, "latitude"), 85, kTolerance) << cmd;
+    EXPECT_NEAR(csv.Number(0, "cmd"), cmd, kTolerance) << cmd;
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "cli/batch.h"
 #include "cli_test_util.h"
+#include "hostile_files.h"
 
 namespace vorla::cli::test {
 namespace {
@@ -162,28 +163,8 @@ TEST(LostOutput, SessionOfUnknownEvents) {
   }
 }
 
-enum class Hostile { Fifo, LinkToDevZero, SparseGigabyte, Directory };
-
-void Plant(Hostile h, const std::filesystem::path& path) {
-  switch (h) {
-    case Hostile::Fifo:
-      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-      break;
-    case Hostile::LinkToDevZero:
-      ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
-      break;
-    case Hostile::SparseGigabyte: {
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(::ftruncate(fd, 1ll << 30), 0);
-      ::close(fd);
-      break;
-    }
-    case Hostile::Directory:
-      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-      break;
-  }
-}
+using vorla::test::Hostile;
+using vorla::test::Plant;
 
 // Every command with a FIFO, a link to /dev/zero, a sparse file of 1 GiB or
 // a folder as the year file of 2030 and as the settings file. All end
@@ -198,7 +179,7 @@ TEST(LostOutput, HostileYearAndSettingsFiles) {
     for (const bool asSettings : {false, true}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(h)) + (asSettings ? " settings" : " year"));
       const ScratchDir dir;
-      Plant(h, dir.Dir() / (asSettings ? "vorlasettings.dat" : "vorladata2030.txt"));
+      Plant(h, (dir.Dir() / (asSettings ? "vorlasettings.dat" : "vorladata2030.txt")).string());
       WriteFile(dir.Dir() / "sheet.csv", "date,time,x,y\n2030-06-01,12:00:00,20,30\n");
       const bool rowless = !asSettings && h == Hostile::SparseGigabyte;
       const char* source = rowless ? "file" : "computed";

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/disk_description.h"
-#include "app/display_text.h"
+#include "calc/display_text.h"
 #include "app/vorla_form.h"
 #include "solar/heliographic.h"
 #include "test_dir.h"

@@ -62,7 +62,7 @@ TEST(DiskFrame, TurnedAndMirroredImagesAgree) {
 }
 
 // The inverse gives back the position through the forward conversion, over
-// the visible hemisphere (away from the fold of its arcsine beyond a pole).
+// the visible hemisphere, beyond 90 degrees from the central meridian too.
 TEST(DiskFrame, InverseRoundTrip) {
   constexpr double kTolerance = 1e-8;  // degrees
   const SolarParameters suns[] = {Sun(0, 100, 0, 32, 0), Sun(-7.2, 350, 26.3, 31, 30),
@@ -72,7 +72,7 @@ TEST(DiskFrame, InverseRoundTrip) {
   for (const auto& sun : suns) {
     for (const auto& o : orientations) {
       for (double lat = -80; lat <= 80; lat += 10) {
-        for (double dl = -85; dl <= 85; dl += 5) {
+        for (double dl = -175; dl <= 175; dl += 5) {
           const double lon = std::fmod(sun.L0 + dl + 360.0, 360.0);
           // Visible when the heliocentric angle is below 90 - SD (cos rho
           // from the spherical triangle, Meeus ch. 29); keep clear of the limb.
@@ -94,7 +94,41 @@ TEST(DiskFrame, InverseRoundTrip) {
       }
     }
   }
-  EXPECT_GT(checked, 1500);
+  EXPECT_GT(checked, 2000);
+}
+
+// Between a visible pole and the limb beyond it (B0 = +7: the north pole
+// tipped towards us) a point lies more than 90 degrees of longitude from the
+// central meridian: the conversion must give the far longitude, not its
+// mirror image about +-90.
+TEST(DiskFrame, BeyondTheMeridianNearTheVisiblePole) {
+  constexpr double kTolerance = 1e-8;  // degrees
+  // On the north-south axis above the pole the point is on the meridian
+  // opposite the central one: L0 + 180 (here P = 0, so the axis is +y).
+  const SolarParameters upright = Sun(7, 40, 0, 32, 0);
+  const HeliographicPosition axis = HeliographicOfDiskPoint(DiskPoint{0, 0.998}, {}, upright);
+  EXPECT_NEAR(axis.Longitude, 220, kTolerance);
+  EXPECT_GT(axis.Latitude, 83);
+  // Positions the inverse (the grids) draws there give themselves back.
+  const struct {
+    double b0, l0, p, lat, cmd;
+  } cases[] = {
+      {7, 40, 0, 85, 150},   {7, 40, 0, 85, -150}, {7, 350, 22.45, 86, 120},
+      {7, 5, -24, 88, -100}, {-7, 200, 10, -85, 135}, {-7, 200, 10, -84, -170},
+  };
+  for (const auto& c : cases) {
+    const SolarParameters sun = Sun(c.b0, c.l0, c.p, 31, 50);
+    for (const DiskOrientation o : {DiskOrientation{}, DiskOrientation{180, true},
+                                    DiskOrientation{-33, true}}) {
+      const double lon = std::fmod(c.l0 + c.cmd + 360.0, 360.0);
+      DiskPoint p;
+      ASSERT_TRUE(DiskPointOfHeliographic(c.lat, lon, o, sun, p)) << c.lat << " " << c.cmd;
+      const HeliographicPosition h = HeliographicOfDiskPoint(p, o, sun);
+      EXPECT_NEAR(h.Latitude, c.lat, kTolerance) << c.lat << " " << c.cmd;
+      EXPECT_NEAR(CentralMeridianDistance(h.Longitude, sun.L0), c.cmd, kTolerance)
+          << c.lat << " " << c.cmd;
+    }
+  }
 }
 
 TEST(DiskFrame, InverseKnownPointsAndFarSide) {

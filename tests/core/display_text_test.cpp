@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/display_text.h"
+#include "calc/display_text.h"
 
 namespace vorla {
 namespace {

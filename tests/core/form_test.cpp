@@ -2,13 +2,16 @@
 // The main window's logic, driven through the headless control models.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
-#include "app/display_text.h"
+#include "calc/display_text.h"
 #include "app/settings.h"
 #include "app/vorla_form.h"
 #include "ephemeris/year_table.h"
+#include "solar/disk_frame.h"
 #include "test_dir.h"
 
 namespace vorla {
@@ -356,6 +359,33 @@ TEST(FormInput, FlipTwiceRestoresAndOffDiskShowsDash) {
   EXPECT_EQ(f->LongLabel.Caption(), kNoResultText);
   f->XCoordBox.SetText("75");
   EXPECT_NE(f->LatLabel.Caption(), kNoResultText);
+}
+
+// In early September the north pole is tipped towards us (B0 near +7.2):
+// a spot typed between the pole and the limb beyond it shows the longitude
+// the overlay grid drew there, more than 90 degrees from the central meridian.
+TEST(FormInput, LongitudeBeyondTheVisiblePole) {
+  constexpr double kTolerance = 1e-4;  // degrees: the boxes hold 1e-6 mm
+  Started f(Ymd(2003, 9, 7));
+  ASSERT_GT(f->State.B0, 7);
+  SolarParameters sun;
+  sun.B0 = f->State.B0;
+  sun.L0 = f->State.L0;
+  sun.P = f->State.P;
+  sun.DiamMin = f->State.DiamMin;
+  sun.DiamSec = f->State.DiamSec;
+  for (const double cmd : {150.0, -120.0}) {
+    const double lon = std::fmod(sun.L0 + cmd + 360.0, 360.0);
+    DiskPoint p;
+    ASSERT_TRUE(DiskPointOfHeliographic(85, lon, DiskOrientation{}, sun, p));
+    char x[32], y[32];
+    std::snprintf(x, sizeof x, "%.6f", p.X * f->State.DiskDiameter / 2);
+    std::snprintf(y, sizeof y, "%.6f", p.Y * f->State.DiskDiameter / 2);
+    f->XCoordBox.SetText(x);
+    f->YCoordBox.SetText(y);
+    EXPECT_NEAR(f->State.SpotLatitude, 85, kTolerance) << cmd;
+    EXPECT_NEAR(CentralMeridianDistance(f->State.SpotLongitude, lon), 0, kTolerance) << cmd;
+  }
 }
 
 // On every fixed disk a point typed on the limb has a result, on any date.

@@ -17,7 +17,8 @@
 #include "app/settings.h"
 #include "app/vorla_form.h"
 #include "bounded_run.h"
-#include "ephemeris/text_file.h"
+#include "hostile_files.h"
+#include "platform/text_file.h"
 #include "ephemeris/year_file.h"
 #include "ephemeris/year_table.h"
 #include "test_dir.h"
@@ -25,42 +26,10 @@
 namespace vorla {
 namespace {
 
-enum class Hostile { Fifo, LinkToDevZero, SparseGigabyte, Directory };
-
-const char* Name(Hostile h) {
-  switch (h) {
-    case Hostile::Fifo: return "FIFO";
-    case Hostile::LinkToDevZero: return "link to /dev/zero";
-    case Hostile::SparseGigabyte: return "1 GiB sparse file";
-    case Hostile::Directory: return "directory";
-  }
-  return "";
-}
-
-constexpr Hostile kAllHostile[] = {Hostile::Fifo, Hostile::LinkToDevZero, Hostile::SparseGigabyte,
-                                   Hostile::Directory};
-
-// Puts the hostile thing at `path`.
-void Plant(Hostile h, const std::string& path) {
-  switch (h) {
-    case Hostile::Fifo:
-      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-      break;
-    case Hostile::LinkToDevZero:
-      ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
-      break;
-    case Hostile::SparseGigabyte: {
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(::ftruncate(fd, 1ll << 30), 0);
-      ::close(fd);
-      break;
-    }
-    case Hostile::Directory:
-      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-      break;
-  }
-}
+using test::Hostile;
+using test::kAllHostile;
+using test::Name;
+using test::Plant;
 
 std::chrono::year_month_day Ymd(int y, unsigned m, unsigned d) {
   return std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d);

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/display_text.h"
+#include "calc/display_text.h"
 #include "app/settings.h"
 #include "app/vorla_form.h"
 #include "ephemeris/number_text.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/display_text.h"
+#include "calc/display_text.h"
 #include "app/vorla_form.h"
 #include "test_dir.h"
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/disk_view.h"
-#include "cli/calculator.h"
+#include "calc/calculator.h"
 #include "cli/commands.h"
 #include "drawing/sheet_files.h"
 #include "drawing/sheet_painter.h"
@@ -66,12 +66,12 @@ struct Instant {
 constexpr Instant kInstants[] = {{"2003-09-07", "06:30:00"}, {"1996-03-06", "18:00:00"}};
 
 SolarParameters SunAt(const Instant& instant, bool& fromData) {
-  cli::YearCache cache;
-  cli::InstantResult r;
-  const auto date = cli::ParseDate(instant.Date);
-  const auto time = cli::ParseTime(instant.Time);
+  calc::YearCache cache;
+  calc::InstantResult r;
+  const auto date = calc::ParseDate(instant.Date);
+  const auto time = calc::ParseTime(instant.Time);
   EXPECT_TRUE(date && time);
-  EXPECT_EQ(cli::ComputeInstant(cache, *date, *time, r), nullptr);
+  EXPECT_EQ(calc::ComputeInstant(cache, *date, *time, r), nullptr);
   fromData = r.FromData;
   return r.Sun;
 }
@@ -80,8 +80,8 @@ SheetRequest Request(const Instant& instant, SheetProduct product, double diskMm
                      bool mirror) {
   SheetRequest q;
   q.Product = product;
-  const auto date = cli::ParseDate(instant.Date);
-  const auto time = cli::ParseTime(instant.Time);
+  const auto date = calc::ParseDate(instant.Date);
+  const auto time = calc::ParseTime(instant.Time);
   q.Year = date->Year;
   q.Month = date->Month;
   q.Day = date->Day;

@@ -72,15 +72,6 @@ double AngleBetween(double lat1, double lon1, double lat2, double lon2) {
   return Deg(std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), x1 * x2 + y1 * y2 + z1 * z2));
 }
 
-// The central-meridian distance the forward conversion gives for one on
-// the near side: its arcsine folds a distance beyond 90 degrees (seen near
-// a visible pole) back into -90..90 (see DiskPointOfHeliographic).
-double ForwardCmd(double cmd) {
-  if (cmd > 90) return 180 - cmd;
-  if (cmd < -90) return -180 - cmd;
-  return cmd;
-}
-
 double Radius(DiskPoint p) { return std::hypot(p.X, p.Y); }
 
 TEST(DiskGrid, EveryPointMeasuresBackToItsOwnPosition) {
@@ -100,7 +91,7 @@ TEST(DiskGrid, EveryPointMeasuresBackToItsOwnPosition) {
           const HeliographicPosition back = HeliographicOfDiskPoint(p.At, o, sun);
           ASSERT_NE(back.Latitude, kNoResult) << p.At.X << ' ' << p.At.Y;
           const double cmd = CentralMeridianDistance(back.Longitude, sun.L0);
-          ASSERT_LT(AngleBetween(p.Latitude, ForwardCmd(p.Cmd), back.Latitude, cmd),
+          ASSERT_LT(AngleBetween(p.Latitude, p.Cmd, back.Latitude, cmd),
                     kRoundTripDeg)
               << "line " << static_cast<int>(line.Kind) << ' ' << line.ValueDeg << " at "
               << p.Latitude << ' ' << p.Cmd << " B0 " << sun.B0 << " north " << o.NorthDeg;

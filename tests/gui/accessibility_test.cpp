@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "app/disk_description.h"
-#include "gui/qt_main_window.h"
+#include "gui/main_window.h"
 
 namespace vorla {
 namespace {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/qt_main_window.h"
+#include "gui/main_window.h"
 #include "app/settings.h"
 
 namespace vorla {

@@ -31,14 +31,14 @@
 #include <string>
 #include <vector>
 
-#include "app/display_text.h"
+#include "calc/display_text.h"
 #include "app/disk_view.h"
-#include "gui/qt_main_window.h"
+#include "gui/main_window.h"
 #include "app/settings.h"
 #include "gui/dialogs/about_form.h"
 #include "gui/dialogs/help_form.h"
-#include "gui/qt_bindings.h"
-#include "gui/qt_canvas.h"
+#include "gui/bindings.h"
+#include "gui/canvas.h"
 #include "locale_guard.h"
 
 namespace vorla {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,16 +17,18 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTest>
 #include <QUrl>
 #include <cmath>
 #include <sstream>
 
-#include "cli/calculator.h"
+#include "calc/calculator.h"
 #include "cli/image_commands.h"
+#include "gui/dialogs/topic_help.h"
 #include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
-#include "gui/qt_main_window.h"
+#include "gui/main_window.h"
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/image_file.h"
 #include "test_dir.h"
@@ -44,8 +47,8 @@ constexpr double kAngleTolerance = 1e-9;
 
 InstantDefaults Defaults(const test::TempDir& dir) {
   InstantDefaults d;
-  d.Day = cli::Date{2024, 6, 1};
-  d.At = cli::Time{12, 0, 0};
+  d.Day = calc::Date{2024, 6, 1};
+  d.At = calc::Time{12, 0, 0};
   d.Directory = dir.Path();
   return d;
 }
@@ -134,9 +137,9 @@ TEST_F(MeasureWindowTest, ClickedPointsAreTheRowsOfVorlaCalcMeasure) {
   std::vector<std::string> args = {kImage, "--date", "2024-06-01", "--time", "12:00:00"};
   for (std::int32_t i = 0; i < window_->List().Count(); ++i) {
     std::string at;
-    cli::AppendDouble(at, window_->List().At(i).X);
+    calc::AppendDouble(at, window_->List().At(i).X);
     at.push_back(',');
-    cli::AppendDouble(at, window_->List().At(i).Y);
+    calc::AppendDouble(at, window_->List().At(i).Y);
     args.push_back("--at");
     args.push_back(at);
   }
@@ -148,7 +151,7 @@ TEST_F(MeasureWindowTest, ClickedPointsAreTheRowsOfVorlaCalcMeasure) {
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "row " << i;
   // The table shows the same latitude as the row, to its one decimal.
   const imaging::PixelOnSun first =
-      cli::MeasurePixel(window_->Context(), window_->List().At(1).X, window_->List().At(1).Y);
+      tables::MeasurePixel(window_->Context(), window_->List().At(1).X, window_->List().At(1).Y);
   ASSERT_TRUE(first.OnDisk);
   EXPECT_EQ(window_->Table()->item(1, kColLatitude)->text().toDouble(),
             std::round(first.Position.Latitude * 10) / 10);
@@ -176,7 +179,7 @@ TEST_F(MeasureWindowTest, DraggingTheLimbRecomputesEveryPoint) {
   EXPECT_EQ(after.CentreX, before.CentreX);
   const imaging::PixelOnSun expected = imaging::SunOfPixel(
       p.X, p.Y, after, window_->Context().Orientation, window_->Context().Instant.Sun);
-  const imaging::PixelOnSun shown = cli::MeasurePixel(window_->Context(), p.X, p.Y);
+  const imaging::PixelOnSun shown = tables::MeasurePixel(window_->Context(), p.X, p.Y);
   EXPECT_NEAR(shown.Position.Latitude, expected.Position.Latitude, kAngleTolerance);
   EXPECT_NE(window_->Table()->item(0, kColLatitude)->text(), latBefore);
   EXPECT_NE(window_->ListText().find(std::to_string(static_cast<int>(after.Radius))), std::string::npos);
@@ -332,6 +335,22 @@ TEST_F(MeasureWindowTest, EveryControlHasAnAccessibleNameAndTakesFocus) {
     EXPECT_NE(w->focusPolicy() & Qt::TabFocus, 0) << w->objectName().toStdString();
   }
   EXPECT_GE(controls, 15);
+}
+
+// Help > Measuring Window Help (F1) opens this window's own page.
+TEST_F(MeasureWindowTest, HelpOfItsOwn) {
+  QAction* item = window_->findChild<QAction*>(QStringLiteral("MeasureHelp"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->shortcut(), QKeySequence(QKeySequence::HelpContents));
+  item->trigger();
+  auto* help = window_->findChild<TTopicHelp*>(QStringLiteral("MeasureHelpWindow"));
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  const QString page = help->Page()->toPlainText();
+  for (const char* topic : {"Limb points", "Save List", "counter-clockwise from up"}) {
+    EXPECT_TRUE(page.contains(QLatin1String(topic))) << topic;
+  }
+  help->close();
 }
 
 TEST_F(MeasureWindowTest, StatusBarReadsThePointer) {

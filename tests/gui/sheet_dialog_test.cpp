@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <chrono>
@@ -34,7 +35,8 @@
 #include "app/settings.h"
 #include "drawing/sheet_files.h"
 #include "grid/sheet_settings.h"
-#include "gui/qt_main_window.h"
+#include "gui/main_window.h"
+#include "gui/dialogs/topic_help.h"
 #include "gui/sheets/sheet_dialog.h"
 
 namespace vorla {
@@ -199,6 +201,26 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
   });
   EXPECT_TRUE(again);
   EXPECT_EQ(ReadAll(Path(kSettingsFileName)), mainSettings);
+}
+
+// The dialog's Help button opens a page of its own over the dialog; the
+// main window's Help window is not involved.
+TEST_F(SheetDialogTest, HelpOfItsOwn) {
+  const bool seen = WithModal([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
+    auto* dialog = qobject_cast<TSheetDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(Child<QPushButton>(dialog, "HelpButton"), Qt::LeftButton);
+    auto* help = Child<TTopicHelp>(dialog, "SheetHelpWindow");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    const QString page = help->Page()->toPlainText();
+    EXPECT_TRUE(page.contains(QStringLiteral("actual size"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("overlay grid"))) << page.toStdString();
+    EXPECT_EQ(window_->findChild<QDialog*>(QStringLiteral("HelpForm")), nullptr);
+    help->close();
+    dialog->reject();
+  });
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(SheetDialogTest, PrintsAtActualSize) {

@@ -68,11 +68,11 @@ TEST(PointList, ModifiedUntilSavedAndAgainAfterUndoingPastTheSave) {
   EXPECT_TRUE(list.Modified());
 }
 
-cli::MeasureContext Context() {
-  cli::MeasureContext c;
+tables::MeasureContext Context() {
+  tables::MeasureContext c;
   c.File = "sun, today.png";
-  c.Day = cli::Date{2024, 6, 1};
-  c.At = cli::Time{12, 0, 0};
+  c.Day = calc::Date{2024, 6, 1};
+  c.At = calc::Time{12, 0, 0};
   c.Orientation.NorthDeg = -12.25;
   c.Orientation.EastLeft = true;
   // B0, L0, P at the instant as the main window interpolates them would do
@@ -90,7 +90,7 @@ TEST(ListFile, WrittenListReadsBackWithTheSameRows) {
   s.Points = {{150.25, 60.5, "AR 1, \"big\"", "line\nbreak"}, {80, 130, "", ""},
               {1, 1, "off", "the disk"}};
   const std::string text = ListCsv(Context(), s);
-  EXPECT_EQ(text.substr(0, text.find('\n')), std::string(cli::kMeasureHeader) + ",group,note");
+  EXPECT_EQ(text.substr(0, text.find('\n')), std::string(tables::kMeasureHeader) + ",group,note");
   SavedList saved;
   std::string reason;
   ASSERT_TRUE(ReadListCsv(text, saved, reason)) << reason;
@@ -103,7 +103,7 @@ TEST(ListFile, WrittenListReadsBackWithTheSameRows) {
   EXPECT_EQ(saved.State.Disk.Radius, 82.5);
   EXPECT_EQ(saved.Orientation.NorthDeg, -12.25);
   EXPECT_TRUE(saved.Orientation.EastLeft);
-  cli::MeasureContext again = Context();
+  tables::MeasureContext again = Context();
   again.Orientation = saved.Orientation;
   EXPECT_EQ(ListCsv(again, saved.State), text);
 }
@@ -144,8 +144,8 @@ TEST(ExifTime, DateTimeOriginalText) {
       {"2024:06:01", false, 0, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    cli::Date d;
-    cli::Time t;
+    calc::Date d;
+    calc::Time t;
     ASSERT_EQ(ParseExifDateTime(c.Text, d, t), c.Ok) << c.Text;
     if (!c.Ok) continue;
     EXPECT_EQ(d.Year, c.Year);

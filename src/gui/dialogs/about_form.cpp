@@ -8,7 +8,7 @@
 #include <QScreen>
 
 #include "gui/dialogs/dialog_setup.h"
-#include "gui/qt_bindings.h"
+#include "gui/bindings.h"
 
 namespace vorla {
 

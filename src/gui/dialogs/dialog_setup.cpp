@@ -3,7 +3,7 @@
 
 #include <QEvent>
 
-#include "gui/qt_bindings.h"
+#include "gui/bindings.h"
 
 namespace vorla {
 

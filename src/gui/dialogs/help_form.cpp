@@ -9,7 +9,7 @@
 #include <array>
 
 #include "gui/dialogs/dialog_setup.h"
-#include "gui/qt_bindings.h"
+#include "gui/bindings.h"
 
 namespace vorla {
 

@@ -34,7 +34,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/display_text.h"
+#include "calc/display_text.h"
+#include "gui/dialogs/topic_help.h"
 #include "gui/measure/image_canvas.h"
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/image_file.h"
@@ -316,8 +317,8 @@ QWidget* TMeasureWindow::BuildPanel() {
 
   connect(when_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
     const QDateTime u = t.toUTC();
-    context_.Day = cli::Date{u.date().year(), u.date().month(), u.date().day()};
-    context_.At = cli::Time{u.time().hour(), u.time().minute(), u.time().second()};
+    context_.Day = calc::Date{u.date().year(), u.date().month(), u.date().day()};
+    context_.At = calc::Time{u.time().hour(), u.time().minute(), u.time().second()};
     Recompute();
   });
   connect(north_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
@@ -357,6 +358,39 @@ QWidget* TMeasureWindow::BuildPanel() {
   return scroll;
 }
 
+// The window's help page.
+constexpr const char* kMeasureHelp =
+    "<h3>Measuring on an image</h3>"
+    "<p>The window shows one image with the solar disk found in it (or taken from a FITS "
+    "header), its centre and the heliographic grid of the instant every 10&deg;: the equator "
+    "and the central meridian stronger, N, E, S, W and the P mark. <i>Show grid</i> hides it.</p>"
+    "<h4>View</h4>"
+    "<p>The wheel zooms about the pointer; the middle button, or Space with the left button, "
+    "pans. <b>+</b>, <b>-</b>, <b>0</b> (fit) and the arrow keys do the same from the keyboard. "
+    "Brightness, contrast and the stretch (linear, square root, logarithmic) set how the "
+    "values show; they change nothing that is measured.</p>"
+    "<h4>The disk</h4>"
+    "<p>Drag the centre or the limb to correct the disk; or press <i>Limb points</i>, click "
+    "three or more points on the limb and <i>Fit circle</i>.</p>"
+    "<h4>Instant and orientation</h4>"
+    "<p>The date and UT time come from the FITS header, else from the photograph's camera "
+    "time (local camera time: set it to UT), else from the main window. <i>North</i> is the "
+    "direction of celestial north in the image, in degrees counter-clockwise from up; "
+    "<i>East</i> is the side of east with north up: left for a direct photograph, right for a "
+    "projected or mirrored image. B0, L0, P, the diameter and the Carrington rotation of the "
+    "instant show below.</p>"
+    "<h4>Points</h4>"
+    "<p>The status bar reads the pixel, latitude, longitude, central-meridian distance and mu "
+    "under the pointer. A click adds a numbered point (in the previous point's group); drag a "
+    "marker to refine it; <b>Delete</b> or the context menu removes it. <b>Ctrl+Z</b> and "
+    "<b>Ctrl+Shift+Z</b> undo and redo every change to the list and the disk.</p>"
+    "<h4>The list</h4>"
+    "<p>Number, group and note can be edited. <b>Ctrl+C</b> copies the selected rows as "
+    "tab-separated text. <i>Save List</i> writes them as CSV with the columns of "
+    "<tt>vorla-calc measure</tt> plus group and note; <i>Open List</i> puts a saved list back "
+    "on its image. <i>Export Picture</i> writes the image with the grid and the numbered "
+    "markers as PNG at the image's own size.</p>";
+
 void TMeasureWindow::BuildMenus() {
   menuBar()->setNativeMenuBar(false);
   QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -388,6 +422,10 @@ void TMeasureWindow::BuildMenus() {
   add(view, tr("Zoom &Out"), "ZoomOut", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { canvas_->ZoomOut(); });
   add(view, tr("&Fit to Window"), "FitView", QKeySequence(Qt::CTRL | Qt::Key_0),
       [this] { canvas_->FitToWindow(); });
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  add(help, tr("Measuring Window &Help"), "MeasureHelp", QKeySequence::HelpContents,
+      [this] { ShowTopicHelp(this, QStringLiteral("MeasureHelpWindow"), tr("Measuring Window Help"),
+                             QString::fromUtf8(kMeasureHelp)); });
   UpdateActions();
 }
 
@@ -408,7 +446,7 @@ void TMeasureWindow::SetStretch(const Stretch& s) {
 }
 
 void TMeasureWindow::Recompute() {
-  const char* error = cli::ComputeInstant(years_, context_.Day, context_.At, context_.Instant);
+  const char* error = calc::ComputeInstant(years_, context_.Day, context_.At, context_.Instant);
   instantOk_ = error == nullptr;
   instantError_ = error ? Q(error) : QString();
   if (instantOk_) {
@@ -445,7 +483,7 @@ void TMeasureWindow::RefreshList() {
   table_->setRowCount(n);
   for (std::int32_t i = 0; i < n; ++i) {
     const MeasuredPoint& p = list_.At(i);
-    const imaging::PixelOnSun sun = cli::MeasurePixel(context_, p.X, p.Y);
+    const imaging::PixelOnSun sun = tables::MeasurePixel(context_, p.X, p.Y);
     const bool on = sun.OnDisk && instantOk_;
     const QString texts[kColumnCount] = {
         QString::number(i + 1),
@@ -510,7 +548,7 @@ void TMeasureWindow::ShowPointer(double x, double y, bool inside) {
     return;
   }
   QString text = QStringLiteral("x %1  y %2").arg(Fixed(x, kPixelDecimals), Fixed(y, kPixelDecimals));
-  const imaging::PixelOnSun sun = cli::MeasurePixel(context_, x, y);
+  const imaging::PixelOnSun sun = tables::MeasurePixel(context_, x, y);
   if (!instantOk_) {
     text += QStringLiteral("   ") + instantError_;
   } else if (sun.OnDisk) {
@@ -526,7 +564,7 @@ void TMeasureWindow::ShowPointer(double x, double y, bool inside) {
 
 QString TMeasureWindow::StatusText() const { return pointer_->text(); }
 
-void TMeasureWindow::SetInstant(cli::Date day, cli::Time at) {
+void TMeasureWindow::SetInstant(calc::Date day, calc::Time at) {
   when_->setDateTime(UtcDateTime(QDate(day.Year, day.Month, day.Day), QTime(at.Hour, at.Minute, at.Second)));
 }
 

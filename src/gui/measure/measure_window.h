@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "cli/measure_rows.h"
+#include "tables/measure_rows.h"
 #include "grid/disk_grid.h"
 #include "measure/display_stretch.h"
 #include "measure/opened_image.h"
@@ -44,7 +44,7 @@ class TMeasureWindow : public QMainWindow {
   ~TMeasureWindow() override;
 
   PointList& List() { return list_; }
-  const cli::MeasureContext& Context() const { return context_; }
+  const tables::MeasureContext& Context() const { return context_; }
   TImageCanvas* Canvas() const { return canvas_; }
   QTableWidget* Table() const { return table_; }
   const QString& ImagePath() const { return path_; }
@@ -61,7 +61,7 @@ class TMeasureWindow : public QMainWindow {
   QImage RenderPicture() const;
   bool ExportPictureTo(const QString& path);
 
-  void SetInstant(cli::Date day, cli::Time at);
+  void SetInstant(calc::Date day, calc::Time at);
   void SetNorth(double deg);
   void SetEastLeft(bool left);
   void SetGridShown(bool on);
@@ -104,8 +104,8 @@ class TMeasureWindow : public QMainWindow {
   QString path_;
   QString listPath_;
   PointList list_;
-  cli::YearCache years_;
-  cli::MeasureContext context_;
+  calc::YearCache years_;
+  tables::MeasureContext context_;
   bool instantOk_ = false;
   QString instantError_;
   DiskGrid grid_;

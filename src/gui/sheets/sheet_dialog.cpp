@@ -29,11 +29,12 @@
 
 #include "app/vorla_form.h"
 #include "base/constants.h"
-#include "cli/calculator.h"
+#include "calc/calculator.h"
 #include "drawing/sheet_files.h"
 #include "drawing/sheet_painter.h"
 #include "ephemeris/calendar.h"
-#include "gui/qt_util.h"
+#include "gui/dialogs/topic_help.h"
+#include "gui/util.h"
 
 namespace vorla {
 
@@ -85,7 +86,7 @@ TSheetDialog::TSheetDialog(SheetProduct product, const SheetDialogDefaults& defa
                            QWidget* parent)
     : QDialog(parent),
       directory_(defaults.Directory),
-      years_(std::make_unique<cli::YearCache>(defaults.Directory)) {
+      years_(std::make_unique<calc::YearCache>(defaults.Directory)) {
   setObjectName(QStringLiteral("SheetDialog"));
   const SheetSettings settings = ReadSheetSettings(directory_);
   folder_ = settings.Folder;
@@ -100,6 +101,28 @@ TSheetDialog::TSheetDialog(SheetProduct product, const SheetDialogDefaults& defa
 }
 
 TSheetDialog::~TSheetDialog() = default;
+
+// The dialog's help page.
+constexpr const char* kSheetHelp =
+    "<h3>Drawing blanks and overlay grids</h3>"
+    "<p>A <b>drawing blank</b> is the disk outline at your projection diameter with the "
+    "rotation axis (the P line) and its N, S and P marks, the compass letters as the main "
+    "window's disk picture has them for Flip and Mirror, and a header with the date, UT, B0, "
+    "L0, P, the Carrington rotation and fields for observer, instrument, seeing and notes. "
+    "An <b>overlay grid</b> has the lines of latitude and longitude of the instant on the "
+    "visible hemisphere, for measuring a drawing or a print through transparent film.</p>"
+    "<h4>Settings</h4>"
+    "<p>The dialog starts from the main window's date, time, diameter and orientation. "
+    "<i>Step</i> sets the spacing of the grid lines (5, 10 or 15&deg;); the longitude lines "
+    "are labelled by central-meridian distance, and by Carrington longitude when asked. "
+    "<i>Back</i> mirrors the grid for printing on the back of transparent film. The page is "
+    "A4 or Letter.</p>"
+    "<h4>Printing at true size</h4>"
+    "<p>The disk on the page measures exactly the chosen diameter. Print at 100&nbsp;% "
+    "(&quot;actual size&quot;), never &quot;fit to page&quot;, and check the printed disk "
+    "with a ruler. <i>Save PDF</i> and <i>Save SVG</i> write the same page to a file.</p>"
+    "<p>The dialog keeps its own choices in <tt>vorlagrid.dat</tt> beside "
+    "<tt>vorlasettings.dat</tt>, which it never touches.</p>";
 
 void TSheetDialog::BuildControls(SheetProduct product, const SheetDialogDefaults& d,
                                  const SheetSettings& s) {
@@ -243,7 +266,14 @@ void TSheetDialog::BuildControls(SheetProduct product, const SheetDialogDefaults
   QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
   close->setObjectName(QStringLiteral("CloseButton"));
   Accessible(close, "Close", "Close the dialog");
+  QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+  help->setObjectName(QStringLiteral("HelpButton"));
+  Accessible(help, "Help", "How to use the drawing blanks and overlay grids");
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+    ShowTopicHelp(this, QStringLiteral("SheetHelpWindow"), QStringLiteral("Drawing Blank and Grid Help"),
+                  QString::fromUtf8(kSheetHelp));
+  });
   connect(print_, &QPushButton::clicked, this, [this] { Print(); });
   connect(savePdf_, &QPushButton::clicked, this, [this] { Save(SheetFormat::Pdf); });
   connect(saveSvg_, &QPushButton::clicked, this, [this] { Save(SheetFormat::Svg); });
@@ -308,10 +338,10 @@ void TSheetDialog::Recompute() {
   q.Instrument = instrument_->text().toStdString();
 
   valid_ = false;
-  cli::InstantResult r;
+  calc::InstantResult r;
   std::string error;
-  if (const char* failed = cli::ComputeInstant(
-          *years_, cli::Date{q.Year, q.Month, q.Day}, cli::Time{q.Hour, q.Minute, q.Second}, r)) {
+  if (const char* failed = calc::ComputeInstant(
+          *years_, calc::Date{q.Year, q.Month, q.Day}, calc::Time{q.Hour, q.Minute, q.Second}, r)) {
     error = failed;
     parameters_->clear();
   } else {

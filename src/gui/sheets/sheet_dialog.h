@@ -31,7 +31,7 @@ class QTimeEdit;
 
 namespace vorla {
 
-namespace cli {
+namespace calc {
 class YearCache;
 }
 
@@ -92,7 +92,7 @@ class TSheetDialog : public QDialog {
 
   std::string directory_;
   std::string folder_;  // where the last file went
-  std::unique_ptr<cli::YearCache> years_;
+  std::unique_ptr<calc::YearCache> years_;
   SheetRequest request_;
   SheetLayout sheet_;
   bool valid_ = false;

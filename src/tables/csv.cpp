@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/csv.h"
+#include "tables/csv.h"
 
-namespace vorla::cli {
+namespace vorla::tables {
 
 void AppendCsvField(std::string& out, std::string_view field) {
   bool quote = !field.empty() && (field.front() == ' ' || field.front() == '\t' ||
@@ -102,4 +102,4 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
   }
 }
 
-}  // namespace vorla::cli
+}  // namespace vorla::tables

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/qt_main_window.h"
+#include "gui/main_window.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -18,9 +18,9 @@
 #include "app/disk_description.h"
 #include "gui/dialogs/about_form.h"
 #include "gui/dialogs/help_form.h"
-#include "gui/qt_accessibility.h"
-#include "gui/qt_bindings.h"
-#include "gui/qt_canvas.h"
+#include "gui/accessibility.h"
+#include "gui/bindings.h"
+#include "gui/canvas.h"
 #include "gui/measure/measure_window.h"
 #include "gui/sheets/sheet_dialog.h"
 
@@ -296,8 +296,8 @@ void TVorlaWindow::BuildMenus() {
 measure::InstantDefaults TVorlaWindow::MeasureDefaults() const {
   measure::InstantDefaults d;
   const CalcState& s = form_.State;
-  d.Day = cli::Date{s.Year, s.Month, s.Day};
-  d.At = cli::Time{s.Hour, s.Minute, s.Second};
+  d.Day = calc::Date{s.Year, s.Month, s.Day};
+  d.At = calc::Time{s.Hour, s.Minute, s.Second};
   d.Directory = form_.Directory;
   return d;
 }

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "cli/calculator.h"
+#include "calc/calculator.h"
 #include "imaging/circle_fit.h"
 #include "imaging/pixel_to_sun.h"
 #include "solar/disk_frame.h"
 
-namespace vorla::cli {
+namespace vorla::tables {
 
 inline constexpr const char* kMeasureHeader =
     "file,date,time,x_px,y_px,centre_x,centre_y,radius,north,east,source,b0,l0,p,latitude,"
@@ -20,15 +20,13 @@ inline constexpr const char* kMeasureHeader =
 // What every row of one measurement shares.
 struct MeasureContext {
   std::string File;
-  Date Day;
-  Time At;
+  calc::Date Day;
+  calc::Time At;
   imaging::Circle Disk;
   DiskOrientation Orientation;
-  InstantResult Instant;
+  calc::InstantResult Instant;
 };
 
-// "YYYY-MM-DD".
-std::string DateText(Date d);
 // "left" or "right".
 const char* EastText(bool eastLeft);
 
@@ -40,4 +38,4 @@ imaging::PixelOnSun MeasurePixel(const MeasureContext& c, double x, double y);
 void AppendMeasureRow(std::string& out, const MeasureContext& c, double x, double y,
                       const imaging::PixelOnSun& sun);
 
-}  // namespace vorla::cli
+}  // namespace vorla::tables

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <utility>
 
-#include "gui/qt_util.h"
+#include "gui/util.h"
 #include "widgets/canvas.h"
 #include "widgets/controls.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/calculator.h"
+#include "calc/calculator.h"
 #include "base/constants.h"
 
 #include <algorithm>
@@ -7,11 +7,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "cli/csv.h"
 #include "ephemeris/number_text.h"
 #include "ephemeris/calendar.h"
 
-namespace vorla::cli {
+namespace vorla::calc {
 
 namespace {
 
@@ -167,33 +166,30 @@ void AppendInt(std::string& out, std::int64_t v) {
   out.append(buffer, r.ptr);
 }
 
-void AppendParameters(std::string& row, const InstantResult& r) {
-  row += SourceName(r.Source);
-  for (const double v : {r.Sun.B0, r.Sun.L0, r.Sun.P}) {
-    row.push_back(',');
-    AppendDouble(row, v);
-  }
-  row.push_back(',');
-  AppendInt(row, r.Sun.DiamMin);
-  row.push_back(',');
-  AppendDouble(row, r.Sun.DiamSec);
-  row.push_back(',');
-  AppendInt(row, r.Sun.CarringtonRotation);
-  for (const std::string* text : {&r.Texts.B0, &r.Texts.L0, &r.Texts.P, &r.Texts.Diam,
-                                  &r.Texts.CR}) {
-    row.push_back(',');
-    AppendCsvField(row, *text);
-  }
+std::string DateText(Date d) {
+  char text[11];
+  const auto two = [](char* at, std::int32_t v) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+  };
+  text[0] = static_cast<char>('0' + d.Year / 1000);
+  text[1] = static_cast<char>('0' + d.Year / 100 % 10);
+  two(text + 2, d.Year % 100);
+  text[4] = '-';
+  two(text + 5, d.Month);
+  text[7] = '-';
+  two(text + 8, d.Day);
+  text[10] = 0;
+  return text;
+}
+std::string TimeText(Time t) {
+  char text[9] = {static_cast<char>('0' + t.Hour / 10),   static_cast<char>('0' + t.Hour % 10),
+                  ':',
+                  static_cast<char>('0' + t.Minute / 10), static_cast<char>('0' + t.Minute % 10),
+                  ':',
+                  static_cast<char>('0' + t.Second / 10), static_cast<char>('0' + t.Second % 10),
+                  0};
+  return text;
 }
 
-void AppendSpotColumns(std::string& row, const SpotResult& spot) {
-  if (spot.OnDisk()) AppendDouble(row, spot.Position.Latitude);
-  row.push_back(',');
-  if (spot.OnDisk()) AppendDouble(row, spot.Position.Longitude);
-  row.push_back(',');
-  AppendCsvField(row, spot.LatText);
-  row.push_back(',');
-  AppendCsvField(row, spot.LongText);
-}
-
-}  // namespace vorla::cli
+}  // namespace vorla::calc

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/qt_bindings.h"
+#include "gui/bindings.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorla::cli {
+namespace vorla::tables {
 
 // Appends one field: quoted (quotes doubled) when it holds a comma, a quote,
 // a line break, or a leading or trailing blank; as it stands otherwise.
@@ -53,4 +53,4 @@ class CsvReader {
   std::int64_t recordLine_ = 0;
 };
 
-}  // namespace vorla::cli
+}  // namespace vorla::tables

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/qt_canvas.h"
+#include "gui/canvas.h"
 
-#include "gui/qt_util.h"
+#include "gui/util.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

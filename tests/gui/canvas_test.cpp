@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/disk_view.h"
-#include "gui/qt_canvas.h"
+#include "gui/canvas.h"
 
 namespace vorla::widgets {
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/display_text.h"
+#include "calc/display_text.h"
 #include "ephemeris/year_table.h"
 #include "solar/heliographic.h"
 #include "solar/interpolation.h"
 
-namespace vorla::cli {
+namespace vorla::calc {
 
 struct Date {
   std::int32_t Year = 0, Month = 0, Day = 0;
@@ -29,6 +29,10 @@ struct Time {
 std::optional<Date> ParseDate(std::string_view text);
 // "HH:MM:SS", 00:00:00 to 23:59:59.
 std::optional<Time> ParseTime(std::string_view text);
+// "YYYY-MM-DD" and "HH:MM:SS".
+std::string DateText(Date d);
+std::string TimeText(Time t);
+
 // The disk diameter in mm of a choice: a number the edit-box number test
 // accepts followed by "mm" or "in" ("150mm", "5in", "12.5mm"); the value must
 // be above 0 and, in mm, finite, as in the diameter box. Inches are 25.4 mm.
@@ -96,10 +100,4 @@ void ComputeSpot(const SolarParameters& sun, double x, double y, double diskMm, 
 void AppendDouble(std::string& out, double v);
 void AppendInt(std::string& out, std::int64_t v);
 
-// The columns source,b0,l0,p,diam_min,diam_sec,rotation and the five label
-// texts b0_text..cr_text of an instant.
-void AppendParameters(std::string& row, const InstantResult& r);
-// The columns latitude,longitude (empty off the disk),lat_text,long_text.
-void AppendSpotColumns(std::string& row, const SpotResult& spot);
-
-}  // namespace vorla::cli
+}  // namespace vorla::calc

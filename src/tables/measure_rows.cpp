@@ -1,28 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/measure_rows.h"
+#include "tables/measure_rows.h"
 
-#include "app/display_text.h"
-#include "cli/arguments.h"
-#include "cli/csv.h"
+#include "calc/display_text.h"
+#include "tables/csv.h"
 
-namespace vorla::cli {
+namespace vorla::tables {
 
-std::string DateText(Date d) {
-  char text[11];
-  const auto two = [](char* at, std::int32_t v) {
-    at[0] = static_cast<char>('0' + v / 10);
-    at[1] = static_cast<char>('0' + v % 10);
-  };
-  text[0] = static_cast<char>('0' + d.Year / 1000);
-  text[1] = static_cast<char>('0' + d.Year / 100 % 10);
-  two(text + 2, d.Year % 100);
-  text[4] = '-';
-  two(text + 5, d.Month);
-  text[7] = '-';
-  two(text + 8, d.Day);
-  text[10] = 0;
-  return text;
-}
+using calc::AppendDouble;
+using calc::DateText;
+using calc::SourceName;
+using calc::TimeText;
 
 const char* EastText(bool eastLeft) { return eastLeft ? "left" : "right"; }
 
@@ -61,4 +48,4 @@ void AppendMeasureRow(std::string& text, const MeasureContext& c, double x, doub
   AppendCsvField(text, sun.OnDisk ? LongitudeText(sun.Position.Longitude) : kNoResultText);
 }
 
-}  // namespace vorla::cli
+}  // namespace vorla::tables

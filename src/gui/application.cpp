@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/qt_application.h"
+#include "gui/application.h"
 
 #include <exception>
 
-#include "gui/qt_main_window.h"
-#include "gui/qt_bindings.h"
+#include "gui/main_window.h"
+#include "gui/bindings.h"
 
 namespace vorla {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/display_text.h"
+#include "calc/display_text.h"
 
 #include <charconv>
 #include <cmath>

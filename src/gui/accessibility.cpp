@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/qt_accessibility.h"
+#include "gui/accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

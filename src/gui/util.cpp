@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/qt_util.h"
+#include "gui/util.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
