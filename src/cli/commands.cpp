@@ -64,6 +64,13 @@ constexpr const char* kHelp =
     "          [--limb X,Y ...] [--centre X,Y --radius R] [--overlay OUT.png]\n"
     "                              heliographic latitude, longitude, central-\n"
     "                              meridian distance and mu of image pixels\n"
+    "  detect IMAGE... [--date DATE --time TIME] [--north DEG] [--east left|right]\n"
+    "          [--geometry fit|header] [--centre X,Y --radius R] [--k K]\n"
+    "          [--min-area MSH] [--group-distance DEG] [--summary] [--overlay OUT.png]\n"
+    "                              the sunspots found: one row per feature (group,\n"
+    "                              position, area in millionths of the hemisphere,\n"
+    "                              umbrae, McIntosh class); --summary one row per\n"
+    "                              image with the Wolf number R = k (10 g + f)\n"
     "  grid DATE TIME [--disk D] [--flip] [--mirror] [--step N] [--blank]\n"
     "       [--page a4|letter] [--carrington] [--equator] [--back]\n"
     "       [--observer NAME] [--instrument NAME] --output FILE.pdf|FILE.svg\n"
@@ -339,6 +346,7 @@ constexpr CommandEntry kCommands[] = {
     {"spot", CommandProgram::Calculator},    {"batch", CommandProgram::Calculator},
     {"session", CommandProgram::Calculator}, {"fit", CommandProgram::Image},
     {"measure", CommandProgram::Image},      {"grid", CommandProgram::Image},
+    {"detect", CommandProgram::Image},
 };
 
 // The command itself; RunCommands adds the check of the output.
@@ -377,7 +385,7 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
     }
     return SpotCommand(a, out, err, directory);
   }
-  if (command == "fit" || command == "measure") {
+  if (command == "fit" || command == "measure" || command == "detect") {
     if (!image.Run) {
       err << "vorla-calc: " << command << ": this program cannot read images\n";
       return kExitUsage;

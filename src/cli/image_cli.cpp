@@ -3,6 +3,7 @@
 // image program (vorla-calc-image) and the tests run them.
 
 #include "cli/commands.h"
+#include "cli/detect_command.h"
 #include "cli/image_commands.h"
 
 namespace vorla::cli {
@@ -14,6 +15,7 @@ int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& ou
   image.Run = [&images](std::string_view command, std::span<const std::string> rest,
                         std::ostream& o, std::ostream& e, const std::string& dir) {
     if (command == "fit") return FitCommand(rest, o, e, dir, images);
+    if (command == "detect") return DetectCommand(rest, o, e, dir, images);
     return MeasureCommand(rest, o, e, dir, images);
   };
   return RunCommands(args, in, out, err, directory, image, sheets);

@@ -12,6 +12,7 @@
 #include "calc/calculator.h"
 #include "tables/csv.h"
 #include "tables/measure_rows.h"
+#include "cli/image_source.h"
 #include "imaging/disk_finder.h"
 #include "imaging/header_geometry.h"
 #include "imaging/pixel_to_sun.h"
@@ -33,8 +34,13 @@ using imaging::Point2;
 constexpr const char* kFitHeader =
     "file,width,height,centre_x,centre_y,radius,geometry,residual,date,time,north,east";
 
-// A number as plain decimal or exponent text ("12", "-3.5", "1e3"), read
-// the same under every locale.
+int FileError(std::ostream& err, std::string_view file, std::string_view reason) {
+  err << "vorla-calc: " << file << ": " << reason << '\n';
+  return 2;
+}
+
+}  // namespace
+
 std::optional<double> ParseNumber(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double v = 0;
@@ -46,7 +52,6 @@ std::optional<double> ParseNumber(std::string_view text) {
   return v;
 }
 
-// "X,Y" in pixels.
 std::optional<Point2> ParsePoint(std::string_view text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
@@ -56,7 +61,6 @@ std::optional<Point2> ParsePoint(std::string_view text) {
   return Point2{*x, *y};
 }
 
-// The header's instant when it lies in the program's range of dates.
 bool HeaderInstant(const HeaderGeometry& g, Date& date, Time& time) {
   if (!g.HasInstant) return false;
   const imaging::UtcInstant& t = g.Instant;
@@ -65,18 +69,6 @@ bool HeaderInstant(const HeaderGeometry& g, Date& date, Time& time) {
   time = Time{t.Hour, t.Minute, t.Second};
   return true;
 }
-
-int FileError(std::ostream& err, std::string_view file, std::string_view reason) {
-  err << "vorla-calc: " << file << ": " << reason << '\n';
-  return 2;
-}
-
-// The image and what its header says.
-struct Source {
-  std::string File;
-  LoadedImage Loaded;
-  HeaderGeometry Header;
-};
 
 int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std::ostream& err) {
   s.File = std::string(file);
@@ -89,16 +81,6 @@ int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std
   }
   return 0;
 }
-
-// The disk of the image: from --centre and --radius, the limb points of
-// --limb, the header, or the finder.
-struct Geometry {
-  Circle Disk;
-  const char* Kind = "fit";
-  bool HasResidual = false;
-  double Residual = 0;
-  std::vector<Point2> LimbPoints;
-};
 
 int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geometry& g,
                     std::ostream& out, std::ostream& err) {
@@ -183,8 +165,6 @@ int WriteOverlay(const Arguments& a, const imaging::ImageIo& io, imaging::Overla
   }
   return 0;
 }
-
-}  // namespace
 
 int FitCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                const std::string& directory, const imaging::ImageIo& io) {

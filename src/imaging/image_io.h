@@ -4,6 +4,7 @@
 // values passed between the image tools and the layer that decodes and draws
 // pictures.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,26 @@ struct LoadedImage {
   FitsHeader Header;  // FITS only
 };
 
+// A region of the image drawn by its outline: its pixels as runs on rows
+// (row, first and last column, inclusive).
+struct OverlayRegion {
+  struct Run {
+    std::int32_t Y = 0, X0 = 0, X1 = 0;
+  };
+  std::vector<Run> Runs;
+  bool Inner = false;  // an inner region (an umbra), in a colour of its own
+};
+
+// A labelled box (pixels, x right, y down).
+struct OverlayBox {
+  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  std::string Label;
+};
+
 // An overlay picture: the image with the limb circle and its centre, the
 // heliographic grid when the instant and orientation are known, the limb
-// points a fit used and the measured points.
+// points a fit used, the measured points, and outlined regions and
+// labelled boxes (found spots and their groups).
 struct OverlayRequest {
   const ImageBuffer* Image = nullptr;
   Circle Disk;
@@ -32,6 +50,8 @@ struct OverlayRequest {
   SolarParameters Sun;
   std::vector<Point2> LimbPoints;
   std::vector<Point2> Points;
+  std::vector<OverlayRegion> Regions;
+  std::vector<OverlayBox> Boxes;
 };
 
 // Reading image files and writing overlay pictures, supplied by the layer

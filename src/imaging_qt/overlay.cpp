@@ -2,6 +2,8 @@
 #include "imaging_qt/overlay.h"
 
 #include <QFile>
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -31,6 +33,58 @@ const QColor kGridColour(0, 200, 255);
 const QColor kMarkedGridColour(255, 140, 0);
 const QColor kLimbPointColour(60, 255, 60);
 const QColor kPointColour(255, 0, 255);
+const QColor kRegionColour(0, 255, 120);
+const QColor kInnerRegionColour(255, 40, 40);
+const QColor kBoxColour(255, 200, 0);
+
+// Text needs Qt's font database, which needs an application object; a
+// command-line program has none, so one on the offscreen platform (no
+// display) is made the first time a label is drawn, and kept to the end.
+void EnsureFonts() {
+  if (QCoreApplication::instance() != nullptr) return;
+  static int argc = 3;
+  static char arg0[] = "vorla-calc", arg1[] = "-platform", arg2[] = "offscreen";
+  static char* argv[] = {arg0, arg1, arg2, nullptr};
+  // Its start-up notes (no runtime folder, and the like) are not the user's.
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  static QGuiApplication app(argc, argv);
+  qInstallMessageHandler(previous);
+}
+
+// Colours the outline of a region: its pixels with a 4-neighbour outside it.
+void DrawRegionOutline(QImage& picture, const OverlayRegion& region, int thickness) {
+  if (region.Runs.empty()) return;
+  std::int32_t x0 = region.Runs.front().X0, x1 = x0, y0 = region.Runs.front().Y, y1 = y0;
+  for (const auto& r : region.Runs) {
+    x0 = std::min(x0, r.X0), x1 = std::max(x1, r.X1);
+    y0 = std::min(y0, r.Y), y1 = std::max(y1, r.Y);
+  }
+  const std::int32_t w = x1 - x0 + 3, h = y1 - y0 + 3;
+  std::vector<unsigned char> in(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  const auto at = [&](std::int32_t x, std::int32_t y) -> unsigned char& {
+    return in[static_cast<std::size_t>(y - y0 + 1) * static_cast<std::size_t>(w) +
+              static_cast<std::size_t>(x - x0 + 1)];
+  };
+  for (const auto& r : region.Runs) {
+    for (std::int32_t x = r.X0; x <= r.X1; ++x) at(x, r.Y) = 1;
+  }
+  const QRgb colour = (region.Inner ? kInnerRegionColour : kRegionColour).rgb();
+  const int half = thickness / 2;
+  for (const auto& r : region.Runs) {
+    for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+      if (at(x - 1, r.Y) && at(x + 1, r.Y) && at(x, r.Y - 1) && at(x, r.Y + 1)) continue;
+      for (int dy = -half; dy <= half; ++dy) {
+        for (int dx = -half; dx <= half; ++dx) {
+          const int px = x + dx, py = r.Y + dy;
+          if (px >= 0 && py >= 0 && px < picture.width() && py < picture.height()) {
+            reinterpret_cast<QRgb*>(picture.scanLine(py))[px] = colour;
+          }
+        }
+      }
+    }
+  }
+}
 
 // The levels at the low and high quantiles of a sample of the finite pixels.
 void StretchLevels(const ImageBuffer& image, float& lo, float& hi) {
@@ -114,6 +168,9 @@ bool WriteOverlayPng(const std::string& path, const OverlayRequest& r, std::stri
   QImage picture = GreyPicture(*r.Image);
   const double size = std::min(r.Image->Width, r.Image->Height);
   const double line = std::max(1.0, size / 600.0);
+  for (const OverlayRegion& region : r.Regions) {
+    DrawRegionOutline(picture, region, static_cast<int>(line));
+  }
   {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -150,6 +207,20 @@ bool WriteOverlayPng(const std::string& path, const OverlayRequest& r, std::stri
       painter.drawEllipse(q, mark, mark);
       painter.drawLine(q - QPointF(mark * 0.5, 0), q + QPointF(mark * 0.5, 0));
       painter.drawLine(q - QPointF(0, mark * 0.5), q + QPointF(0, mark * 0.5));
+    }
+    if (!r.Boxes.empty()) {
+      EnsureFonts();
+      QFont font = painter.font();
+      font.setPixelSize(static_cast<int>(std::max(10.0, size / 50.0)));
+      painter.setFont(font);
+      const double pad = std::max(3.0, size / 200.0);
+      for (const OverlayBox& b : r.Boxes) {
+        painter.setPen(QPen(kBoxColour, line));
+        const QRectF box(QPointF(b.X0 + 0.5 - pad, b.Y0 + 0.5 - pad),
+                         QPointF(b.X1 + 0.5 + pad, b.Y1 + 0.5 + pad));
+        painter.drawRect(box);
+        painter.drawText(box.topLeft() + QPointF(0, -line - 1), QString::fromStdString(b.Label));
+      }
     }
   }
   QImageWriter writer(QFile::decodeName(path.c_str()), "png");

@@ -24,10 +24,11 @@ TEST(ImageProgram, TableOfCommands) {
   for (const CommandEntry& c : Commands()) {
     EXPECT_NE(help.find("\n  " + std::string(c.Name) + " "), std::string::npos) << c.Name;
     ++listed;
-    const bool image = c.Name == "fit" || c.Name == "measure" || c.Name == "grid";
+    const bool image =
+        c.Name == "fit" || c.Name == "measure" || c.Name == "grid" || c.Name == "detect";
     EXPECT_EQ(c.Program == CommandProgram::Image, image) << c.Name;
   }
-  EXPECT_GE(listed, 8u);
+  EXPECT_GE(listed, 9u);
 
   struct Case {
     std::vector<std::string> Args;

@@ -27,6 +27,7 @@ const char kUsage[] =
     "usage: vorla_gen_solar_images --out DIR [--seed N] [--per-kind N] [--kinds K1,K2,...]\n"
     "       vorla_gen_solar_images --out DIR --fixtures\n"
     "       vorla_gen_solar_images --out DIR --speed [--seed N]\n"
+    "       vorla_gen_solar_images --out DIR --detection-example\n"
     "       vorla_gen_solar_images --list-kinds\n"
     "Writes the images and DIR/truth.csv (file,kind,width,height,centre_x,centre_y,radius;\n"
     "pixels, x right, y down, the centre of the top-left pixel at 0,0).\n";
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> kinds = vorla::synth::Kinds();
   bool fixtures = false;
   bool speed = false;
+  bool detectionExample = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
       fixtures = true;
     } else if (arg == "--speed") {
       speed = true;
+    } else if (arg == "--detection-example") {
+      detectionExample = true;
     } else if (arg == "--list-kinds") {
       for (const std::string& k : vorla::synth::Kinds()) std::printf("%s\n", k.c_str());
       return 0;
@@ -146,6 +150,8 @@ int main(int argc, char** argv) {
     plans = vorla::synth::FixtureSpecs();
   } else if (speed) {
     plans = vorla::synth::SpeedSpecs(seed);
+  } else if (detectionExample) {
+    plans.push_back(vorla::synth::DetectionExampleSpec());
   } else {
     for (const std::string& kind : kinds) {
       for (int i = 0; i < per_kind; ++i) {

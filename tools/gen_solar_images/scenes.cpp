@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scenes.h"
 
+#include "sphere_spots.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -373,6 +375,53 @@ std::vector<ImageSpec> FixtureSpecs() {
     add("mixed", "colour_cloud_jpeg75.jpg", s, FileFormat::kJpeg75);
   }
   return out;
+}
+
+ImageSpec DetectionExampleSpec() {
+  Scene s;
+  s.width = 1200;
+  s.height = 1000;
+  s.centre_x = 598.4;
+  s.centre_y = 502.7;
+  s.radius = 440;
+  const LimbDarkening law{0.8, -0.15};
+  s.limb = {law, law, law};
+  s.disk_level = {0.8, 0.8, 0.8};
+  s.snr = 120;
+  s.read_noise = 0.003;
+  s.blur_sigma = 1.0;
+  s.vignetting = 0.15;
+  s.vignette_x = 640;
+  s.vignette_y = 470;
+  const SphereView view{-6.686, 117.721, -26.012, 32, 5.2, 0.0, true};
+  auto spot = [&](double lat, double lon, double umbra, double penumbra) {
+    SphereSpot sp;
+    sp.latitude = lat;
+    sp.longitude = lon;
+    sp.umbra_deg = umbra;
+    sp.penumbra_deg = penumbra;
+    sp.ragged = 0.08;
+    sp.phase = lat + lon;
+    Spot d;
+    if (PlaceOnDisk(sp, view, d)) s.spots.push_back(d);
+  };
+  // A bipolar group 12 degrees long with penumbrae at both ends and pores
+  // between; a large single spot; a pore; a pair of spots in the south.
+  spot(14, 100, 0.7, 1.6);
+  spot(14.5, 104, 0.3, 0);
+  spot(13.5, 107, 0.3, 0);
+  spot(15, 112, 0.5, 1.2);
+  spot(-18, 140, 0.9, 2.2);
+  spot(8, 160, 0.35, 0);
+  spot(-12, 75, 0.6, 1.4);
+  spot(-11, 79, 0.4, 1.0);
+  ImageSpec plan;
+  plan.kind = "detection";
+  plan.name = "detection_example.jpg";
+  plan.scene = std::move(s);
+  plan.format = FileFormat::kJpeg75;
+  plan.noise_seed = 2014;
+  return plan;
 }
 
 std::vector<ImageSpec> SpeedSpecs(std::uint64_t seed) {

@@ -42,6 +42,11 @@ bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSp
 // The small images kept as test fixtures (fixed parameters and seeds).
 std::vector<ImageSpec> FixtureSpecs();
 
+// A photograph with groups of spots made on the sphere (sphere_spots.h) for
+// 2014-03-29 10:30 UT (B0 -6.686, L0 117.721, P -26.012), north up and east
+// left: the detection's example in the README, a 1200 x 1000 JPEG.
+ImageSpec DetectionExampleSpec();
+
 // Large 8-bit images for the speed benchmark: 24 and 4 megapixels.
 std::vector<ImageSpec> SpeedSpecs(std::uint64_t seed);
 

@@ -160,6 +160,7 @@ void DrawScene(QPainter& painter, const CanvasScene& scene, double scale, QPoint
     painter.drawPath(text);
     painter.fillPath(text, colour);
   }
+  if (scene.Extra) scene.Extra(painter, scale, origin, lineWidth);
 }
 
 TImageCanvas::TImageCanvas(QWidget* parent) : QWidget(parent) {

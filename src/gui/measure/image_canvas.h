@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "imaging/circle_fit.h"
@@ -33,6 +34,9 @@ struct CanvasScene {
   const DiskGrid* Grid = nullptr;  // nullptr: no grid
   std::int32_t Selected = -1;
   const std::vector<imaging::Point2>* LimbPoints = nullptr;
+  // Drawn last, over the markers (the found spots): painter, scale, origin
+  // and line width as DrawScene's.
+  std::function<void(QPainter&, double, QPointF, double)> Extra;
 };
 
 // Draws the limb, centre, grid, limb points and markers for an image-to-

@@ -28,6 +28,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
@@ -36,6 +37,7 @@
 
 #include "calc/display_text.h"
 #include "gui/dialogs/topic_help.h"
+#include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/image_file.h"
@@ -422,6 +424,19 @@ void TMeasureWindow::BuildMenus() {
   add(view, tr("Zoom &Out"), "ZoomOut", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { canvas_->ZoomOut(); });
   add(view, tr("&Fit to Window"), "FitView", QKeySequence(Qt::CTRL | Qt::Key_0),
       [this] { canvas_->FitToWindow(); });
+  QMenu* spots = menuBar()->addMenu(tr("&Spots"));
+  QAction* find = add(spots, tr("&Find Spots"), "FindSpots", QKeySequence(Qt::CTRL | Qt::Key_F),
+                      [this] { FindSpots(); });
+  QToolBar* tools = addToolBar(tr("Spots"));
+  tools->setObjectName(QStringLiteral("SpotsToolBar"));
+  tools->addAction(find);
+  if (QWidget* b = tools->widgetForAction(find)) {
+    b->setObjectName(QStringLiteral("FindSpotsButton"));
+    Accessible(b, tr("Find Spots"),
+               tr("Find the sunspots of the image, their groups, the Wolf number and the "
+                  "McIntosh classes (Ctrl+F)"));
+    b->setFocusPolicy(Qt::StrongFocus);
+  }
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   add(help, tr("Measuring Window &Help"), "MeasureHelp", QKeySequence::HelpContents,
       [this] { ShowTopicHelp(this, QStringLiteral("MeasureHelpWindow"), tr("Measuring Window Help"),
@@ -521,11 +536,32 @@ void TMeasureWindow::RefreshList() {
   scene.Grid = gridShown_ && instantOk_ ? &grid_ : nullptr;
   scene.Selected = selected_;
   scene.LimbPoints = &limbPoints_;
+  if (spots_ != nullptr) {
+    scene.Extra = [this](QPainter& p, double scale, QPointF origin, double width) {
+      spots_->Draw(p, scale, origin, width);
+    };
+  }
   canvas_->SetScene(scene);
   UpdateParameters();
   UpdateActions();
   setWindowModified(list_.HasUnsavedPoints());
   refreshing_ = false;
+}
+
+void TMeasureWindow::FindSpots() {
+  if (spots_ == nullptr) {
+    spots_ = new TFindSpotsPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, spots_);
+    connect(spots_, &TFindSpotsPanel::Changed, this, [this] { RefreshList(); });
+  }
+  spots_->show();
+  detection::DetectionInput in;
+  in.Image = imaging::ViewOf(image_.Loaded.Image);
+  in.Disk = context_.Disk;
+  in.Orientation = context_.Orientation;
+  in.HaveInstant = instantOk_;
+  in.Sun = context_.Instant.Sun;
+  spots_->Find(in, detection::DetectionOptions{});
 }
 
 void TMeasureWindow::UpdateActions() {
@@ -726,6 +762,11 @@ QImage TMeasureWindow::RenderPicture() const {
   scene.List = &list_;
   scene.Grid = gridShown_ && instantOk_ ? &grid_ : nullptr;
   scene.Selected = -1;
+  if (spots_ != nullptr) {
+    scene.Extra = [this](QPainter& p, double scale, QPointF origin, double width) {
+      spots_->Draw(p, scale, origin, width);
+    };
+  }
   // Lines as wide as on a screen showing about 1000 pixels across.
   const double width = std::max(1.0, std::max(out.width(), out.height()) / 1000.0);
   DrawScene(painter, scene, 1.0, QPointF(0, 0), width, QRectF(out.rect()));

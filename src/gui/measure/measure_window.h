@@ -29,6 +29,7 @@ class QTableWidget;
 namespace vorla::measure {
 
 class TImageCanvas;
+class TFindSpotsPanel;
 
 // Columns of the list table.
 enum ListColumn : int {
@@ -76,6 +77,10 @@ class TMeasureWindow : public QMainWindow {
   void Redo();
   void CopySelectedRows();
   QString StatusText() const;
+  // Finds the spots of the image (Spots > Find Spots, Ctrl+F) into the
+  // Spots panel, made on first use.
+  void FindSpots();
+  TFindSpotsPanel* SpotsPanel() const { return spots_; }
   // Answers the question asked on closing with unsaved points (tests).
   void SetCloseQuestion(std::function<int()> ask) { askClose_ = std::move(ask); }
 
@@ -135,6 +140,7 @@ class TMeasureWindow : public QMainWindow {
   QLabel* pointer_ = nullptr;
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
+  TFindSpotsPanel* spots_ = nullptr;
 };
 
 // Opens one measuring window per file. A file that cannot be read: a

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the image commands share: an image file with its header, the disk
+// of the image from the command's options, and the overlay picture.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/calculator.h"
+#include "cli/arguments.h"
+#include "imaging/circle_fit.h"
+#include "imaging/header_geometry.h"
+#include "imaging/image_io.h"
+
+namespace vorla::cli {
+
+// A number as plain decimal or exponent text ("12", "-3.5", "1e3"), read
+// the same under every locale.
+std::optional<double> ParseNumber(std::string_view text);
+
+// "X,Y" in pixels.
+std::optional<imaging::Point2> ParsePoint(std::string_view text);
+
+// The header's instant when it lies in the program's range of dates.
+bool HeaderInstant(const imaging::HeaderGeometry& g, calc::Date& date, calc::Time& time);
+
+// The image and what its header says.
+struct Source {
+  std::string File;
+  imaging::LoadedImage Loaded;
+  imaging::HeaderGeometry Header;
+};
+
+// Reads the image; a one-line message naming the file and exit status 2
+// when it cannot.
+int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std::ostream& err);
+
+// The disk of the image: from --centre and --radius, the limb points of
+// --limb, the header, or the finder.
+struct Geometry {
+  imaging::Circle Disk;
+  const char* Kind = "fit";
+  bool HasResidual = false;
+  double Residual = 0;
+  std::vector<imaging::Point2> LimbPoints;
+};
+
+int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geometry& g,
+                    std::ostream& out, std::ostream& err);
+
+// Writes the overlay of --overlay, when given; exit status 2 when it cannot.
+int WriteOverlay(const Arguments& a, const imaging::ImageIo& io,
+                 imaging::OverlayRequest& request, std::ostream& err);
+
+}  // namespace vorla::cli

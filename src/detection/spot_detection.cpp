@@ -1,0 +1,875 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "detection/spot_detection.h"
+
+#include <algorithm>
+#include <ctime>
+#include <cmath>
+#include <numeric>
+
+#include "base/constants.h"
+#include "imaging/pixel_to_sun.h"
+
+namespace vorla::detection {
+namespace {
+
+// ---------------------------------------------------------------- small linear algebra
+
+// Solves the n x n system a x = b in place by Gaussian elimination with
+// partial pivoting; false when it is singular.
+template <std::size_t N>
+bool SolveSmall(std::array<std::array<double, N>, N>& a, std::array<double, N>& b) {
+  for (std::size_t c = 0; c < N; ++c) {
+    std::size_t pivot = c;
+    for (std::size_t r = c + 1; r < N; ++r) {
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+    }
+    if (!(std::fabs(a[pivot][c]) > 1e-300)) return false;
+    std::swap(a[c], a[pivot]);
+    std::swap(b[c], b[pivot]);
+    for (std::size_t r = c + 1; r < N; ++r) {
+      const double f = a[r][c] / a[c][c];
+      for (std::size_t k = c; k < N; ++k) a[r][k] -= f * a[c][k];
+      b[r] -= f * b[c];
+    }
+  }
+  for (std::size_t c = N; c-- > 0;) {
+    double s = b[c];
+    for (std::size_t k = c + 1; k < N; ++k) s -= a[c][k] * b[k];
+    b[c] = s / a[c][c];
+  }
+  return true;
+}
+
+double Median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  const std::size_t mid = v.size() / 2;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid), v.end());
+  return v[mid];
+}
+
+// ---------------------------------------------------------------- the quiet Sun
+
+// The cosine of the heliocentric angle of a point at r disk radii from the
+// centre in the orthographic projection (the parallax of the Sun's
+// semi-diameter, a fraction of a degree, left out): the coordinate of the
+// quiet Sun's profile and the foreshortening of one pixel's area. Positions
+// and the reported mu of features come from the one conversion instead.
+inline float OrthographicMu(float r2) { return std::sqrt(std::max(0.0f, 1.0f - r2)); }
+
+double ProfileAt(const QuietSunModel& m, double mu) {
+  return m.Profile[0] + mu * (m.Profile[1] + mu * (m.Profile[2] + mu * m.Profile[3]));
+}
+
+double SurfaceAt(const QuietSunModel& m, double x, double y) {
+  const auto& s = m.Surface;
+  return s[0] + s[1] * x + s[2] * y + s[3] * x * x + s[4] * x * y + s[5] * y * y;
+}
+
+struct Sample {
+  float X, Y, Mu, Value;
+};
+
+// Pixels of the disk sampled for the quiet Sun: enough for the median of
+// each of 40 bins of mu and for the noise to a percent, on any image size.
+constexpr double kModelSamples = 40000.0;
+
+// The quiet Sun's intensity I(X, Y) = P(mu) S(X, Y): a limb-darkening
+// profile P, a cubic in mu, and a smooth multiplicative surface S, a
+// quadratic in the disk coordinates, for thin cloud and vignetting. The
+// profile is fitted by least squares to the medians of the intensity in
+// bins of mu (the median makes it robust against spots and faculae, as in
+// the limb-darkening fits of e.g. Pierce & Slaughter, Solar Physics 51, 25,
+// 1977, who fit polynomials in mu); the surface to the ratio intensity /
+// profile with Tukey's biweight (Beaton & Tukey, Technometrics 16, 147,
+// 1974), so that spots and faculae do not pull it; two rounds. The
+// noise is the scatter of the contrast I / (P S) from its median: 1.4826
+// times the median absolute deviation (Rousseeuw & Croux, JASA 88, 1993).
+bool FitQuietSun(const DetectionInput& in, const DetectionOptions& opt, QuietSunModel& m) {
+  const imaging::ImageView& im = in.Image;
+  const double cx = in.Disk.CentreX, cy = in.Disk.CentreY, rad = in.Disk.Radius;
+  const double edge = opt.EdgeFraction;
+  const double diskPixels = kPi * rad * rad * edge * edge;
+  const int stride = std::max(1, static_cast<int>(std::sqrt(diskPixels / kModelSamples)));
+  std::vector<Sample> samples;
+  samples.reserve(static_cast<std::size_t>(diskPixels / (stride * stride)) + 16);
+  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - edge * rad)));
+  const int y1 = std::min(im.Height - 1, static_cast<int>(std::floor(cy + edge * rad)));
+  for (int y = y0; y <= y1; y += stride) {
+    const double Y = (cy - y) / rad;
+    const double half2 = edge * edge - Y * Y;
+    if (half2 <= 0) continue;
+    const double half = std::sqrt(half2) * rad;
+    const int x0 = std::max(0, static_cast<int>(std::ceil(cx - half)));
+    const int x1 = std::min(im.Width - 1, static_cast<int>(std::floor(cx + half)));
+    const float* row = im.Row(y);
+    for (int x = x0 + (y / stride) % stride; x <= x1; x += stride) {
+      const float v = row[x];
+      if (!std::isfinite(v)) continue;
+      const double X = (x - cx) / rad;
+      samples.push_back(Sample{static_cast<float>(X), static_cast<float>(Y),
+                               OrthographicMu(static_cast<float>(X * X + Y * Y)), v});
+    }
+  }
+  if (samples.size() < 200) return false;
+
+  m.Surface = {1, 0, 0, 0, 0, 0};
+  constexpr int kBins = 40;
+  std::vector<std::vector<double>> bins(kBins);
+  std::vector<double> ratio(samples.size());
+  std::vector<double> scratch;
+  for (int round = 0; round < 2; ++round) {
+    // Profile: medians of I / S in bins of mu, then a weighted cubic fit.
+    for (auto& b : bins) b.clear();
+    double muMin = 1;
+    for (const Sample& s : samples) muMin = std::min(muMin, static_cast<double>(s.Mu));
+    const double binWidth = (1.0 - muMin) / kBins + 1e-12;
+    for (const Sample& s : samples) {
+      const int b = std::min(kBins - 1, static_cast<int>((s.Mu - muMin) / binWidth));
+      bins[static_cast<std::size_t>(b)].push_back(s.Value / SurfaceAt(m, s.X, s.Y));
+    }
+    std::array<std::array<double, 4>, 4> a{};
+    std::array<double, 4> rhs{};
+    int used = 0;
+    for (int b = 0; b < kBins; ++b) {
+      auto& v = bins[static_cast<std::size_t>(b)];
+      if (v.size() < 5) continue;
+      const double mu = muMin + (b + 0.5) * binWidth;
+      const double med = Median(v);
+      const double w = static_cast<double>(v.size());
+      const std::array<double, 4> p{1, mu, mu * mu, mu * mu * mu};
+      for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) a[i][j] += w * p[i] * p[j];
+        rhs[i] += w * p[i] * med;
+      }
+      ++used;
+    }
+    if (used < 4) {
+      // Too narrow a range of mu for a cubic (a small disk): a constant.
+      double sum = 0;
+      for (const Sample& s : samples) sum += s.Value;
+      m.Profile = {sum / static_cast<double>(samples.size()), 0, 0, 0};
+    } else {
+      if (!SolveSmall(a, rhs)) return false;
+      m.Profile = rhs;
+    }
+    // Surface: biweight fit of I / P.
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const double p = ProfileAt(m, samples[i].Mu);
+      ratio[i] = p > 0 ? samples[i].Value / p : 1.0;
+    }
+    std::array<double, 6> coef{1, 0, 0, 0, 0, 0};
+    double scale = 0;
+    for (int iter = 0; iter < 3; ++iter) {
+      scratch.resize(samples.size());
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto& s = samples[i];
+        const double f = coef[0] + coef[1] * s.X + coef[2] * s.Y + coef[3] * s.X * s.X +
+                         coef[4] * s.X * s.Y + coef[5] * s.Y * s.Y;
+        scratch[i] = std::fabs(ratio[i] - f);
+      }
+      scale = std::max(1e-4, kMadToSigma * Median(scratch));
+      std::array<std::array<double, 6>, 6> n{};
+      std::array<double, 6> r{};
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto& s = samples[i];
+        const double f = coef[0] + coef[1] * s.X + coef[2] * s.Y + coef[3] * s.X * s.X +
+                         coef[4] * s.X * s.Y + coef[5] * s.Y * s.Y;
+        const double u = (ratio[i] - f) / (kTukeyBiweightC * scale);
+        if (std::fabs(u) >= 1) continue;
+        const double w = (1 - u * u) * (1 - u * u);
+        const std::array<double, 6> p{1, s.X, s.Y, s.X * s.X, s.X * s.Y, s.Y * s.Y};
+        for (int j = 0; j < 6; ++j) {
+          for (int k = 0; k < 6; ++k) n[j][k] += w * p[j] * p[k];
+          r[j] += w * p[j] * ratio[i];
+        }
+      }
+      if (!SolveSmall(n, r)) break;
+      coef = r;
+    }
+    if (!(coef[0] > 0)) return false;
+    for (double& c : m.Profile) c *= coef[0];
+    for (int j = 0; j < 6; ++j) m.Surface[j] = coef[j] / coef[0];
+  }
+  // Noise of the contrast.
+  scratch.resize(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const auto& s = samples[i];
+    scratch[i] = s.Value / (ProfileAt(m, s.Mu) * SurfaceAt(m, s.X, s.Y));
+  }
+  const double med = Median(scratch);
+  for (double& v : scratch) v = std::fabs(v - med);
+  m.NoiseSigma = kMadToSigma * Median(scratch);
+  return std::isfinite(m.NoiseSigma) && ProfileAt(m, 1.0) > 0;
+}
+
+// ---------------------------------------------------------------- connected runs
+
+struct UnionFind {
+  std::vector<std::int32_t> Parent;
+  explicit UnionFind(std::size_t n) : Parent(n) { std::iota(Parent.begin(), Parent.end(), 0); }
+  std::int32_t Find(std::int32_t a) {
+    while (Parent[static_cast<std::size_t>(a)] != a) {
+      Parent[static_cast<std::size_t>(a)] =
+          Parent[static_cast<std::size_t>(Parent[static_cast<std::size_t>(a)])];
+      a = Parent[static_cast<std::size_t>(a)];
+    }
+    return a;
+  }
+  void Join(std::int32_t a, std::int32_t b) {
+    a = Find(a);
+    b = Find(b);
+    if (a != b) Parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+  }
+};
+
+// Connected components of runs (sorted by row, then x) with 8-connectivity,
+// the run-length labelling of Rosenfeld & Pfaltz (J. ACM 13, 471, 1966) with
+// a union-find of the runs. Returns the component of each run, numbered
+// 0.. in order of their first run.
+std::vector<std::int32_t> LabelRuns(const std::vector<PixelRun>& runs, std::int32_t& count) {
+  UnionFind uf(runs.size());
+  std::size_t prevBegin = 0, prevEnd = 0, cur = 0;
+  while (cur < runs.size()) {
+    const std::int32_t y = runs[cur].Y;
+    std::size_t curEnd = cur;
+    while (curEnd < runs.size() && runs[curEnd].Y == y) ++curEnd;
+    if (prevEnd > prevBegin && runs[prevBegin].Y == y - 1) {
+      std::size_t p = prevBegin;
+      for (std::size_t c = cur; c < curEnd; ++c) {
+        while (p < prevEnd && runs[p].X1 < runs[c].X0 - 1) ++p;
+        for (std::size_t q = p; q < prevEnd && runs[q].X0 <= runs[c].X1 + 1; ++q) {
+          uf.Join(static_cast<std::int32_t>(q), static_cast<std::int32_t>(c));
+        }
+      }
+    }
+    prevBegin = cur;
+    prevEnd = curEnd;
+    cur = curEnd;
+  }
+  std::vector<std::int32_t> label(runs.size(), -1);
+  std::vector<std::int32_t> rootLabel(runs.size(), -1);
+  count = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const auto root = static_cast<std::size_t>(uf.Find(static_cast<std::int32_t>(i)));
+    if (rootLabel[root] < 0) rootLabel[root] = count++;
+    label[i] = rootLabel[root];
+  }
+  return label;
+}
+
+// ---------------------------------------------------------------- geometry on the Sun
+
+// Great-circle distance in degrees between two heliographic positions
+// (the haversine form, Sinnott, Sky & Telescope 68, 159, 1984).
+double AngularDistanceDeg(double lat1, double lon1, double lat2, double lon2) {
+  const double p1 = DegToRad(lat1), p2 = DegToRad(lat2);
+  const double dl = DegToRad(lon2 - lon1);
+  const double h = std::sin((p2 - p1) / 2) * std::sin((p2 - p1) / 2) +
+                   std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
+  return 2 * kDegPerRad * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+double WrapDeg(double d) {
+  while (d > 180) d -= 360;
+  while (d < -180) d += 360;
+  return d;
+}
+
+// Distance of two features for grouping. With the instant: on the sphere,
+// the east-west separation counted half, sqrt((dEW / 2)^2 + dNS^2), because
+// groups are elongated along the parallels (bipolar groups reach 10-20
+// degrees in longitude and seldom 5 in latitude; McIntosh 1990). Without it:
+// the distance on the disk in radii turned into degrees at the disk centre.
+double GroupingDistance(const DetectedFeature& a, const DetectedFeature& b, bool sphere,
+                        double radius) {
+  if (sphere) {
+    const double dNs = b.Latitude - a.Latitude;
+    const double dEw = WrapDeg(b.Longitude - a.Longitude) *
+                       std::cos(DegToRad(0.5 * (a.Latitude + b.Latitude)));
+    return std::hypot(0.5 * dEw, dNs);
+  }
+  return std::hypot(b.XPx - a.XPx, b.YPx - a.YPx) / radius * kDegPerRad;
+}
+
+// Distance between two features in degrees: great circle with the instant,
+// else on the disk in radii as degrees at the centre.
+double FeatureDistance(const DetectedFeature& a, const DetectedFeature& b, bool sphere,
+                       double radius) {
+  if (sphere) return AngularDistanceDeg(a.Latitude, a.Longitude, b.Latitude, b.Longitude);
+  return std::hypot(b.XPx - a.XPx, b.YPx - a.YPx) / radius * kDegPerRad;
+}
+
+// How far east a feature lies: -CMD with the instant, else the x of its
+// point on the disk turned north up and east right (P taken as 0).
+double EastCoordinate(const DetectedFeature& f, const DetectionInput& in, bool sphere) {
+  if (sphere) return -f.Cmd;
+  const DiskPoint p = ToNorthUpEastRight(imaging::DiskPointOfPixel(f.XPx, f.YPx, in.Disk),
+                                         in.Orientation);
+  return p.X;
+}
+
+SolarParameters SunOrDefault(const DetectionInput& in) {
+  if (in.HaveInstant) return in.Sun;
+  SolarParameters s;
+  s.DiamMin = 32;  // the mean apparent diameter: only mu depends on it
+  return s;
+}
+
+// ---------------------------------------------------------------- McIntosh class
+
+// The McIntosh class of a group (McIntosh, Solar Physics 125, 251, 1990,
+// table I), decided from the measured features:
+// - first letter, the modified Zurich class: the group is unipolar when its
+//   length (greatest distance between two features) is at most 3 degrees;
+//   A unipolar without penumbra, H unipolar with penumbra; bipolar: its two
+//   ends are the features west and east of the middle of its east-west
+//   extent; B no penumbra, C penumbra at one end only, D, E, F penumbra at
+//   both ends and the length at most 10, 10 to 15, above 15 degrees;
+// - second letter, the penumbra of the largest spot (the largest feature
+//   with a penumbra): x none (A, B); r rudimentary, taken as a penumbral
+//   area below the umbral area (a narrow or incomplete ring); else s or a
+//   when its north-south diameter (of the area as a circle) is at most 2.5
+//   degrees, h or k above; a and k when asymmetric (more than one umbra,
+//   or an outline more than 1.5 times longer than wide on the sphere, or
+//   the umbra off the centre by more than a third of the radius);
+// - third letter, the compactness: x for a unipolar group; between the
+//   leader (the largest feature of the western end) and the follower (of
+//   the eastern end): c when a feature there has a penumbra that is not
+//   rudimentary, i when at least three spots lie there, o otherwise.
+std::string McIntoshClass(const std::vector<const DetectedFeature*>& fs,
+                          const std::vector<double>& east, double lengthDeg) {
+  bool anyPenumbra = false;
+  for (const auto* f : fs) anyPenumbra = anyPenumbra || f->Penumbra;
+  const bool unipolar = lengthDeg <= 3.0;
+  char z = 'A';
+  bool leaderPen = false, followerPen = false;
+  std::size_t leader = 0, follower = 0;
+  if (unipolar) {
+    z = anyPenumbra ? 'H' : 'A';
+  } else {
+    const double lo = *std::min_element(east.begin(), east.end());
+    const double hi = *std::max_element(east.begin(), east.end());
+    const double mid = 0.5 * (lo + hi);
+    double leaderArea = -1, followerArea = -1;
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+      if (east[i] < mid) {  // western end
+        leaderPen = leaderPen || fs[i]->Penumbra;
+        if (fs[i]->AreaMsh > leaderArea) leaderArea = fs[i]->AreaMsh, leader = i;
+      } else {
+        followerPen = followerPen || fs[i]->Penumbra;
+        if (fs[i]->AreaMsh > followerArea) followerArea = fs[i]->AreaMsh, follower = i;
+      }
+    }
+    if (!leaderPen && !followerPen) {
+      z = 'B';
+    } else if (leaderPen != followerPen) {
+      z = 'C';
+    } else {
+      z = lengthDeg <= 10.0 ? 'D' : (lengthDeg <= 15.0 ? 'E' : 'F');
+    }
+  }
+  auto rudimentary = [](const DetectedFeature& f) { return f.AreaMsh - f.UmbraMsh < f.UmbraMsh; };
+  char p = 'x';
+  if (z != 'A' && z != 'B') {
+    const DetectedFeature* largest = nullptr;
+    for (const auto* f : fs) {
+      if (f->Penumbra && (!largest || f->AreaMsh > largest->AreaMsh)) largest = f;
+    }
+    if (largest) {
+      if (rudimentary(*largest)) {
+        p = 'r';
+      } else if (largest->DiameterDeg <= 2.5) {
+        p = largest->Asymmetric ? 'a' : 's';
+      } else {
+        p = largest->Asymmetric ? 'k' : 'h';
+      }
+    }
+  }
+  char c = 'x';
+  if (!unipolar) {
+    const double a = std::min(east[leader], east[follower]);
+    const double b = std::max(east[leader], east[follower]);
+    int interiorSpots = 0;
+    bool interiorPenumbra = false;
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+      if (i == leader || i == follower || east[i] <= a || east[i] >= b) continue;
+      interiorSpots += fs[i]->Umbrae;
+      interiorPenumbra = interiorPenumbra || (fs[i]->Penumbra && !rudimentary(*fs[i]));
+    }
+    c = interiorPenumbra ? 'c' : (interiorSpots >= 3 ? 'i' : 'o');
+  }
+  return std::string{z, p, c};
+}
+
+// ---------------------------------------------------------------- measuring one feature
+
+// Processor time of the calling thread, milliseconds (POSIX
+// CLOCK_THREAD_CPUTIME_ID): the cost of a step whatever else the machine runs.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double MsSince(double& t) {
+  const double now = ThreadMs();
+  const double ms = now - t;
+  t = now;
+  return ms;
+}
+
+// Width of the ring round a feature whose light counts in its area,
+// pixels: the tail of a seeing blur of up to 2 pixels.
+constexpr int kAreaRing = 4;
+
+struct Evaluator {
+  const DetectionInput* In;
+  const QuietSunModel* M;
+  double Contrast(std::int32_t x, std::int32_t y, float& mu) const {
+    const double X = (x - In->Disk.CentreX) / In->Disk.Radius;
+    const double Y = (In->Disk.CentreY - y) / In->Disk.Radius;
+    mu = OrthographicMu(static_cast<float>(X * X + Y * Y));
+    const double q = ProfileAt(*M, mu) * SurfaceAt(*M, X, Y);
+    const float v = In->Image.Row(y)[x];
+    return std::isfinite(v) && q > 0 ? v / q : 1.0;
+  }
+};
+
+// The area of a feature of depth `level` (its penumbra's contrast, or a
+// pore's darkest) in pixels at mu = 1, from the light it takes away: each
+// pixel of the feature and of a ring `ring` pixels wide round it counts
+// (1 - contrast) / (1 - level), at most 1, times 1 / mu. A blur keeps the
+// light taken away, so the sum keeps the area of the feature before the
+// blur, where a threshold would move the edge by a part of the blur's
+// width (the partial-pixel estimate of area from a two-level model, as in
+// the photometric sunspot areas of e.g. Steinegger et al., A&A 372, 2001).
+double DeficitArea(const std::vector<PixelRun>& runs, double level, const Evaluator& ev,
+                   double edgeRadiusPx, int ring) {
+  std::int32_t x0 = runs.front().X0, x1 = x0, y0 = runs.front().Y, y1 = y0;
+  for (const PixelRun& r : runs) {
+    x0 = std::min(x0, r.X0), x1 = std::max(x1, r.X1);
+    y0 = std::min(y0, r.Y), y1 = std::max(y1, r.Y);
+  }
+  x0 -= ring, x1 += ring, y0 -= ring, y1 += ring;
+  const std::int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
+  std::vector<unsigned char> near(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  // The feature dilated by a square of side 2 ring + 1: rows, then columns.
+  for (const PixelRun& r : runs) {
+    unsigned char* row = &near[static_cast<std::size_t>(r.Y - y0) * static_cast<std::size_t>(w)];
+    for (std::int32_t x = r.X0 - ring; x <= r.X1 + ring; ++x) row[x - x0] = 1;
+  }
+  std::vector<unsigned char> col(static_cast<std::size_t>(h));
+  for (std::int32_t x = 0; x < w; ++x) {
+    for (std::int32_t y = 0; y < h; ++y) col[static_cast<std::size_t>(y)] = near[static_cast<std::size_t>(y * w + x)];
+    for (std::int32_t y = 0; y < h; ++y) {
+      if (!col[static_cast<std::size_t>(y)]) continue;
+      for (std::int32_t k = std::max(0, y - ring); k <= std::min(h - 1, y + ring); ++k) {
+        near[static_cast<std::size_t>(k * w + x)] = 1;
+      }
+    }
+  }
+  const imaging::ImageView& im = ev.In->Image;
+  const double cx = ev.In->Disk.CentreX, cy = ev.In->Disk.CentreY;
+  const double depth = 1.0 - level;
+  double area = 0;
+  for (std::int32_t y = std::max(0, y0); y <= std::min(im.Height - 1, y1); ++y) {
+    for (std::int32_t x = std::max(0, x0); x <= std::min(im.Width - 1, x1); ++x) {
+      if (!near[static_cast<std::size_t>((y - y0) * w + (x - x0))]) continue;
+      if (std::hypot(x - cx, y - cy) > edgeRadiusPx) continue;
+      float mu = 1;
+      const double c = ev.Contrast(x, y, mu);
+      area += std::min(1.0, (1.0 - c) / depth) / std::max(mu, 0.05f);
+    }
+  }
+  return area;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- grouping and counting
+
+WolfCounts CountWolf(const std::vector<SpotGroup>& groups, double k, bool hemispheres) {
+  WolfCounts w;
+  w.K = k;
+  w.Hemispheres = hemispheres;
+  w.Groups = static_cast<std::int32_t>(groups.size());
+  for (const SpotGroup& g : groups) {
+    w.Spots += g.Spots;
+    if (hemispheres) {
+      (g.North ? w.NorthGroups : w.SouthGroups) += 1;
+      (g.North ? w.NorthSpots : w.SouthSpots) += g.Spots;
+    }
+  }
+  // The relative sunspot number (Wolf, 1848; k the observer's factor).
+  w.Wolf = k * (10.0 * w.Groups + w.Spots);
+  return w;
+}
+
+void Regroup(DetectionResult& result, const DetectionInput& input,
+             const DetectionOptions& options, bool regroup) {
+  auto& fs = result.Features;
+  const bool sphere = result.HavePositions;
+  const double radius = input.Disk.Radius > 0 ? input.Disk.Radius : 1.0;
+  const std::size_t n = fs.size();
+  std::vector<std::int32_t> label(n, 0);
+  if (regroup) {
+    // Single linkage (Sneath, J. Gen. Microbiol. 17, 201, 1957): features
+    // closer than the group distance are in one group, and so on by chains.
+    UnionFind uf(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (GroupingDistance(fs[i], fs[j], sphere, radius) <= options.GroupDistanceDeg) {
+          uf.Join(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j));
+        }
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) label[i] = uf.Find(static_cast<std::int32_t>(i));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) label[i] = fs[i].Group;
+  }
+  // Groups by label; their centres; their order east to west.
+  std::vector<std::int32_t> keys(label);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const SolarParameters sun = SunOrDefault(input);
+  struct Draft {
+    SpotGroup G;
+    std::vector<std::size_t> Members;
+    double East = 0;
+  };
+  std::vector<Draft> drafts(keys.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(
+        std::lower_bound(keys.begin(), keys.end(), label[i]) - keys.begin());
+    drafts[k].Members.push_back(i);
+  }
+  for (Draft& d : drafts) {
+    SpotGroup& g = d.G;
+    double w = 0, x = 0, y = 0;
+    bool first = true;
+    std::vector<const DetectedFeature*> members;
+    std::vector<double> east;
+    for (std::size_t i : d.Members) {
+      const DetectedFeature& f = fs[i];
+      const double a = std::max(f.AreaMsh, 1e-6);
+      w += a;
+      x += a * f.XPx;
+      y += a * f.YPx;
+      g.AreaMsh += f.AreaMsh;
+      g.Spots += f.Umbrae;
+      ++g.Features;
+      members.push_back(&f);
+      east.push_back(EastCoordinate(f, input, sphere));
+      double bx0 = f.XPx, by0 = f.YPx, bx1 = f.XPx, by1 = f.YPx;
+      for (const PixelRun& r : f.Runs) {
+        bx0 = std::min(bx0, static_cast<double>(r.X0));
+        bx1 = std::max(bx1, static_cast<double>(r.X1));
+        by0 = std::min(by0, static_cast<double>(r.Y));
+        by1 = std::max(by1, static_cast<double>(r.Y));
+      }
+      if (first) {
+        g.MinX = bx0, g.MinY = by0, g.MaxX = bx1, g.MaxY = by1;
+        first = false;
+      } else {
+        g.MinX = std::min(g.MinX, bx0), g.MinY = std::min(g.MinY, by0);
+        g.MaxX = std::max(g.MaxX, bx1), g.MaxY = std::max(g.MaxY, by1);
+      }
+    }
+    g.XPx = x / w;
+    g.YPx = y / w;
+    if (sphere) {
+      const imaging::PixelOnSun s =
+          imaging::SunOfPixel(g.XPx, g.YPx, input.Disk, input.Orientation, sun);
+      if (s.OnDisk) {
+        g.Latitude = s.Position.Latitude;
+        g.Longitude = s.Position.Longitude;
+        g.Cmd = s.CentralMeridianDeg;
+      }
+      g.North = g.Latitude >= 0;
+    }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      for (std::size_t j = i + 1; j < members.size(); ++j) {
+        g.LengthDeg = std::max(g.LengthDeg, FeatureDistance(*members[i], *members[j], sphere, radius));
+      }
+    }
+    g.Class = McIntoshClass(members, east, g.LengthDeg);
+    d.East = sphere ? -g.Cmd
+                    : ToNorthUpEastRight(imaging::DiskPointOfPixel(g.XPx, g.YPx, input.Disk),
+                                         input.Orientation)
+                          .X;
+  }
+  std::stable_sort(drafts.begin(), drafts.end(),
+                   [](const Draft& a, const Draft& b) { return a.East > b.East; });
+  std::vector<DetectedFeature> ordered;
+  ordered.reserve(n);
+  result.Groups.clear();
+  for (std::size_t k = 0; k < drafts.size(); ++k) {
+    Draft& d = drafts[k];
+    d.G.Number = static_cast<std::int32_t>(k + 1);
+    std::stable_sort(d.Members.begin(), d.Members.end(), [&](std::size_t a, std::size_t b) {
+      return EastCoordinate(fs[a], input, sphere) > EastCoordinate(fs[b], input, sphere);
+    });
+    for (std::size_t i : d.Members) {
+      ordered.push_back(std::move(fs[i]));
+      ordered.back().Group = d.G.Number;
+      ordered.back().Feature = static_cast<std::int32_t>(ordered.size());
+    }
+    result.Groups.push_back(std::move(d.G));
+  }
+  fs = std::move(ordered);
+  result.Counts = CountWolf(result.Groups, options.K, sphere);
+}
+
+// ---------------------------------------------------------------- detection
+
+// Dark features after the quiet Sun: a pixel belongs to a feature when its
+// contrast (intensity / quiet Sun) is below the penumbral threshold
+// min(0.9, 1 - 5 sigma), sigma the noise of the contrast, so that a
+// spotless noisy disk gives nothing; to an umbra below 0.6. Fixed
+// fractions of the quiet Sun as the boundaries of penumbra and umbra are
+// the method of Chapman & Groisman (Solar Physics 91, 45, 1984) and of the
+// catalogues after them (Zharkov et al., Solar Physics 228, 377, 2005,
+// compare 0.9 and 0.6 of the quiet Sun); the penumbral one here is raised
+// with the noise. Features are the 8-connected regions of feature pixels;
+// the umbrae inside a feature its 8-connected regions of umbral pixels,
+// each of at least 3 pixels, counted one by one. A feature has a penumbra
+// when the ring outside its umbrae is wider than what a blurred umbra's
+// edge gives: the radius of its area (as a circle) exceeds that of its
+// umbrae by at least max(2.5 px, 0.4 times the umbral radius); otherwise
+// it is a pore (one spot, all of it umbra). Features smaller than 6 pixels
+// (about 3 pixels across, the smallest the image resolves) or than the
+// smallest area asked for are left out.
+DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions& options) {
+  DetectionResult result;
+  result.HavePositions = input.HaveInstant;
+  const imaging::ImageView& im = input.Image;
+  const double cx = input.Disk.CentreX, cy = input.Disk.CentreY, rad = input.Disk.Radius;
+  if (!im.Data || im.Width <= 0 || im.Height <= 0 || !(rad > 2) || !std::isfinite(cx) ||
+      !std::isfinite(cy)) {
+    result.Error = "no solar disk to search";
+    return result;
+  }
+  double clock = ThreadMs();
+  QuietSunModel& m = result.Model;
+  if (!FitQuietSun(input, options, m)) {
+    result.Error = "too little of the disk to model the quiet Sun";
+    return result;
+  }
+  result.Timings.ModelMs = MsSince(clock);
+  m.PenumbraThreshold = std::min(0.9, 1.0 - 5.0 * m.NoiseSigma);
+  m.UmbraThreshold = std::min(0.6, m.PenumbraThreshold - 0.1);
+  m.MinFeaturePixels = 6;
+  const double edge = options.EdgeFraction;
+
+  // One pass over the disk: the runs of feature and umbral pixels.
+  std::vector<PixelRun> runs, umbraRuns;
+  std::vector<float> contrast(static_cast<std::size_t>(im.Width));
+  const float tp = static_cast<float>(m.PenumbraThreshold);
+  const float tu = static_cast<float>(m.UmbraThreshold);
+  const auto& p = m.Profile;
+  const auto& s = m.Surface;
+  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - edge * rad)));
+  const int y1 = std::min(im.Height - 1, static_cast<int>(std::floor(cy + edge * rad)));
+  for (int y = y0; y <= y1; ++y) {
+    const double Y = (cy - y) / rad;
+    const double half2 = edge * edge - Y * Y;
+    if (half2 < 0) continue;
+    const double half = std::sqrt(half2) * rad;
+    const int x0 = std::max(0, static_cast<int>(std::ceil(cx - half)));
+    const int x1 = std::min(im.Width - 1, static_cast<int>(std::floor(cx + half)));
+    if (x1 < x0) continue;
+    const float* row = im.Row(y);
+    const float fy = static_cast<float>(Y), fy2 = fy * fy;
+    const float s0 = static_cast<float>(s[0] + s[2] * Y + s[5] * Y * Y);
+    const float s1 = static_cast<float>(s[1] + s[4] * Y);
+    const float s2 = static_cast<float>(s[3]);
+    const float p0 = static_cast<float>(p[0]), p1 = static_cast<float>(p[1]);
+    const float p2 = static_cast<float>(p[2]), p3 = static_cast<float>(p[3]);
+    const float inv = static_cast<float>(1.0 / rad), fcx = static_cast<float>(cx);
+    // The quiet Sun along the row (a loop the compiler vectorises), then
+    // the contrast of the pixels below the penumbral threshold only.
+    float* c = contrast.data();
+    for (int x = x0; x <= x1; ++x) {
+      const float X = (static_cast<float>(x) - fcx) * inv;
+      const float mu = std::sqrt(std::max(0.0f, 1.0f - X * X - fy2));
+      c[x] = (p0 + mu * (p1 + mu * (p2 + mu * p3))) * (s0 + X * (s1 + X * s2));
+    }
+    // NaN (no data) compares false: never dark.
+    const auto dark = [&](int x) { return row[x] < tp * c[x]; };
+    for (int x = x0; x <= x1; ++x) {
+      if (!dark(x)) continue;
+      int e = x;
+      while (e + 1 <= x1 && dark(e + 1)) ++e;
+      runs.push_back(PixelRun{y, x, e});
+      for (int u = x; u <= e; ++u) {
+        if (!(row[u] < tu * c[u])) continue;
+        int ue = u;
+        while (ue + 1 <= e && row[ue + 1] < tu * c[ue + 1]) ++ue;
+        umbraRuns.push_back(PixelRun{y, u, ue});
+        u = ue;
+      }
+      x = e;
+    }
+  }
+
+  result.Timings.ScanMs = MsSince(clock);
+  std::int32_t featureCount = 0, umbraCount = 0;
+  const std::vector<std::int32_t> label = LabelRuns(runs, featureCount);
+  const std::vector<std::int32_t> umbraLabel = LabelRuns(umbraRuns, umbraCount);
+  // The feature of each umbra: the feature run that holds its first run.
+  std::vector<std::int32_t> umbraFeature(static_cast<std::size_t>(umbraCount), -1);
+  for (std::size_t i = 0; i < umbraRuns.size(); ++i) {
+    auto& uf = umbraFeature[static_cast<std::size_t>(umbraLabel[i])];
+    if (uf >= 0) continue;
+    const PixelRun& u = umbraRuns[i];
+    auto it = std::upper_bound(runs.begin(), runs.end(), u, [](const PixelRun& a, const PixelRun& b) {
+      return a.Y != b.Y ? a.Y < b.Y : a.X0 < b.X0;
+    });
+    if (it != runs.begin()) {
+      --it;
+      if (it->Y == u.Y && it->X0 <= u.X0 && it->X1 >= u.X1) {
+        uf = label[static_cast<std::size_t>(it - runs.begin())];
+      }
+    }
+  }
+
+  struct Accum {
+    std::vector<PixelRun> Runs, UmbraRuns;
+    std::int64_t Pixels = 0;
+  };
+  std::vector<Accum> acc(static_cast<std::size_t>(featureCount));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    Accum& a = acc[static_cast<std::size_t>(label[i])];
+    a.Runs.push_back(runs[i]);
+    a.Pixels += runs[i].X1 - runs[i].X0 + 1;
+  }
+  for (std::size_t i = 0; i < umbraRuns.size(); ++i) {
+    const std::int32_t f = umbraFeature[static_cast<std::size_t>(umbraLabel[i])];
+    if (f >= 0) acc[static_cast<std::size_t>(f)].UmbraRuns.push_back(umbraRuns[i]);
+  }
+
+  const SolarParameters sun = SunOrDefault(input);
+  const Evaluator ev{&input, &m};
+  // MSH per pixel at mu = 1: a pixel's share of the hemisphere, 2 pi R^2.
+  const double mshPerPixel = 1e6 / (2.0 * kPi * rad * rad);
+  const double edgePx = edge * rad - 1.5;
+  std::vector<std::int32_t> umbraIds;
+  for (std::size_t k = 0; k < acc.size(); ++k) {
+    Accum& a = acc[k];
+    if (a.Pixels < m.MinFeaturePixels) continue;
+    DetectedFeature f;
+    double w = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, area = 0;
+    for (const PixelRun& r : a.Runs) {
+      for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+        float mu = 1;
+        const double c = ev.Contrast(x, r.Y, mu);
+        const double d = std::max(0.0, 1.0 - c);
+        w += d;
+        sx += d * x;
+        sy += d * r.Y;
+        area += 1.0 / std::max(mu, 0.05f);
+        f.MinContrast = std::min(f.MinContrast, c);
+      }
+      for (const std::int32_t x : {r.X0, r.X1}) {
+        if (std::hypot(x - cx, r.Y - cy) >= edgePx) f.Limb = true;
+      }
+    }
+    f.XPx = w > 0 ? sx / w : a.Runs.front().X0;
+    f.YPx = w > 0 ? sy / w : a.Runs.front().Y;
+    for (const PixelRun& r : a.Runs) {
+      for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+        const double dx = x - f.XPx, dy = r.Y - f.YPx;
+        sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
+      }
+    }
+    // Umbrae: their own components, at least 3 pixels each.
+    std::int32_t ucount = 0;
+    double uarea = 0, ux = 0, uy = 0, upx = 0;
+    if (!a.UmbraRuns.empty()) {
+      std::sort(a.UmbraRuns.begin(), a.UmbraRuns.end(), [](const PixelRun& l, const PixelRun& r) {
+        return l.Y != r.Y ? l.Y < r.Y : l.X0 < r.X0;
+      });
+      std::int32_t n = 0;
+      const std::vector<std::int32_t> ul = LabelRuns(a.UmbraRuns, n);
+      std::vector<std::int64_t> size(static_cast<std::size_t>(n), 0);
+      for (std::size_t i = 0; i < a.UmbraRuns.size(); ++i) {
+        size[static_cast<std::size_t>(ul[i])] += a.UmbraRuns[i].X1 - a.UmbraRuns[i].X0 + 1;
+      }
+      for (std::int64_t sz : size) ucount += sz >= 3 ? 1 : 0;
+      for (const PixelRun& r : a.UmbraRuns) {
+        for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+          float mu = 1;
+          ev.Contrast(x, r.Y, mu);
+          uarea += 1.0 / std::max(mu, 0.05f);
+          ux += x, uy += r.Y, upx += 1;
+        }
+      }
+    }
+    const double rf = std::sqrt(area / kPi), ru = std::sqrt(uarea / kPi);
+    f.Penumbra = rf - ru >= std::max(2.5, 0.4 * ru);
+    // The feature's depth: the median contrast of its penumbral pixels, or
+    // a pore's darkest; its area from the light it takes away.
+    double level = f.MinContrast;
+    if (f.Penumbra) {
+      std::vector<double> between;
+      for (const PixelRun& r : a.Runs) {
+        for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+          float mu = 1;
+          const double c = ev.Contrast(x, r.Y, mu);
+          if (c >= m.UmbraThreshold) between.push_back(c);
+        }
+      }
+      if (!between.empty()) {
+        const std::size_t k = between.size() * 3 / 10;
+        std::nth_element(between.begin(), between.begin() + static_cast<std::ptrdiff_t>(k),
+                         between.end());
+        level = between[k];
+      }
+    }
+    f.AreaMsh = area * mshPerPixel;
+    if (level < m.PenumbraThreshold - 0.02) {
+      f.AreaMsh = DeficitArea(a.Runs, level, ev, edge * rad, kAreaRing) * mshPerPixel;
+    }
+    if (f.AreaMsh < options.MinAreaMsh) continue;
+    if (f.Penumbra) {
+      f.Umbrae = std::max<std::int32_t>(1, ucount);
+      f.UmbraMsh = uarea * mshPerPixel;
+    } else {
+      f.Umbrae = 1;
+      f.UmbraMsh = f.AreaMsh;
+    }
+    // Shape: the second moments, the radial axis stretched by 1 / mu.
+    const imaging::PixelOnSun at = imaging::SunOfPixel(f.XPx, f.YPx, input.Disk, input.Orientation, sun);
+    f.Mu = at.OnDisk ? at.Mu : 0;
+    if (input.HaveInstant && at.OnDisk) {
+      f.Latitude = at.Position.Latitude;
+      f.Longitude = at.Position.Longitude;
+      f.Cmd = at.CentralMeridianDeg;
+    }
+    {
+      const double n = static_cast<double>(a.Pixels);
+      double ex = f.XPx - cx, ey = f.YPx - cy;
+      const double el = std::hypot(ex, ey);
+      if (el > 1e-9) ex /= el, ey /= el; else ex = 1, ey = 0;
+      const double vr = (ex * ex * sxx + 2 * ex * ey * sxy + ey * ey * syy) / n;
+      const double vt = (ey * ey * sxx - 2 * ex * ey * sxy + ex * ex * syy) / n;
+      const double mu = std::max(f.Mu, 0.05);
+      const double lr = vr / (mu * mu), lt = vt;
+      const double ratio = std::sqrt(std::max(lr, lt) / std::max(1e-9, std::min(lr, lt)));
+      const double offset = upx > 0 ? std::hypot(ux / upx - f.XPx, uy / upx - f.YPx) : 0;
+      f.Asymmetric = f.Umbrae > 1 || ratio > 1.5 || offset > rf / 3.0;
+    }
+    const double areaDeg2 = f.AreaMsh * 1e-6 * 2.0 * kPi * kDegPerRad * kDegPerRad;
+    f.DiameterDeg = 2.0 * std::sqrt(areaDeg2 / kPi);
+    f.Runs = std::move(a.Runs);
+    f.UmbraRuns = std::move(a.UmbraRuns);
+    result.Features.push_back(std::move(f));
+  }
+  result.Timings.MeasureMs = MsSince(clock);
+  Regroup(result, input, options, true);
+  result.Timings.GroupMs = MsSince(clock);
+  result.Ok = true;
+  return result;
+}
+
+}  // namespace vorla::detection

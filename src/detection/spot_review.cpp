@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "detection/spot_review.h"
+
+#include <cmath>
+
+#include "base/constants.h"
+#include "imaging/pixel_to_sun.h"
+
+namespace vorla::detection {
+
+void SpotReview::Start(const DetectionResult& found, const DetectionInput& input,
+                       const DetectionOptions& options) {
+  result_ = found;
+  input_ = input;
+  options_ = options;
+  undo_.clear();
+  redo_.clear();
+  undoK_.clear();
+  redoK_.clear();
+}
+
+void SpotReview::Push() {
+  undo_.push_back(result_.Features);
+  undoK_.push_back(options_.K);
+  redo_.clear();
+  redoK_.clear();
+}
+
+void SpotReview::Renumber() { Regroup(result_, input_, options_, false); }
+
+bool SpotReview::DeleteFeature(std::size_t index) {
+  if (index >= result_.Features.size()) return false;
+  Push();
+  result_.Features.erase(result_.Features.begin() + static_cast<std::ptrdiff_t>(index));
+  Renumber();
+  return true;
+}
+
+bool SpotReview::AddPoint(double x, double y) {
+  SolarParameters sun = input_.Sun;
+  if (!input_.HaveInstant) sun.DiamMin = 32;
+  const imaging::PixelOnSun at = imaging::SunOfPixel(x, y, input_.Disk, input_.Orientation, sun);
+  if (!at.OnDisk) return false;
+  DetectedFeature f;
+  f.XPx = x;
+  f.YPx = y;
+  f.Mu = at.Mu;
+  if (result_.HavePositions) {
+    f.Latitude = at.Position.Latitude;
+    f.Longitude = at.Position.Longitude;
+    f.Cmd = at.CentralMeridianDeg;
+  }
+  f.Umbrae = 1;
+  f.Manual = true;
+  // The group of the nearest feature within the group distance (on the
+  // disk, in degrees at the centre, as a plain point has no extent).
+  double best = options_.GroupDistanceDeg;
+  std::int32_t group = static_cast<std::int32_t>(result_.Groups.size()) + 1;
+  for (const DetectedFeature& g : result_.Features) {
+    const double d = std::hypot(g.XPx - x, g.YPx - y) / input_.Disk.Radius * kDegPerRad;
+    if (d <= best) best = d, group = g.Group;
+  }
+  f.Group = group;
+  Push();
+  result_.Features.push_back(f);
+  Renumber();
+  return true;
+}
+
+bool SpotReview::MoveToGroup(std::size_t index, std::int32_t group) {
+  if (index >= result_.Features.size() || group < 1 ||
+      group > static_cast<std::int32_t>(result_.Groups.size()) + 1) {
+    return false;
+  }
+  Push();
+  result_.Features[index].Group = group;
+  Renumber();
+  return true;
+}
+
+bool SpotReview::MergeGroups(std::int32_t into, std::int32_t from) {
+  const auto n = static_cast<std::int32_t>(result_.Groups.size());
+  if (into < 1 || from < 1 || into > n || from > n || into == from) return false;
+  Push();
+  for (DetectedFeature& f : result_.Features) {
+    if (f.Group == from) f.Group = into;
+  }
+  Renumber();
+  return true;
+}
+
+void SpotReview::SetK(double k) {
+  Push();
+  options_.K = k;
+  Renumber();
+}
+
+void SpotReview::Undo() {
+  if (undo_.empty()) return;
+  redo_.push_back(std::move(result_.Features));
+  redoK_.push_back(options_.K);
+  result_.Features = std::move(undo_.back());
+  options_.K = undoK_.back();
+  undo_.pop_back();
+  undoK_.pop_back();
+  Renumber();
+}
+
+void SpotReview::Redo() {
+  if (redo_.empty()) return;
+  undo_.push_back(std::move(result_.Features));
+  undoK_.push_back(options_.K);
+  result_.Features = std::move(redo_.back());
+  options_.K = redoK_.back();
+  redo_.pop_back();
+  redoK_.pop_back();
+  Renumber();
+}
+
+}  // namespace vorla::detection

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The user's review of found spots: deleting a false feature, adding a
+// missed one as a plain point, moving a feature to another group, merging
+// and splitting groups; the groups' numbers, classes and the counts follow
+// every change, and every change can be undone and redone. Window-free.
+
+#include <vector>
+
+#include "detection/spot_detection.h"
+
+namespace vorla::detection {
+
+class SpotReview {
+ public:
+  // Starts from a detection of `input` (the view must stay valid while the
+  // review is used; only the disk, orientation and instant are read after).
+  void Start(const DetectionResult& found, const DetectionInput& input,
+             const DetectionOptions& options);
+  const DetectionResult& Result() const { return result_; }
+  const WolfCounts& Counts() const { return result_.Counts; }
+
+  // Each returns false (and changes nothing) for an index out of range.
+  bool DeleteFeature(std::size_t index);
+  // A plain point at the pixel, counted as one spot without penumbra, in
+  // the group of the nearest feature within the group distance, else a new
+  // group. False off the disk.
+  bool AddPoint(double x, double y);
+  // Moves a feature into group `group` (1..; groups + 1 makes a new group).
+  bool MoveToGroup(std::size_t index, std::int32_t group);
+  // Joins group `from` into group `into`.
+  bool MergeGroups(std::int32_t into, std::int32_t from);
+  // Changes k (one undo step as well).
+  void SetK(double k);
+
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  void Undo();
+  void Redo();
+
+ private:
+  void Push();
+  void Renumber();
+
+  DetectionResult result_;
+  DetectionInput input_;
+  DetectionOptions options_;
+  std::vector<std::vector<DetectedFeature>> undo_, redo_;
+  std::vector<double> undoK_, redoK_;
+};
+
+}  // namespace vorla::detection

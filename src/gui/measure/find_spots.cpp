@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/measure/find_spots.h"
+
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+namespace vorla::measure {
+
+namespace {
+
+QString Fixed(double v, int decimals) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+  return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
+}
+
+// A number as short as it reads back (k, R), the same under every locale.
+QString Short(double v) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
+}
+
+const QColor kPenumbraColour(0, 230, 110);
+const QColor kUmbraColour(255, 50, 50);
+
+}  // namespace
+
+TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), parent) {
+  setObjectName(QStringLiteral("SpotsPanel"));
+  auto* body = new QWidget;
+  auto* layout = new QVBoxLayout(body);
+  counts_ = new QLabel;
+  counts_->setObjectName(QStringLiteral("SpotCounts"));
+  counts_->setAccessibleName(tr("Counts"));
+  counts_->setToolTip(tr("Groups g, spots f and the relative sunspot number R = k (10 g + f), "
+                         "with the northern and southern groups/spots"));
+  layout->addWidget(counts_);
+  table_ = new QTableWidget(0, kSpotColumnCount);
+  table_->setObjectName(QStringLiteral("SpotTable"));
+  table_->setAccessibleName(tr("Spots found"));
+  table_->setAccessibleDescription(
+      tr("One row per feature: group (editable: type another group's number to move it), "
+         "feature, latitude, longitude, area in millionths of the hemisphere, umbrae, class"));
+  table_->setHorizontalHeaderLabels(
+      {tr("Group"), tr("Feature"), tr("Lat"), tr("Long"), tr("Area MSH"), tr("Umbrae"), tr("Class")});
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  table_->verticalHeader()->setVisible(false);
+  layout->addWidget(table_, 1);
+  // The group cell moves a feature to another group (a number one above
+  // the last makes a new group).
+  connect(table_, &QTableWidget::cellChanged, this, [this](int row, int column) {
+    if (refreshing_ || column != kSpotGroup) return;
+    bool ok = false;
+    const int group = table_->item(row, column)->text().toInt(&ok);
+    // The review checks the range; a refused number is put back.
+    if (!ok || !review_.MoveToGroup(static_cast<std::size_t>(row), group)) {
+      Refresh();
+      return;
+    }
+    Refresh();
+    emit Changed();
+  });
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const QString& text, const char* name, const QString& description,
+                    auto slot) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QLatin1String(name));
+    b->setAccessibleName(text);
+    b->setAccessibleDescription(description);
+    b->setToolTip(description);
+    connect(b, &QPushButton::clicked, this, slot);
+    buttons->addWidget(b);
+    return b;
+  };
+  button(tr("Delete"), "DeleteSpot", tr("Delete the selected features"),
+         [this] { DeleteSelected(); });
+  button(tr("Merge Groups"), "MergeGroups", tr("Join the groups of the selected features into one"),
+         [this] { MergeSelectedGroups(); });
+  undo_ = button(tr("Undo"), "UndoSpots", tr("Take back the last change to the spots"),
+                 [this] { Undo(); });
+  redo_ = button(tr("Redo"), "RedoSpots", tr("Do again the change taken back"), [this] { Redo(); });
+  k_ = new QDoubleSpinBox;
+  k_->setObjectName(QStringLiteral("SpotK"));
+  k_->setAccessibleName(tr("k"));
+  k_->setToolTip(tr("The observer's factor k of R = k (10 g + f)"));
+  k_->setAccessibleDescription(k_->toolTip());
+  k_->setRange(0.01, 10);
+  k_->setDecimals(2);
+  k_->setSingleStep(0.05);
+  k_->setValue(1);
+  k_->setPrefix(QStringLiteral("k "));
+  connect(k_, &QDoubleSpinBox::valueChanged, this, [this](double k) {
+    if (refreshing_) return;
+    review_.SetK(k);
+    Refresh();
+    emit Changed();
+  });
+  buttons->addWidget(k_);
+  layout->addLayout(buttons);
+  setWidget(body);
+  Refresh();
+}
+
+void TFindSpotsPanel::Find(const detection::DetectionInput& input,
+                           const detection::DetectionOptions& options) {
+  review_.Start(detection::DetectSpots(input, options), input, options);
+  Refresh();
+  emit Changed();
+}
+
+QString TFindSpotsPanel::CountsText() const {
+  const detection::WolfCounts& c = review_.Counts();
+  QString text = tr("g %1  f %2  R %3").arg(c.Groups).arg(c.Spots).arg(Short(c.Wolf));
+  if (c.Hemispheres) {
+    text += tr("  (N %1/%2, S %3/%4)")
+                .arg(c.NorthGroups)
+                .arg(c.NorthSpots)
+                .arg(c.SouthGroups)
+                .arg(c.SouthSpots);
+  }
+  return text;
+}
+
+void TFindSpotsPanel::Refresh() {
+  refreshing_ = true;
+  const detection::DetectionResult& r = review_.Result();
+  counts_->setText(CountsText());
+  table_->setRowCount(static_cast<int>(r.Features.size()));
+  for (std::size_t i = 0; i < r.Features.size(); ++i) {
+    const detection::DetectedFeature& f = r.Features[i];
+    const bool pos = r.HavePositions && f.Latitude != -999;
+    const QString texts[kSpotColumnCount] = {
+        QString::number(f.Group),
+        QString::number(f.Feature),
+        pos ? Fixed(f.Latitude, 1) : QStringLiteral("-"),
+        pos ? Fixed(f.Longitude, 1) : QStringLiteral("-"),
+        f.Manual ? QStringLiteral("-") : Fixed(f.AreaMsh, 0),
+        QString::number(f.Umbrae),
+        QString::fromStdString(r.Groups[static_cast<std::size_t>(f.Group - 1)].Class)};
+    for (int c = 0; c < kSpotColumnCount; ++c) {
+      auto* item = table_->item(static_cast<int>(i), c);
+      if (item == nullptr) {
+        item = new QTableWidgetItem;
+        table_->setItem(static_cast<int>(i), c, item);
+      }
+      item->setText(texts[c]);
+      Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+      if (c == kSpotGroup) flags |= Qt::ItemIsEditable;
+      item->setFlags(flags);
+    }
+  }
+  table_->resizeColumnsToContents();
+  undo_->setEnabled(review_.CanUndo());
+  redo_->setEnabled(review_.CanRedo());
+  if (k_->value() != review_.Counts().K) k_->setValue(review_.Counts().K);
+  refreshing_ = false;
+}
+
+void TFindSpotsPanel::DeleteSelected() {
+  std::set<int> rows;
+  for (const QModelIndex& i : table_->selectionModel()->selectedRows()) rows.insert(i.row());
+  if (rows.empty()) return;
+  // One undo step per feature; from the last, so the indices hold.
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    review_.DeleteFeature(static_cast<std::size_t>(*it));
+  }
+  table_->clearSelection();
+  Refresh();
+  emit Changed();
+}
+
+void TFindSpotsPanel::MergeSelectedGroups() {
+  std::set<std::int32_t> groups;
+  for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
+    groups.insert(review_.Result().Features[static_cast<std::size_t>(i.row())].Group);
+  }
+  if (groups.size() < 2) return;
+  // Merging renumbers the groups: merge the highest into the lowest, one by one.
+  while (groups.size() > 1) {
+    const std::int32_t into = *groups.begin();
+    const std::int32_t from = *groups.rbegin();
+    review_.MergeGroups(into, from);
+    groups.erase(from);
+    // Numbers above `from` went down by one; `into` is below it.
+  }
+  table_->clearSelection();
+  Refresh();
+  emit Changed();
+}
+
+void TFindSpotsPanel::Undo() {
+  review_.Undo();
+  Refresh();
+  emit Changed();
+}
+
+void TFindSpotsPanel::Redo() {
+  review_.Redo();
+  Refresh();
+  emit Changed();
+}
+
+void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,
+                           double lineWidth) const {
+  const auto screen = [&](double x, double y) {
+    return QPointF((x + 0.5) * scale + origin.x(), (y + 0.5) * scale + origin.y());
+  };
+  // The outline of a set of runs: the horizontal ends of each run and the
+  // parts of its top and bottom edges not shared with the next row.
+  const auto outline = [&](const std::vector<detection::PixelRun>& runs, const QColor& colour) {
+    painter.setPen(QPen(colour, lineWidth));
+    for (const detection::PixelRun& r : runs) {
+      const QPointF a = screen(r.X0 - 0.5, r.Y - 0.5), b = screen(r.X1 + 0.5, r.Y + 0.5);
+      painter.drawLine(QPointF(a.x(), a.y()), QPointF(a.x(), b.y()));
+      painter.drawLine(QPointF(b.x(), a.y()), QPointF(b.x(), b.y()));
+      for (const int dy : {-1, 1}) {
+        // Columns of this run with no run of the neighbouring row above/below.
+        std::int32_t x = r.X0;
+        while (x <= r.X1) {
+          bool covered = false;
+          std::int32_t until = r.X1;
+          for (const detection::PixelRun& o : runs) {
+            if (o.Y != r.Y + dy || o.X1 < x || o.X0 > r.X1) continue;
+            if (o.X0 <= x) {
+              covered = true;
+              until = std::min(r.X1, o.X1);
+              break;
+            }
+            until = std::min(until, o.X0 - 1);
+          }
+          if (!covered) {
+            const double yEdge = dy < 0 ? r.Y - 0.5 : r.Y + 0.5;
+            painter.drawLine(screen(x - 0.5, yEdge), screen(until + 0.5, yEdge));
+          }
+          x = until + 1;
+        }
+      }
+    }
+  };
+  painter.setBrush(Qt::NoBrush);
+  for (const detection::DetectedFeature& f : review_.Result().Features) {
+    if (f.Manual) {
+      const QPointF s = screen(f.XPx, f.YPx);
+      painter.setPen(QPen(kUmbraColour, 1.5 * lineWidth));
+      painter.drawLine(s - QPointF(5, 0) * lineWidth, s + QPointF(5, 0) * lineWidth);
+      painter.drawLine(s - QPointF(0, 5) * lineWidth, s + QPointF(0, 5) * lineWidth);
+      continue;
+    }
+    outline(f.Runs, kPenumbraColour);
+    outline(f.UmbraRuns, kUmbraColour);
+  }
+}
+
+}  // namespace vorla::measure

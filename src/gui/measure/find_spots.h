@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The measuring window's Find Spots: the spots found on its image as a
+// list with the counts (g, f, R and the hemispheres), their outlines on the
+// image, and the review: delete a feature, merge groups, move a feature to
+// another group, k; undo and redo of all of it.
+
+#include <QDockWidget>
+#include <QPointF>
+#include <functional>
+
+#include "detection/spot_review.h"
+
+class QDoubleSpinBox;
+class QLabel;
+class QPainter;
+class QPushButton;
+class QTableWidget;
+
+namespace vorla::measure {
+
+// Columns of the spots' list.
+enum SpotColumn : int {
+  kSpotGroup, kSpotFeature, kSpotLatitude, kSpotLongitude, kSpotArea, kSpotUmbrae, kSpotClass,
+  kSpotColumnCount
+};
+
+class TFindSpotsPanel : public QDockWidget {
+  Q_OBJECT
+ public:
+  explicit TFindSpotsPanel(QWidget* parent = nullptr);
+
+  // Detects on the input (the image must outlive the panel's use of it).
+  void Find(const detection::DetectionInput& input, const detection::DetectionOptions& options);
+  const detection::SpotReview& Review() const { return review_; }
+  QTableWidget* Table() const { return table_; }
+  // "g 2  f 5  R 25  (N 1/3, S 1/2)" as the panel shows it.
+  QString CountsText() const;
+
+  // The review's steps, as the buttons do them.
+  void DeleteSelected();
+  // Joins the groups of the selected rows into the first of them.
+  void MergeSelectedGroups();
+  void Undo();
+  void Redo();
+
+  // Draws the outlines (penumbrae green, umbrae red, plain points as
+  // crosses) for the canvas: screen = (pixel + 0.5) * scale + origin.
+  void Draw(QPainter& painter, double scale, QPointF origin, double lineWidth) const;
+
+ signals:
+  void Changed();  // the features or counts changed: redraw
+
+ private:
+  void Refresh();
+
+  detection::SpotReview review_;
+  QLabel* counts_ = nullptr;
+  QTableWidget* table_ = nullptr;
+  QDoubleSpinBox* k_ = nullptr;
+  QPushButton* undo_ = nullptr;
+  QPushButton* redo_ = nullptr;
+  bool refreshing_ = false;
+};
+
+}  // namespace vorla::measure

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vorla-calc detect, run as the real program on images the tests write:
+// the columns and their order, --summary with k, several images in their
+// order, no instant, the overlay, and one-line refusals.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli_test_util.h"
+#include "synthetic_disk.h"
+
+namespace vorla::cli::test {
+namespace {
+
+using imaging::ImageBuffer;
+using imaging::test::SyntheticDisk;
+
+const std::string kFeatureHeader =
+    "file,date,time,group,feature,x_px,y_px,latitude,longitude,cmd,mu,area_msh,umbra_msh,"
+    "umbrae,penumbra,limb,class";
+const std::string kSummaryHeader =
+    "file,date,time,groups,spots,wolf,k,north_groups,south_groups,north_spots,south_spots,"
+    "classes";
+
+void WritePgm(const std::filesystem::path& path, const ImageBuffer& image) {
+  std::ofstream f(path, std::ios::binary);
+  f << "P5\n" << image.Width << ' ' << image.Height << "\n255\n";
+  for (const float v : image.Pixels) f.put(static_cast<char>(static_cast<unsigned char>(v)));
+}
+
+// A disk of radius 170 px (a degree is 3 px at the centre) with a pore at
+// the left (east in a direct photograph) and a penumbral spot 120 px (about
+// 45 degrees) to its right: two groups.
+SyntheticDisk TwoGroups() {
+  SyntheticDisk s;
+  s.Width = s.Height = 400;
+  s.CentreX = 200.4;
+  s.CentreY = 199.7;
+  s.Radius = 170;
+  s.Noise = 1.0;
+  s.Blur = 0.7;
+  s.Spots = {{140, 180, 3.0, 0.35}, {260, 185, 10.0, 0.8}, {260, 185, 4.0, 0.3}};
+  return s;
+}
+
+SyntheticDisk Spotless() {
+  SyntheticDisk s = TwoGroups();
+  s.Spots.clear();
+  return s;
+}
+
+class DetectCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WritePgm(dir.Dir() / "two.pgm", imaging::test::Render(TwoGroups()));
+    WritePgm(dir.Dir() / "none.pgm", imaging::test::Render(Spotless()));
+  }
+  ScratchDir dir;
+};
+
+TEST_F(DetectCommandTest, OneRowPerFeatureByGroupEastToWest) {
+  const CliRun r = RunExecutable(
+      {"detect", "two.pgm", "--date", "2003-10-28", "--time", "11:05:00"}, dir.Str());
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  const Csv csv = ParseCsv(r.Out);
+  EXPECT_EQ(csv.Header, ParseCsv(kFeatureHeader + "\n").Header);
+  ASSERT_EQ(csv.Rows.size(), 2u);
+  // East is on the left of a direct photograph (the default): the pore is group 1.
+  EXPECT_EQ(csv.At(0, "group"), "1");
+  EXPECT_EQ(csv.At(0, "feature"), "1");
+  EXPECT_NEAR(csv.Number(0, "x_px"), 140, 0.3);
+  EXPECT_EQ(csv.At(0, "penumbra"), "0");
+  EXPECT_EQ(csv.At(0, "class"), "Axx");
+  EXPECT_EQ(csv.At(1, "group"), "2");
+  EXPECT_NEAR(csv.Number(1, "x_px"), 260, 0.3);
+  EXPECT_EQ(csv.At(1, "penumbra"), "1");
+  EXPECT_EQ(csv.At(1, "umbrae"), "1");
+  EXPECT_EQ(csv.At(1, "class")[0], 'H');
+  EXPECT_LT(csv.Number(0, "cmd"), csv.Number(1, "cmd"));
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(csv.At(i, "date"), "2003-10-28");
+    EXPECT_EQ(csv.At(i, "limb"), "0");
+    EXPECT_GT(csv.Number(i, "mu"), 0.8);
+    EXPECT_GE(csv.Number(i, "area_msh"), csv.Number(i, "umbra_msh"));
+  }
+}
+
+TEST_F(DetectCommandTest, SummaryOfSeveralImagesInTheirOrderWithK) {
+  const CliRun r = RunExecutable({"detect", "two.pgm", "none.pgm", "two.pgm", "--summary",
+                                  "--k", "0.6", "--date", "2003-10-28", "--time", "11:05:00"},
+                                 dir.Str());
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const Csv csv = ParseCsv(r.Out);
+  EXPECT_EQ(csv.Header, ParseCsv(kSummaryHeader + "\n").Header);
+  ASSERT_EQ(csv.Rows.size(), 3u);
+  EXPECT_EQ(csv.At(0, "file"), "two.pgm");
+  EXPECT_EQ(csv.At(1, "file"), "none.pgm");
+  EXPECT_EQ(csv.At(0, "groups"), "2");
+  EXPECT_EQ(csv.At(0, "spots"), "2");
+  EXPECT_NEAR(csv.Number(0, "wolf"), 0.6 * 22, 1e-9);
+  EXPECT_EQ(csv.At(0, "k"), "0.6");
+  EXPECT_EQ(csv.Number(0, "north_groups") + csv.Number(0, "south_groups"), 2);
+  EXPECT_EQ(csv.At(0, "classes").substr(0, 4), "Axx ");
+  EXPECT_EQ(csv.At(1, "groups"), "0");
+  EXPECT_EQ(csv.At(1, "wolf"), "0");
+  EXPECT_EQ(csv.At(1, "classes"), "");
+  EXPECT_EQ(csv.Rows[2], csv.Rows[0]);
+}
+
+TEST_F(DetectCommandTest, WithoutInstantPositionsEmptyAndANote) {
+  const CliRun r = RunExecutable({"detect", "two.pgm", "--summary"}, dir.Str());
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Err.find("two.pgm: no date and time"), std::string::npos) << r.Err;
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1);
+  const Csv csv = ParseCsv(r.Out);
+  EXPECT_EQ(csv.At(0, "groups"), "2");
+  EXPECT_EQ(csv.At(0, "north_groups"), "");
+  const CliRun rows = RunExecutable({"detect", "two.pgm"}, dir.Str());
+  const Csv features = ParseCsv(rows.Out);
+  ASSERT_EQ(features.Rows.size(), 2u);
+  EXPECT_EQ(features.At(0, "latitude"), "");
+  EXPECT_EQ(features.At(0, "cmd"), "");
+  EXPECT_GT(features.Number(1, "area_msh"), 0);
+}
+
+TEST_F(DetectCommandTest, OverlayWritten) {
+  const CliRun r = RunExecutable({"detect", "two.pgm", "--date", "2003-10-28", "--time",
+                                  "11:05:00", "--overlay", "out.png"},
+                                 dir.Str());
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_GT(std::filesystem::file_size(dir.Dir() / "out.png"), 1000u);
+}
+
+TEST_F(DetectCommandTest, Refusals) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Row> rows = {
+      {{"detect"}, "detect needs at least one IMAGE"},
+      {{"detect", "two.pgm", "--k", "0"}, "--k must be a number above 0"},
+      {{"detect", "two.pgm", "--min-area", "-1"}, "--min-area must be"},
+      {{"detect", "two.pgm", "--group-distance", "abc"}, "--group-distance must be"},
+      {{"detect", "two.pgm", "--date", "2003-10-28"}, "--date and --time go together"},
+      {{"detect", "two.pgm", "none.pgm", "--overlay", "o.png"}, "--overlay takes one IMAGE"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    const CliRun r = RunExecutable(row.args, dir.Str());
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find(row.message), std::string::npos) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1);
+    EXPECT_EQ(r.Out, "");
+  }
+  // An image that cannot be read: its one line, status 2, the others done.
+  const CliRun r = RunExecutable({"detect", "missing.png", "two.pgm", "--summary"}, dir.Str());
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("missing.png: "), std::string::npos);
+  const Csv csv = ParseCsv(r.Out);
+  ASSERT_EQ(csv.Rows.size(), 1u);
+  EXPECT_EQ(csv.At(0, "file"), "two.pgm");
+}
+
+}  // namespace
+}  // namespace vorla::cli::test

@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Spot detection on generated scenes with spots made on the sphere: the
+// cases of a spotless disk, a pore, a penumbra with two umbrae, a bipolar
+// group, two groups, a foreshortened spot; the Wolf number and its split.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "detection/spot_detection.h"
+#include "detection/spot_review.h"
+#include "solar_synth.h"
+#include "sphere_spots.h"
+
+namespace {
+
+using vorla::detection::DetectionInput;
+using vorla::detection::DetectionOptions;
+using vorla::detection::DetectionResult;
+using vorla::detection::DetectSpots;
+using vorla::synth::SphereSpot;
+using vorla::synth::SphereView;
+
+// The instant and orientation of every scene: B0, P and a turned, direct
+// image, so that a fault in any of them moves the positions.
+constexpr SphereView kView{6.5, 120.0, -18.0, 32, 10.0, 12.0, true};
+
+// Tolerances. Positions: the darkness-weighted centroid of a blurred,
+// 8-bit spot lies within a tenth of a pixel of its centre, a few hundredths
+// of a degree here (1 degree is about 6.3 pixels at the centre).
+constexpr double kPositionTolDeg = 0.15;
+// Areas: the penumbral threshold sits half way between the quiet Sun and
+// the penumbra, so a blurred edge keeps its area; pixels along the outline
+// make up the rest.
+constexpr double kAreaTolFraction = 0.06;
+
+struct Scene {
+  std::vector<SphereSpot> spots;
+  double snr = 120, read_noise = 0.003, vignetting = 0, blur = 1.0;
+};
+
+// Renders a 760 x 760 disk of radius 360 px at 8 bits, detects with the
+// known disk and instant.
+DetectionResult Detect(const Scene& sc, const DetectionOptions& options = {},
+                       bool instant = true) {
+  vorla::synth::Scene s;
+  s.width = s.height = 760;
+  s.centre_x = 379.3;
+  s.centre_y = 381.6;
+  s.radius = 360;
+  const vorla::synth::LimbDarkening law{0.8, -0.15};
+  s.limb = {law, law, law};
+  s.disk_level = {0.8, 0.8, 0.8};
+  s.snr = sc.snr;
+  s.read_noise = sc.read_noise;
+  s.vignetting = sc.vignetting;
+  s.vignette_x = 300;
+  s.vignette_y = 420;
+  s.blur_sigma = sc.blur;
+  s.supersample = 4;
+  for (const SphereSpot& sp : sc.spots) {
+    vorla::synth::Spot d;
+    EXPECT_TRUE(vorla::synth::PlaceOnDisk(sp, kView, d));
+    s.spots.push_back(d);
+  }
+  vorla::synth::Planes planes = vorla::synth::RenderScene(s);
+  vorla::synth::BlurPlanes(planes, s.blur_sigma);
+  vorla::synth::Random noise(0x5eed);
+  vorla::synth::AddNoiseAndFinish(s, noise, planes);
+  static std::vector<float> pixels;  // kept for the view
+  pixels.resize(planes.data.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = std::round(planes.data[i] * 255.0f);
+  }
+  DetectionInput in;
+  in.Image = vorla::imaging::ImageView{pixels.data(), s.width, s.height, s.width};
+  in.Disk = vorla::imaging::Circle{s.centre_x, s.centre_y, s.radius};
+  in.Orientation = vorla::DiskOrientation{kView.north_deg, kView.east_left};
+  in.HaveInstant = instant;
+  in.Sun.B0 = kView.b0;
+  in.Sun.L0 = kView.l0;
+  in.Sun.P = kView.p;
+  in.Sun.DiamMin = kView.diam_min;
+  in.Sun.DiamSec = kView.diam_sec;
+  return DetectSpots(in, options);
+}
+
+SphereSpot Penumbral(double lat, double cmd, double umbra = 0.5, double penumbra = 1.3) {
+  SphereSpot s;
+  s.latitude = lat;
+  s.longitude = kView.l0 + cmd;
+  s.umbra_deg = umbra;
+  s.penumbra_deg = penumbra;
+  return s;
+}
+
+SphereSpot Pore(double lat, double cmd, double radius = 0.4) {
+  SphereSpot s = Penumbral(lat, cmd, radius, 0);
+  s.umbra_level = 0.35;
+  return s;
+}
+
+// One table row: a scene and what detection must give.
+struct Case {
+  const char* name;
+  Scene scene;
+  int groups, spots, features;
+  std::vector<std::string> classes;  // by group; empty string: not checked
+  int northGroups, southGroups;
+};
+
+std::vector<Case> Cases() {
+  std::vector<Case> c;
+  // A spotless disk with 2 % noise and strong vignetting: nothing.
+  c.push_back({"spotless_noise_vignetting", Scene{{}, 50, 0.02, 0.35, 1.0}, 0, 0, 0, {}, 0, 0});
+  // A single pore: class A, f = 1.
+  c.push_back({"pore", Scene{{Pore(12, 5)}}, 1, 1, 1, {"Axx"}, 1, 0});
+  // A penumbra round two umbrae (two overlapping spots): one feature, f = 2;
+  // unipolar with penumbra, large and asymmetric.
+  {
+    SphereSpot a = Penumbral(-8, -0.9, 0.35, 1.3), b = Penumbral(-8, 0.9, 0.35, 1.3);
+    a.penumbra_level = b.penumbra_level = 0.87;
+    c.push_back({"two_umbrae", Scene{{a, b}}, 1, 2, 1, {"Hkx"}, 0, 1});
+  }
+  // A bipolar group 12 degrees long, penumbrae at both ends: class E.
+  c.push_back({"bipolar_12deg",
+               Scene{{Penumbral(15, -6, 0.45, 1.1), Penumbral(15, 6, 0.45, 1.1)}},
+               1, 2, 2, {"Eso"}, 1, 0});
+  // Two spots 20 degrees apart: two groups, numbered east to west.
+  c.push_back({"two_groups_20deg",
+               Scene{{Penumbral(-10, -10, 0.5, 1.1), Penumbral(-10, 10, 0.5, 1.1)}},
+               2, 2, 2, {"Hsx", "Hsx"}, 0, 2});
+  return c;
+}
+
+TEST(SpotDetection, CasesByTable) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const DetectionResult r = Detect(c.scene);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(static_cast<int>(r.Features.size()), c.features);
+    EXPECT_EQ(r.Counts.Groups, c.groups);
+    EXPECT_EQ(r.Counts.Spots, c.spots);
+    EXPECT_DOUBLE_EQ(r.Counts.Wolf, 10.0 * c.groups + c.spots);
+    EXPECT_TRUE(r.Counts.Hemispheres);
+    EXPECT_EQ(r.Counts.NorthGroups, c.northGroups);
+    EXPECT_EQ(r.Counts.SouthGroups, c.southGroups);
+    ASSERT_EQ(r.Groups.size(), c.classes.size());
+    for (std::size_t g = 0; g < r.Groups.size(); ++g) {
+      EXPECT_EQ(r.Groups[g].Number, static_cast<int>(g + 1));
+      if (!c.classes[g].empty()) {
+        EXPECT_EQ(r.Groups[g].Class, c.classes[g]) << "group " << g + 1;
+      }
+    }
+    // Every feature's centroid at one of the spots (or between the two
+    // umbrae of one penumbra), within the tolerance.
+    for (const auto& f : r.Features) {
+      double best = 1e9;
+      for (std::size_t i = 0; i < c.scene.spots.size(); ++i) {
+        const SphereSpot& s = c.scene.spots[i];
+        best = std::min(best, std::hypot(f.Latitude - s.latitude, f.Longitude - s.longitude));
+      }
+      if (std::string(c.name) == "two_umbrae") {
+        const SphereSpot& s = c.scene.spots[0];
+        best = std::hypot(f.Latitude - s.latitude, f.Longitude - (kView.l0));
+      }
+      EXPECT_LT(best, kPositionTolDeg) << "feature " << f.Feature;
+      EXPECT_FALSE(f.Limb);
+    }
+  }
+}
+
+TEST(SpotDetection, TwoGroupsNumberedEastToWest) {
+  const DetectionResult r =
+      Detect(Scene{{Penumbral(-10, 10, 0.5, 1.1), Penumbral(-10, -10, 0.5, 1.1)}});
+  ASSERT_EQ(r.Groups.size(), 2u);
+  EXPECT_LT(r.Groups[0].Cmd, 0);  // east: negative central-meridian distance
+  EXPECT_GT(r.Groups[1].Cmd, 0);
+  EXPECT_NEAR(r.Groups[0].Cmd, -10, kPositionTolDeg);
+  ASSERT_EQ(r.Features.size(), 2u);
+  EXPECT_EQ(r.Features[0].Group, 1);
+  EXPECT_EQ(r.Features[1].Group, 2);
+}
+
+// A penumbral spot of known angular radius at mu = 0.4: the area counts
+// each pixel 1/mu, so it matches the cap on the sphere; without the
+// correction it would be 0.4 of it.
+TEST(SpotDetection, AreaCorrectedForForeshortening) {
+  struct Row {
+    double lat, cmd;
+  };
+  // cmd chosen for mu = cos(lat) cos(B0-ish) cos(cmd) about 0.4 and 1.
+  for (const Row row : {Row{5, 0}, Row{5, 65}, Row{-5, -68}}) {
+    SCOPED_TRACE(row.cmd);
+    const SphereSpot s = Penumbral(row.lat, row.cmd, 0.8, 2.0);
+    const DetectionResult r = Detect(Scene{{s}});
+    ASSERT_EQ(r.Features.size(), 1u);
+    const auto& f = r.Features[0];
+    if (row.cmd != 0) {
+      EXPECT_NEAR(f.Mu, 0.4, 0.06);
+    }
+    EXPECT_NEAR(f.AreaMsh, vorla::synth::CapAreaMsh(2.0),
+                kAreaTolFraction * vorla::synth::CapAreaMsh(2.0));
+    EXPECT_TRUE(f.Penumbra);
+    EXPECT_EQ(f.Umbrae, 1);
+    EXPECT_GT(f.UmbraMsh, 0.3 * vorla::synth::CapAreaMsh(0.8));
+    EXPECT_LT(f.UmbraMsh, 1.6 * vorla::synth::CapAreaMsh(0.8));
+  }
+}
+
+TEST(SpotDetection, WolfNumberWithK) {
+  DetectionOptions o;
+  o.K = 0.6;
+  const DetectionResult r =
+      Detect(Scene{{Penumbral(-10, -10, 0.5, 1.1), Penumbral(-10, 10, 0.5, 1.1)}}, o);
+  EXPECT_DOUBLE_EQ(r.Counts.K, 0.6);
+  EXPECT_NEAR(r.Counts.Wolf, 0.6 * 22, 1e-12);
+}
+
+TEST(SpotDetection, WithoutInstantAreasAndCountsStay) {
+  const Scene sc{{Penumbral(-10, -10, 0.5, 1.1), Penumbral(-10, 10, 0.5, 1.1), Pore(20, 30)}};
+  const DetectionResult with = Detect(sc);
+  const DetectionResult without = Detect(sc, {}, false);
+  ASSERT_TRUE(without.Ok);
+  EXPECT_FALSE(without.HavePositions);
+  EXPECT_FALSE(without.Counts.Hemispheres);
+  EXPECT_EQ(without.Counts.Groups, with.Counts.Groups);
+  EXPECT_EQ(without.Counts.Spots, with.Counts.Spots);
+  ASSERT_EQ(without.Features.size(), with.Features.size());
+  for (std::size_t i = 0; i < with.Features.size(); ++i) {
+    EXPECT_EQ(without.Features[i].Latitude, -999);
+    EXPECT_NEAR(without.Features[i].AreaMsh, with.Features[i].AreaMsh,
+                1e-3 * with.Features[i].AreaMsh);
+  }
+}
+
+// A spot whose penumbra reaches past 0.98 of the radius is kept and flagged.
+TEST(SpotDetection, FeatureAtTheEdgeIsFlagged) {
+  const DetectionResult r = Detect(Scene{{Penumbral(0, 76, 0.8, 3.0)}});
+  ASSERT_EQ(r.Features.size(), 1u);
+  EXPECT_TRUE(r.Features[0].Limb);
+}
+
+TEST(SpotDetection, SmallestAreaOption) {
+  const Scene sc{{Pore(12, 5, 0.4), Penumbral(-10, -20, 0.6, 1.5)}};
+  DetectionOptions o;
+  EXPECT_EQ(Detect(sc, o).Features.size(), 2u);
+  o.MinAreaMsh = 100;  // the pore is about 25 MSH, the spot about 340
+  const DetectionResult r = Detect(sc, o);
+  ASSERT_EQ(r.Features.size(), 1u);
+  EXPECT_TRUE(r.Features[0].Penumbra);
+}
+
+TEST(SpotDetection, RegroupAfterEdits) {
+  const DetectionResult found =
+      Detect(Scene{{Penumbral(-10, -10, 0.5, 1.1), Penumbral(-10, 10, 0.5, 1.1)}});
+  DetectionResult r = found;
+  ASSERT_EQ(r.Groups.size(), 2u);
+  // Merge: the second feature into group 1; counts follow.
+  r.Features[1].Group = 1;
+  DetectionInput in;  // the disk and orientation only matter without positions
+  vorla::detection::Regroup(r, in, DetectionOptions{}, false);
+  EXPECT_EQ(r.Counts.Groups, 1);
+  EXPECT_EQ(r.Counts.Spots, 2);
+  EXPECT_DOUBLE_EQ(r.Counts.Wolf, 12);
+  ASSERT_EQ(r.Groups.size(), 1u);
+  EXPECT_EQ(r.Groups[0].Class[0], 'F');  // 20 degrees with penumbrae at both ends
+  // Delete one feature: one group of one spot.
+  r.Features.erase(r.Features.begin());
+  vorla::detection::Regroup(r, in, DetectionOptions{}, false);
+  EXPECT_DOUBLE_EQ(r.Counts.Wolf, 11);
+  EXPECT_EQ(r.Groups[0].Class, "Hsx");
+}
+
+TEST(SpotDetection, CountWolfByHemisphere) {
+  std::vector<vorla::detection::SpotGroup> groups(3);
+  groups[0].Spots = 4, groups[0].North = true;
+  groups[1].Spots = 1, groups[1].North = false;
+  groups[2].Spots = 7, groups[2].North = true;
+  const auto w = vorla::detection::CountWolf(groups, 0.6, true);
+  EXPECT_EQ(w.Groups, 3);
+  EXPECT_EQ(w.Spots, 12);
+  EXPECT_EQ(w.NorthGroups, 2);
+  EXPECT_EQ(w.SouthGroups, 1);
+  EXPECT_EQ(w.NorthSpots, 11);
+  EXPECT_EQ(w.SouthSpots, 1);
+  EXPECT_NEAR(w.Wolf, 0.6 * 42, 1e-12);
+}
+
+TEST(SpotDetection, NoDiskIsAnError) {
+  DetectionInput in;
+  const DetectionResult r = DetectSpots(in, {});
+  EXPECT_FALSE(r.Ok);
+  EXPECT_FALSE(r.Error.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The review: delete one, merge two groups, undo, redo, add points; the
+// counts at each step.
+TEST(SpotReview, EditsUndoRedoAndCounts) {
+  const Scene sc{{Penumbral(-10, -10, 0.5, 1.1), Penumbral(-10, 10, 0.5, 1.1), Pore(20, 30)}};
+  const DetectionResult found = Detect(sc);
+  ASSERT_EQ(found.Counts.Groups, 3);
+  DetectionInput in;
+  in.Disk = vorla::imaging::Circle{379.3, 381.6, 360};
+  in.Orientation = vorla::DiskOrientation{kView.north_deg, kView.east_left};
+  in.HaveInstant = true;
+  in.Sun.B0 = kView.b0, in.Sun.L0 = kView.l0, in.Sun.P = kView.p;
+  in.Sun.DiamMin = kView.diam_min, in.Sun.DiamSec = kView.diam_sec;
+  vorla::detection::SpotReview review;
+  review.Start(found, in, DetectionOptions{});
+  struct Step {
+    const char* what;
+    int groups, spots;
+  };
+  auto expect = [&](const Step& s) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(review.Counts().Groups, s.groups);
+    EXPECT_EQ(review.Counts().Spots, s.spots);
+    EXPECT_DOUBLE_EQ(review.Counts().Wolf, 10.0 * s.groups + s.spots);
+    EXPECT_EQ(review.Result().Groups.size(), static_cast<std::size_t>(s.groups));
+  };
+  expect({"found", 3, 3});
+  // The pore is the westernmost (CMD +30): the last feature.
+  ASSERT_FALSE(review.Result().Features.back().Penumbra);
+  ASSERT_TRUE(review.DeleteFeature(review.Result().Features.size() - 1));
+  expect({"pore deleted", 2, 2});
+  ASSERT_TRUE(review.MergeGroups(1, 2));
+  expect({"groups merged", 1, 2});
+  EXPECT_EQ(review.Result().Groups[0].Class[0], 'F');  // 20 degrees, penumbrae at both ends
+  review.Undo();
+  expect({"merge undone", 2, 2});
+  review.Undo();
+  expect({"delete undone", 3, 3});
+  EXPECT_FALSE(review.CanUndo());
+  review.Redo();
+  expect({"delete redone", 2, 2});
+  // A point beside group 1's spot joins it; one far away makes a group.
+  const auto& g1 = review.Result().Features.front();
+  ASSERT_TRUE(review.AddPoint(g1.XPx + 6, g1.YPx + 3));
+  expect({"point added to a group", 2, 3});
+  EXPECT_TRUE(review.Result().Features[1].Manual);
+  ASSERT_TRUE(review.AddPoint(in.Disk.CentreX, in.Disk.CentreY + 200));
+  expect({"point added as a group", 3, 4});
+  EXPECT_FALSE(review.AddPoint(0, 0));  // off the disk
+  ASSERT_TRUE(review.MoveToGroup(0, 4));  // a new group of its own
+  expect({"moved to a new group", 4, 4});
+  review.SetK(0.6);
+  EXPECT_DOUBLE_EQ(review.Counts().Wolf, 0.6 * 44);
+  review.Undo();
+  EXPECT_DOUBLE_EQ(review.Counts().Wolf, 44);
+  EXPECT_FALSE(review.DeleteFeature(99));
+  EXPECT_FALSE(review.MergeGroups(1, 1));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The measuring window's Find Spots, offscreen: Ctrl+F finds the spots of a
+// drawn image into the Spots panel; delete one, merge two groups, undo,
+// redo, and the counts at each step.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <cmath>
+
+#include "gui/measure/find_spots.h"
+#include "gui/measure/measure_window.h"
+#include "test_dir.h"
+
+namespace vorla::measure {
+namespace {
+
+// A 300 x 300 grey disk of radius 120 (limb darkening u = 0.6) with a pore
+// at the left, a spot with penumbra at the right and a pore at the top:
+// three groups about 50 degrees apart, one spot each.
+QImage SpotsImage() {
+  QImage image(300, 300, QImage::Format_Grayscale8);
+  struct Dark {
+    double x, y, r, level;
+  };
+  const Dark darks[] = {{95, 152, 4.5, 0.35}, {205, 148, 10, 0.75}, {205, 148, 4, 0.4},
+                        {150, 75, 4.5, 0.35}};
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const double r = std::hypot(x - 150.2, y - 149.7) / 120.0;
+      double v = 12;
+      if (r < 1) {
+        v = 210 * (1 - 0.6 * (1 - std::sqrt(1 - r * r)));
+        for (const Dark& d : darks) {
+          if (std::hypot(x - d.x, y - d.y) <= d.r) v *= d.level;
+        }
+      }
+      image.scanLine(y)[x] = static_cast<uchar>(std::lround(v));
+    }
+  }
+  return image;
+}
+
+class FindSpotsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString path = QString::fromStdString((dir_.Dir() / "spots.png").string());
+    ASSERT_TRUE(SpotsImage().save(path, "PNG"));
+    InstantDefaults d;
+    d.Day = calc::Date{2024, 6, 1};
+    d.At = calc::Time{12, 0, 0};
+    d.Directory = dir_.Path();
+    const auto opened = OpenMeasureWindows({path}, d, nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    window_ = opened[0];
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  }
+  void TearDown() override {
+    if (window_) {
+      window_->SetCloseQuestion([] { return 0; });
+      window_->close();
+      QApplication::processEvents();
+    }
+  }
+  QPushButton* Button(const char* name) const {
+    return window_->SpotsPanel()->findChild<QPushButton*>(QLatin1String(name));
+  }
+  // g, f and R as the panel shows them.
+  QString Counts() const { return window_->SpotsPanel()->CountsText().section(QStringLiteral("  ("), 0, 0); }
+
+  test::TempDir dir_;
+  TMeasureWindow* window_ = nullptr;
+};
+
+TEST_F(FindSpotsTest, FindDeleteMergeUndoWithTheCountsAtEachStep) {
+  EXPECT_EQ(window_->SpotsPanel(), nullptr);
+  QTest::keyClick(window_, Qt::Key_F, Qt::ControlModifier);
+  TFindSpotsPanel* panel = window_->SpotsPanel();
+  ASSERT_NE(panel, nullptr);
+  QTableWidget* table = panel->Table();
+  EXPECT_EQ(Counts(), QStringLiteral("g 3  f 3  R 33"));
+  ASSERT_EQ(table->rowCount(), 3);
+  // The rows: group, feature and class; the penumbral spot is one of them.
+  int penumbral = 0;
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(table->item(row, kSpotGroup)->text(), QString::number(row + 1));
+    penumbral += table->item(row, kSpotClass)->text().startsWith(QLatin1Char('H')) ? 1 : 0;
+  }
+  EXPECT_EQ(penumbral, 1);
+  EXPECT_TRUE(panel->CountsText().contains(QStringLiteral("(N ")));
+
+  // Delete the first feature.
+  table->selectRow(0);
+  QTest::mouseClick(Button("DeleteSpot"), Qt::LeftButton);
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 2  R 22"));
+  ASSERT_EQ(table->rowCount(), 2);
+
+  // Merge the two groups left.
+  table->selectAll();
+  QTest::mouseClick(Button("MergeGroups"), Qt::LeftButton);
+  EXPECT_EQ(Counts(), QStringLiteral("g 1  f 2  R 12"));
+  EXPECT_EQ(table->item(0, kSpotGroup)->text(), QStringLiteral("1"));
+  EXPECT_EQ(table->item(1, kSpotGroup)->text(), QStringLiteral("1"));
+
+  // Undo twice, redo once.
+  QTest::mouseClick(Button("UndoSpots"), Qt::LeftButton);
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 2  R 22"));
+  QTest::mouseClick(Button("UndoSpots"), Qt::LeftButton);
+  EXPECT_EQ(Counts(), QStringLiteral("g 3  f 3  R 33"));
+  EXPECT_FALSE(Button("UndoSpots")->isEnabled());
+  QTest::mouseClick(Button("RedoSpots"), Qt::LeftButton);
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 2  R 22"));
+
+  // The group cell moves a feature: into group 1.
+  table->item(1, kSpotGroup)->setText(QStringLiteral("1"));
+  EXPECT_EQ(Counts(), QStringLiteral("g 1  f 2  R 12"));
+}
+
+// The outlines are drawn on the exported picture (green penumbra pixels).
+TEST_F(FindSpotsTest, OutlinesOnThePicture) {
+  window_->FindSpots();
+  const QImage picture = window_->RenderPicture();
+  int green = 0;
+  for (int y = 130; y < 170; ++y) {
+    for (int x = 185; x < 225; ++x) {
+      const QRgb c = picture.pixel(x, y);
+      green += qGreen(c) > 180 && qRed(c) < 80 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(green, 10);
+}
+
+}  // namespace
+}  // namespace vorla::measure

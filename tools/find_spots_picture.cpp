@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The measuring window's picture after Find Spots for the README: the
+// generator's detection example (spots made on the sphere for 2014-03-29
+// 10:30 UT) with the spots found, their list and counts. Run on a display
+// (docs/screenshots/take_find_spots_screenshot.sh runs it on a virtual one):
+//   vorla_find_spots_picture IMAGE OUT.png
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+
+#include "gui/measure/find_spots.h"
+#include "gui/measure/measure_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: vorla_find_spots_picture IMAGE OUT.png\n");
+    return 2;
+  }
+  vorla::measure::InstantDefaults defaults;
+  defaults.Day = vorla::calc::Date{2014, 3, 29};
+  defaults.At = vorla::calc::Time{10, 30, 0};
+  const auto windows =
+      vorla::measure::OpenMeasureWindows({QString::fromLocal8Bit(argv[1])}, defaults, nullptr);
+  if (windows.size() != 1) return 1;
+  vorla::measure::TMeasureWindow* window = windows[0];
+  window->resize(1400, 860);
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window)) return 1;
+  window->FindSpots();
+  QTest::qWait(300);
+  if (!window->grab().save(QString::fromLocal8Bit(argv[2]))) return 1;
+  window->SetCloseQuestion([] { return 0; });
+  window->close();
+  return 0;
+}
