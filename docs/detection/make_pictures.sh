@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The README's picture of vorla-calc detect: the generator's example
 # photograph (spots made on the sphere for 2014-03-29 10:30 UT), detected,
-# with its overlay; shrunk to 800 pixels wide (imagemagick).
+# with its overlay.
 # Run from the project's folder after building vorla-calc and the generator:
 #   cmake --build build -j2 --target vorla-calc vorla_gen_solar_images
 #   bash docs/detection/make_pictures.sh
@@ -13,4 +13,5 @@ trap 'rm -rf "$work"' EXIT
 "$build/tools/gen_solar_images/vorla_gen_solar_images" --out "$work" --detection-example
 (cd "$work" && "$OLDPWD/$build/src/cli/vorla-calc" detect detection_example.jpg \
    --date 2014-03-29 --time 10:30:00 --overlay overlay.png > detect.csv)
-convert "$work/overlay.png" -resize 800x docs/detection/detect_overlay.png
+cp "$work/overlay.png" docs/detection/detect_overlay.png
+cat "$work/detect.csv"

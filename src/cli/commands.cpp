@@ -76,6 +76,33 @@ constexpr const char* kHelp =
     "       [--observer NAME] [--instrument NAME] --output FILE.pdf|FILE.svg\n"
     "                              the overlay grid of the instant (--blank: the\n"
     "                              drawing blank) at true size on one page\n"
+    "  log add --date DATE --time TIME --groups G --spots F [--north-groups N\n"
+    "          --south-groups N --north-spots N --south-spots N]\n"
+    "  log add IMAGE|LIST.csv ... [detect's options]\n"
+    "                              store a count made at the eyepiece, the spots\n"
+    "                              detected on images (as detect finds them) or\n"
+    "                              saved measuring lists (their points and groups),\n"
+    "                              each as one observation; with [--observer NAME]\n"
+    "                              [--instrument NAME] [--seeing 1-5] [--k K]\n"
+    "                              [--replace] (the same file at the same instant\n"
+    "                              is refused without it)\n"
+    "  log list [--from DATE] [--to DATE]\n"
+    "                              one row per observation\n"
+    "  log show ID                 an observation, its groups and its features\n"
+    "  log delete ID               removes an observation\n"
+    "  log export --format csv|json\n"
+    "                              everything, for a backup\n"
+    "  log import [FILE]           reads an export back into an empty log\n"
+    "  log report YYYY-MM [--format csv|text|aavso] [--code CODE]\n"
+    "                              the month's observations and means; aavso: the\n"
+    "                              AAVSO Solar Division's monthly report lines\n"
+    "  log plot wolf|butterfly [--from DATE] [--to DATE] --output FILE\n"
+    "  log plot track NOAA|GROUP [--from DATE] [--to DATE] --output FILE\n"
+    "                              R per day with its 27-day mean, the butterfly\n"
+    "                              diagram, or a group's track and rotation rate,\n"
+    "                              as SVG or PNG\n"
+    "                              Every log command takes --db FILE (default\n"
+    "                              $XDG_DATA_HOME/vorla/observations.sqlite).\n"
     "\n"
     "DATE is YYYY-MM-DD, TIME HH:MM:SS UT (params: 00:00:00 when left out).\n"
     "X and Y are millimetres from the disk centre, x right, y up. D is the disk\n"
@@ -113,7 +140,11 @@ constexpr const char* kHelp =
     "     a session script without a single known event, or an output file\n"
     "     (grid, --overlay) not written\n"
     "  3  the output could not be written (a full disk, for instance); a\n"
-    "     one-line message says so\n";
+    "     one-line message says so\n"
+    "log: 1 refused (the same file at the same instant already stored, no such\n"
+    "ID, an import into a log that is not empty); 2 also a log that cannot be\n"
+    "read or is of a newer program (left untouched); 3 also the log could not\n"
+    "be written (it is then as before the command)\n";
 
 constexpr const char* kParamsHeader =
     "date,time,source,b0,l0,p,diam_min,diam_sec,rotation,b0_text,l0_text,p_text,diam_text,"
@@ -346,7 +377,7 @@ constexpr CommandEntry kCommands[] = {
     {"spot", CommandProgram::Calculator},    {"batch", CommandProgram::Calculator},
     {"session", CommandProgram::Calculator}, {"fit", CommandProgram::Image},
     {"measure", CommandProgram::Image},      {"grid", CommandProgram::Image},
-    {"detect", CommandProgram::Image},
+    {"detect", CommandProgram::Image},       {"log", CommandProgram::Image},
 };
 
 // The command itself; RunCommands adds the check of the output.

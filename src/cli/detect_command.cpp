@@ -14,6 +14,7 @@
 #include "tables/csv.h"
 #include "cli/image_source.h"
 #include "tables/measure_rows.h"
+#include "tables/spot_rows.h"
 #include "detection/spot_detection.h"
 #include "imaging/header_geometry.h"
 
@@ -24,9 +25,6 @@ using namespace tables;
 
 namespace {
 
-constexpr const char* kFeatureHeader =
-    "file,date,time,group,feature,x_px,y_px,latitude,longitude,cmd,mu,area_msh,umbra_msh,"
-    "umbrae,penumbra,limb,class";
 constexpr const char* kSummaryHeader =
     "file,date,time,groups,spots,wolf,k,north_groups,south_groups,north_spots,south_spots,"
     "classes";
@@ -47,11 +45,6 @@ struct Outcome {
   std::string Messages;
   int Status = 0;
 };
-
-void AppendOptionalDouble(std::string& row, double v, bool have) {
-  row.push_back(',');
-  if (have) AppendDouble(row, v);
-}
 
 void DetectOne(std::string_view file, const Arguments& a, const Request& q,
                const std::string& directory, const imaging::ImageIo& io, bool overlay,
@@ -175,33 +168,7 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
     row += classes;
     row.push_back('\n');
   } else {
-    for (const auto& f : r.Features) {
-      lead();
-      row.push_back(',');
-      AppendInt(row, f.Group);
-      row.push_back(',');
-      AppendInt(row, f.Feature);
-      row.push_back(',');
-      AppendDouble(row, f.XPx);
-      row.push_back(',');
-      AppendDouble(row, f.YPx);
-      AppendOptionalDouble(row, f.Latitude, r.HavePositions && f.Latitude != kNoResult);
-      AppendOptionalDouble(row, f.Longitude, r.HavePositions && f.Longitude != kNoResult);
-      AppendOptionalDouble(row, f.Cmd, r.HavePositions && f.Cmd != kNoResult);
-      row.push_back(',');
-      AppendDouble(row, f.Mu);
-      row.push_back(',');
-      AppendDouble(row, f.AreaMsh);
-      row.push_back(',');
-      AppendDouble(row, f.UmbraMsh);
-      row.push_back(',');
-      AppendInt(row, f.Umbrae);
-      row += f.Penumbra ? ",1" : ",0";
-      row += f.Limb ? ",1" : ",0";
-      row.push_back(',');
-      row += r.Groups[static_cast<std::size_t>(f.Group - 1)].Class;
-      row.push_back('\n');
-    }
+    AppendSpotRows(row, r, s.File, dateText, timeText);
   }
   o.Messages = err.str();
 }
@@ -278,7 +245,7 @@ int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ost
     std::vector<std::jthread> pool;
     for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
   }
-  std::string text = std::string(q.Summary ? kSummaryHeader : kFeatureHeader) + '\n';
+  std::string text = std::string(q.Summary ? kSummaryHeader : kSpotHeader) + '\n';
   int status = 0;
   for (const Outcome& o : outcomes) {
     text += o.Rows;

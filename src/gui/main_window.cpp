@@ -21,6 +21,7 @@
 #include "gui/accessibility.h"
 #include "gui/bindings.h"
 #include "gui/canvas.h"
+#include "gui/log/log_window.h"
 #include "gui/measure/measure_window.h"
 #include "gui/sheets/sheet_dialog.h"
 
@@ -259,6 +260,10 @@ void TVorlaWindow::BuildMenus() {
   connect(measure, &QAction::triggered, this, [this] { ChooseImagesToMeasure(); });
   // The items that open windows of their own, then Exit.
   AddSheetMenuItems(file, this, [this] { return SheetDefaultsOf(form_); });
+  QAction* log = file->addAction(QStringLiteral("Observation &Log..."));
+  log->setObjectName(QStringLiteral("ObservationLog"));
+  connect(log, &QAction::triggered, this,
+          [this] { logwin::ShowLogWindow(MeasureDefaults(), this); });
   file->addSeparator()->setObjectName(QStringLiteral("N5"));
   Item(file, form_.Exit, "Exit", "E&xit");
 

@@ -25,10 +25,11 @@ TEST(ImageProgram, TableOfCommands) {
     EXPECT_NE(help.find("\n  " + std::string(c.Name) + " "), std::string::npos) << c.Name;
     ++listed;
     const bool image =
-        c.Name == "fit" || c.Name == "measure" || c.Name == "grid" || c.Name == "detect";
+        c.Name == "fit" || c.Name == "measure" || c.Name == "grid" || c.Name == "detect" ||
+        c.Name == "log";
     EXPECT_EQ(c.Program == CommandProgram::Image, image) << c.Name;
   }
-  EXPECT_GE(listed, 9u);
+  EXPECT_GE(listed, 10u);
 
   struct Case {
     std::vector<std::string> Args;

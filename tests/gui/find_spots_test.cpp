@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <cmath>
 
+#include "tables/spot_rows.h"
 #include "gui/measure/find_spots.h"
+#include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
 #include "test_dir.h"
 
@@ -118,6 +121,41 @@ TEST_F(FindSpotsTest, FindDeleteMergeUndoWithTheCountsAtEachStep) {
   // The group cell moves a feature: into group 1.
   table->item(1, kSpotGroup)->setText(QStringLiteral("1"));
   EXPECT_EQ(Counts(), QStringLiteral("g 1  f 2  R 12"));
+
+  // A missed spot: a point clicked on the image, then Add Points. Far from
+  // the others, it makes a group of its own.
+  const QPointF at = window_->Canvas()->ScreenOfPixel(150, 230);
+  QTest::mouseClick(window_->Canvas(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  ASSERT_EQ(window_->List().Count(), 1);
+  QTest::mouseClick(Button("AddSpotPoints"), Qt::LeftButton);
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 3  R 23"));
+  QTest::mouseClick(Button("UndoSpots"), Qt::LeftButton);
+  EXPECT_EQ(Counts(), QStringLiteral("g 1  f 2  R 12"));
+}
+
+// Saved, the list is vorla-calc detect's CSV and reads back.
+TEST_F(FindSpotsTest, SavedListReadsBackWithTheDetectColumns) {
+  window_->FindSpots();
+  TFindSpotsPanel* panel = window_->SpotsPanel();
+  const QString path = QString::fromStdString((dir_.Dir() / "spots.csv").string());
+  ASSERT_TRUE(panel->SaveTo(path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::string text = file.readAll().toStdString();
+  EXPECT_EQ(text.substr(0, text.find('\n')), tables::kSpotHeader);
+  std::vector<tables::SpotRow> rows;
+  std::string reason;
+  ASSERT_TRUE(tables::ReadSpotRows(text, rows, reason)) << reason;
+  ASSERT_EQ(rows.size(), 3u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& f = panel->Review().Result().Features[i];
+    EXPECT_EQ(rows[i].File, "spots.png");
+    EXPECT_EQ(rows[i].Date, "2024-06-01");
+    EXPECT_EQ(rows[i].Group, f.Group);
+    EXPECT_EQ(rows[i].AreaMsh, f.AreaMsh);
+    ASSERT_TRUE(rows[i].Latitude.has_value());
+    EXPECT_EQ(*rows[i].Latitude, f.Latitude);
+  }
 }
 
 // The outlines are drawn on the exported picture (green penumbra pixels).

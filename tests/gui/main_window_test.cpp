@@ -248,7 +248,8 @@ TEST_F(WindowTest, MenuTreeHasItsCaptionsInOrderWithoutShortcuts) {
   Start(Ymd(2001, 6, 15));
   // Each menu: its caption, then its items ("-" a separator).
   const std::vector<std::vector<const char*>> tree = {
-      {"&File", "&Measure on an Image...", "&Print Drawing Blank...", "Export &Grid...", "-", "E&xit"},
+      {"&File", "&Measure on an Image...", "&Print Drawing Blank...", "Export &Grid...",
+       "Observation &Log...", "-", "E&xit"},
       {"Disk &Orientaton", "&Flip", "&Mirror"},
       {"&Disk Diameter", "100mm", "125mm", "150mm", "Other (mm)", "-", "4in", "5in", "6in",
        "Other (in)"},

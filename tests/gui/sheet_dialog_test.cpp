@@ -114,15 +114,17 @@ TEST_F(SheetDialogTest, MenuItemsAboveExit) {
   QMenu* file = window_->menuBar()->findChild<QMenu*>(QStringLiteral("File1"));
   ASSERT_NE(file, nullptr);
   const QList<QAction*> items = file->actions();
-  // After the measuring window's item, which comes first.
-  ASSERT_EQ(items.size(), 5);
+  // After the measuring window's item, which comes first; the observation
+  // log's after them.
+  ASSERT_EQ(items.size(), 6);
   EXPECT_EQ(items[0]->objectName(), QStringLiteral("MeasureOnImage"));
   EXPECT_EQ(items[1]->objectName(), QStringLiteral("PrintDrawingBlank"));
   EXPECT_EQ(items[1]->text(), QStringLiteral("&Print Drawing Blank..."));
   EXPECT_EQ(items[2]->objectName(), QStringLiteral("ExportGrid"));
   EXPECT_EQ(items[2]->text(), QStringLiteral("Export &Grid..."));
-  EXPECT_TRUE(items[3]->isSeparator());
-  EXPECT_EQ(items[4]->text(), QStringLiteral("E&xit"));
+  EXPECT_EQ(items[3]->objectName(), QStringLiteral("ObservationLog"));
+  EXPECT_TRUE(items[4]->isSeparator());
+  EXPECT_EQ(items[5]->text(), QStringLiteral("E&xit"));
   for (QAction* a : items.mid(1)) EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
 }
 

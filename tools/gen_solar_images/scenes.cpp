@@ -379,11 +379,11 @@ std::vector<ImageSpec> FixtureSpecs() {
 
 ImageSpec DetectionExampleSpec() {
   Scene s;
-  s.width = 1200;
-  s.height = 1000;
-  s.centre_x = 598.4;
-  s.centre_y = 502.7;
-  s.radius = 440;
+  s.width = 800;
+  s.height = 680;
+  s.centre_x = 398.4;
+  s.centre_y = 341.7;
+  s.radius = 300;
   const LimbDarkening law{0.8, -0.15};
   s.limb = {law, law, law};
   s.disk_level = {0.8, 0.8, 0.8};
@@ -391,8 +391,8 @@ ImageSpec DetectionExampleSpec() {
   s.read_noise = 0.003;
   s.blur_sigma = 1.0;
   s.vignetting = 0.15;
-  s.vignette_x = 640;
-  s.vignette_y = 470;
+  s.vignette_x = 430;
+  s.vignette_y = 320;
   const SphereView view{-6.686, 117.721, -26.012, 32, 5.2, 0.0, true};
   auto spot = [&](double lat, double lon, double umbra, double penumbra) {
     SphereSpot sp;

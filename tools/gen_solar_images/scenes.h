@@ -44,7 +44,7 @@ std::vector<ImageSpec> FixtureSpecs();
 
 // A photograph with groups of spots made on the sphere (sphere_spots.h) for
 // 2014-03-29 10:30 UT (B0 -6.686, L0 117.721, P -26.012), north up and east
-// left: the detection's example in the README, a 1200 x 1000 JPEG.
+// left: the detection's example in the README, an 800 x 680 JPEG.
 ImageSpec DetectionExampleSpec();
 
 // Large 8-bit images for the speed benchmark: 24 and 4 megapixels.

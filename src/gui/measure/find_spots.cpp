@@ -2,6 +2,9 @@
 #include "gui/measure/find_spots.h"
 
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +15,9 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+
+#include "tables/spot_rows.h"
+#include "measure/list_file.h"
 
 namespace vorla::measure {
 
@@ -86,8 +92,14 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   };
   button(tr("Delete"), "DeleteSpot", tr("Delete the selected features"),
          [this] { DeleteSelected(); });
+  button(tr("Add Points"), "AddSpotPoints",
+         tr("Add the selected measured points (click a missed spot on the image first) as "
+            "spots of one umbra each"),
+         [this] { AddPoints(); });
   button(tr("Merge Groups"), "MergeGroups", tr("Join the groups of the selected features into one"),
          [this] { MergeSelectedGroups(); });
+  button(tr("Save..."), "SaveSpots", tr("Save the list as vorla-calc detect's CSV"),
+         [this] { SaveAs(); });
   undo_ = button(tr("Undo"), "UndoSpots", tr("Take back the last change to the spots"),
                  [this] { Undo(); });
   redo_ = button(tr("Redo"), "RedoSpots", tr("Do again the change taken back"), [this] { Redo(); });
@@ -113,8 +125,30 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   Refresh();
 }
 
+std::string TFindSpotsPanel::RowsText() const {
+  std::string text = std::string(tables::kSpotHeader) + '\n';
+  tables::AppendSpotRows(text, review_.Result(), file_, date_, time_);
+  return text;
+}
+
+bool TFindSpotsPanel::SaveTo(const QString& path) const {
+  return SaveListFile(QFile::encodeName(path).toStdString(), RowsText());
+}
+
+void TFindSpotsPanel::SaveAs() {
+  const QString path = QFileDialog::getSaveFileName(
+      this, tr("Save Spots"), QString::fromStdString(file_) + QStringLiteral(".spots.csv"),
+      tr("CSV (*.csv)"));
+  if (path.isEmpty()) return;
+  if (!SaveTo(path)) QMessageBox::warning(this, tr("Save Spots"), tr("Cannot write %1").arg(path));
+}
+
 void TFindSpotsPanel::Find(const detection::DetectionInput& input,
-                           const detection::DetectionOptions& options) {
+                           const detection::DetectionOptions& options, const std::string& file,
+                           const std::string& date, const std::string& time) {
+  file_ = file;
+  date_ = date;
+  time_ = time;
   review_.Start(detection::DetectSpots(input, options), input, options);
   Refresh();
   emit Changed();
@@ -177,6 +211,15 @@ void TFindSpotsPanel::DeleteSelected() {
     review_.DeleteFeature(static_cast<std::size_t>(*it));
   }
   table_->clearSelection();
+  Refresh();
+  emit Changed();
+}
+
+void TFindSpotsPanel::AddPoints() {
+  if (!pointSource_) return;
+  bool any = false;
+  for (const QPointF& p : pointSource_()) any = review_.AddPoint(p.x(), p.y()) || any;
+  if (!any) return;
   Refresh();
   emit Changed();
 }

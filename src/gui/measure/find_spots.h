@@ -8,6 +8,8 @@
 #include <QDockWidget>
 #include <QPointF>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "detection/spot_review.h"
 
@@ -30,14 +32,29 @@ class TFindSpotsPanel : public QDockWidget {
  public:
   explicit TFindSpotsPanel(QWidget* parent = nullptr);
 
-  // Detects on the input (the image must outlive the panel's use of it).
-  void Find(const detection::DetectionInput& input, const detection::DetectionOptions& options);
+  // Detects on the input (the image must outlive the panel's use of it);
+  // the file, date and time (empty without the instant) go into the rows.
+  void Find(const detection::DetectionInput& input, const detection::DetectionOptions& options,
+            const std::string& file = {}, const std::string& date = {},
+            const std::string& time = {});
+  // The list as vorla-calc detect's CSV (header and one row per feature).
+  std::string RowsText() const;
+  // Writes RowsText() to `path` atomically; false when it cannot.
+  bool SaveTo(const QString& path) const;
   const detection::SpotReview& Review() const { return review_; }
   QTableWidget* Table() const { return table_; }
   // "g 2  f 5  R 25  (N 1/3, S 1/2)" as the panel shows it.
   QString CountsText() const;
 
+  // Where Add Points takes its pixels from: the window's measured points
+  // (the selected ones, else the last), clicked on the missed spots.
+  void SetPointSource(std::function<std::vector<QPointF>()> source) {
+    pointSource_ = std::move(source);
+  }
+
   // The review's steps, as the buttons do them.
+  // Adds the source's points as plain spots (one undo step each).
+  void AddPoints();
   void DeleteSelected();
   // Joins the groups of the selected rows into the first of them.
   void MergeSelectedGroups();
@@ -54,7 +71,11 @@ class TFindSpotsPanel : public QDockWidget {
  private:
   void Refresh();
 
+  void SaveAs();
+
   detection::SpotReview review_;
+  std::string file_, date_, time_;
+  std::function<std::vector<QPointF>()> pointSource_;
   QLabel* counts_ = nullptr;
   QTableWidget* table_ = nullptr;
   QDoubleSpinBox* k_ = nullptr;

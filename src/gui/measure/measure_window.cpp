@@ -408,6 +408,7 @@ void TMeasureWindow::BuildMenus() {
   add(file, tr("&Save List"), "SaveList", QKeySequence::Save, [this] { SaveList(); });
   add(file, tr("Save List &As..."), "SaveListAs", QKeySequence::SaveAs, [this] { SaveListAs(); });
   add(file, tr("&Export Picture..."), "ExportPicture", QKeySequence(), [this] { ExportPicture(); });
+  add(file, tr("Save to &Log"), "SaveToLog", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { SaveToLog(); });
   file->addSeparator();
   add(file, tr("&Close"), "CloseWindow", QKeySequence::Close, [this] { close(); });
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
@@ -553,6 +554,17 @@ void TMeasureWindow::FindSpots() {
     spots_ = new TFindSpotsPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, spots_);
     connect(spots_, &TFindSpotsPanel::Changed, this, [this] { RefreshList(); });
+    spots_->SetPointSource([this] {
+      std::vector<QPointF> points;
+      for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
+        const MeasuredPoint& p = list_.At(i.row());
+        points.emplace_back(p.X, p.Y);
+      }
+      if (points.empty() && list_.Count() > 0) {
+        points.emplace_back(list_.At(list_.Count() - 1).X, list_.At(list_.Count() - 1).Y);
+      }
+      return points;
+    });
   }
   spots_->show();
   detection::DetectionInput in;
@@ -561,7 +573,9 @@ void TMeasureWindow::FindSpots() {
   in.Orientation = context_.Orientation;
   in.HaveInstant = instantOk_;
   in.Sun = context_.Instant.Sun;
-  spots_->Find(in, detection::DetectionOptions{});
+  spots_->Find(in, detection::DetectionOptions{}, QFileInfo(path_).fileName().toStdString(),
+               instantOk_ ? calc::DateText(context_.Day) : std::string(),
+               instantOk_ ? calc::TimeText(context_.At) : std::string());
 }
 
 void TMeasureWindow::UpdateActions() {
@@ -723,6 +737,12 @@ bool TMeasureWindow::LoadListFrom(const QString& path, QString& reason) {
     reason = Q(why);
     return false;
   }
+  ApplySavedList(saved);
+  listPath_ = path;
+  return true;
+}
+
+void TMeasureWindow::ApplySavedList(const SavedList& saved) {
   if (saved.HasSetup) {
     list_.Replace(saved.State);
     const QSignalBlocker a(north_), b(east_), c(when_);
@@ -739,10 +759,8 @@ bool TMeasureWindow::LoadListFrom(const QString& path, QString& reason) {
     list_.Replace(s);
   }
   list_.MarkSaved();
-  listPath_ = path;
   selected_ = -1;
   Recompute();
-  return true;
 }
 
 void TMeasureWindow::OpenList() {

@@ -12,6 +12,7 @@
 #include "tables/measure_rows.h"
 #include "grid/disk_grid.h"
 #include "measure/display_stretch.h"
+#include "measure/list_file.h"
 #include "measure/opened_image.h"
 #include "measure/point_list.h"
 
@@ -58,9 +59,21 @@ class TMeasureWindow : public QMainWindow {
   bool SaveListTo(const QString& path, bool quiet = false);
   // Reads a saved list onto this image; false with the reason.
   bool LoadListFrom(const QString& path, QString& reason);
+  // Puts a list's points, disk, orientation and instant on this image (as
+  // read from a file, or an observation of the log); marked as saved.
+  void ApplySavedList(const SavedList& saved);
   // The image with grid and markers at the image's own size.
   QImage RenderPicture() const;
   bool ExportPictureTo(const QString& path);
+
+  // Save to Log: stores what the window shows (the disk, orientation,
+  // instant, points and their groups) as one observation of the image in
+  // the log at `logPath`; the same image at the same instant is refused
+  // unless `replace`. measure_window_log.cpp.
+  enum class LogResult { Saved, Duplicate, Failed };
+  LogResult SaveToLogFile(const QString& logPath, bool replace, QString& message);
+  // The log Save to Log writes (default: the default log).
+  void SetLogPath(const QString& path) { logPath_ = path; }
 
   void SetInstant(calc::Date day, calc::Time at);
   void SetNorth(double deg);
@@ -102,12 +115,14 @@ class TMeasureWindow : public QMainWindow {
   void SaveListAs();
   void OpenList();
   void ExportPicture();
+  void SaveToLog();
   void UpdateActions();
 
   OpenedImage image_;
   InstantDefaults defaults_;
   QString path_;
   QString listPath_;
+  QString logPath_;
   PointList list_;
   calc::YearCache years_;
   tables::MeasureContext context_;

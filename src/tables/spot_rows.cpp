@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tables/spot_rows.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "calc/calculator.h"
+#include "tables/csv.h"
+
+namespace vorla::tables {
+
+using namespace calc;
+
+namespace {
+
+std::optional<double> Number(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+      !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::optional<int> Whole(std::string_view text) {
+  int v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+void AppendSpotRows(std::string& row, const detection::DetectionResult& r, std::string_view file,
+                    std::string_view date, std::string_view time) {
+  const auto optional = [&](double v) {
+    row.push_back(',');
+    if (r.HavePositions && v != kNoResult) AppendDouble(row, v);
+  };
+  for (const auto& f : r.Features) {
+    AppendCsvField(row, file);
+    row.push_back(',');
+    row += date;
+    row.push_back(',');
+    row += time;
+    row.push_back(',');
+    AppendInt(row, f.Group);
+    row.push_back(',');
+    AppendInt(row, f.Feature);
+    row.push_back(',');
+    AppendDouble(row, f.XPx);
+    row.push_back(',');
+    AppendDouble(row, f.YPx);
+    optional(f.Latitude);
+    optional(f.Longitude);
+    optional(f.Cmd);
+    row.push_back(',');
+    AppendDouble(row, f.Mu);
+    row.push_back(',');
+    AppendDouble(row, f.AreaMsh);
+    row.push_back(',');
+    AppendDouble(row, f.UmbraMsh);
+    row.push_back(',');
+    AppendInt(row, f.Umbrae);
+    row += f.Penumbra ? ",1" : ",0";
+    row += f.Limb ? ",1" : ",0";
+    row.push_back(',');
+    const auto g = static_cast<std::size_t>(f.Group - 1);
+    if (g < r.Groups.size()) row += r.Groups[g].Class;
+    row.push_back('\n');
+  }
+}
+
+bool ReadSpotRows(std::string_view text, std::vector<SpotRow>& out, std::string& reason) {
+  std::istringstream in{std::string(text)};
+  CsvReader reader(in);
+  std::vector<std::string> fields;
+  if (!reader.Next(fields)) {
+    reason = "the file is empty";
+    return false;
+  }
+  const std::vector<std::string> names = fields;
+  const auto column = [&](std::string_view name) -> int {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  constexpr const char* kNeeded[] = {"file", "date", "time", "group", "feature", "x_px", "y_px",
+                                     "latitude", "longitude", "cmd", "mu", "area_msh",
+                                     "umbra_msh", "umbrae", "penumbra", "limb", "class"};
+  int at[17];
+  for (int i = 0; i < 17; ++i) {
+    at[i] = column(kNeeded[i]);
+    if (at[i] < 0) {
+      reason = std::string("not a list of found spots: no column ") + kNeeded[i];
+      return false;
+    }
+  }
+  out.clear();
+  while (reader.Next(fields)) {
+    const auto field = [&](int k) -> std::string_view {
+      const auto i = static_cast<std::size_t>(at[k]);
+      return i < fields.size() ? std::string_view(fields[i]) : std::string_view();
+    };
+    const auto bad = [&](std::string_view what) {
+      reason = "line " + std::to_string(reader.Line()) + ": " + std::string(what) + " does not read";
+      return false;
+    };
+    SpotRow s;
+    s.File = field(0);
+    s.Date = field(1);
+    s.Time = field(2);
+    const auto group = Whole(field(3)), feature = Whole(field(4)), umbrae = Whole(field(13));
+    if (!group || !feature || !umbrae) return bad("a count");
+    s.Group = *group, s.Feature = *feature, s.Umbrae = *umbrae;
+    const auto x = Number(field(5)), y = Number(field(6)), mu = Number(field(10)),
+               area = Number(field(11)), umbra = Number(field(12));
+    if (!x || !y || !mu || !area || !umbra) return bad("a number");
+    s.XPx = *x, s.YPx = *y, s.Mu = *mu, s.AreaMsh = *area, s.UmbraMsh = *umbra;
+    for (const auto& [k, slot] : {std::pair{7, &s.Latitude}, std::pair{8, &s.Longitude},
+                                  std::pair{9, &s.Cmd}}) {
+      if (field(k).empty()) continue;
+      *slot = Number(field(k));
+      if (!*slot) return bad(kNeeded[k]);
+    }
+    for (const auto& [k, slot] : {std::pair{14, &s.Penumbra}, std::pair{15, &s.Limb}}) {
+      if (field(k) != "0" && field(k) != "1") return bad(kNeeded[k]);
+      *slot = field(k) == "1";
+    }
+    s.Class = field(16);
+    out.push_back(std::move(s));
+  }
+  return true;
+}
+
+}  // namespace vorla::tables

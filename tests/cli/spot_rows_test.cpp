@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The rows of vorla-calc detect written and read back, with and without
+// positions, under a comma locale; refusals name the line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calc/calculator.h"
+#include "tables/spot_rows.h"
+#include "locale_guard.h"
+
+namespace vorla::cli {
+namespace {
+
+using namespace calc;
+using namespace tables;
+
+detection::DetectionResult TwoFeatures(bool positions) {
+  detection::DetectionResult r;
+  r.HavePositions = positions;
+  detection::DetectedFeature a;
+  a.Group = 1, a.Feature = 1, a.XPx = 140.25, a.YPx = 180.5;
+  a.Latitude = -12.125, a.Longitude = 74.5, a.Cmd = -42.75;
+  a.Mu = 0.7378, a.AreaMsh = 287.33, a.UmbraMsh = 58.125, a.Umbrae = 2, a.Penumbra = true;
+  detection::DetectedFeature b = a;
+  b.Group = 2, b.Feature = 2, b.XPx = 260, b.Penumbra = false, b.Limb = true, b.Umbrae = 1;
+  b.UmbraMsh = b.AreaMsh = 33.5;
+  r.Features = {a, b};
+  r.Groups.resize(2);
+  r.Groups[0].Class = "Dko";
+  r.Groups[1].Class = "Axx";
+  return r;
+}
+
+TEST(SpotRows, RoundTripUnderACommaLocale) {
+  const test::LocaleGuard comma("de_DE.UTF-8");
+  for (const bool positions : {true, false}) {
+    SCOPED_TRACE(positions);
+    const detection::DetectionResult r = TwoFeatures(positions);
+    std::string text = std::string(kSpotHeader) + '\n';
+    AppendSpotRows(text, r, "a, b.jpg", positions ? "2014-03-29" : "", positions ? "10:30:00" : "");
+    std::vector<SpotRow> rows;
+    std::string reason;
+    ASSERT_TRUE(ReadSpotRows(text, rows, reason)) << reason;
+    ASSERT_EQ(rows.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const auto& f = r.Features[i];
+      const auto& s = rows[i];
+      EXPECT_EQ(s.File, "a, b.jpg");
+      EXPECT_EQ(s.Group, f.Group);
+      EXPECT_EQ(s.Feature, f.Feature);
+      EXPECT_EQ(s.XPx, f.XPx);
+      EXPECT_EQ(s.YPx, f.YPx);
+      EXPECT_EQ(s.Latitude.has_value(), positions);
+      if (positions) {
+        EXPECT_EQ(*s.Latitude, f.Latitude);
+        EXPECT_EQ(*s.Longitude, f.Longitude);
+        EXPECT_EQ(*s.Cmd, f.Cmd);
+      }
+      EXPECT_EQ(s.Mu, f.Mu);
+      EXPECT_EQ(s.AreaMsh, f.AreaMsh);
+      EXPECT_EQ(s.UmbraMsh, f.UmbraMsh);
+      EXPECT_EQ(s.Umbrae, f.Umbrae);
+      EXPECT_EQ(s.Penumbra, f.Penumbra);
+      EXPECT_EQ(s.Limb, f.Limb);
+      EXPECT_EQ(s.Class, r.Groups[i].Class);
+    }
+  }
+}
+
+TEST(SpotRows, RefusalsNameTheLine) {
+  struct Row {
+    std::string text;
+    const char* reason;
+  };
+  const std::string h = std::string(kSpotHeader) + '\n';
+  const std::vector<Row> rows = {
+      {"", "the file is empty"},
+      {"file,date,time\n", "no column group"},
+      {h + "f,,,1,1,x,2,,,,0.5,10,10,1,0,0,Axx\n", "line 2: a number does not read"},
+      {h + "f,,,1,1,1,2,,,,0.5,10,10,1,2,0,Axx\n", "line 2: penumbra does not read"},
+  };
+  for (const Row& row : rows) {
+    std::vector<SpotRow> out;
+    std::string reason;
+    EXPECT_FALSE(ReadSpotRows(row.text, out, reason));
+    EXPECT_NE(reason.find(row.reason), std::string::npos) << reason;
+  }
+}
+
+}  // namespace
+}  // namespace vorla::cli
