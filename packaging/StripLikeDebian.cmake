@@ -3,7 +3,8 @@
 # programs as Debian's own packaging does, dropping the symbol tables and the
 # compiler's .comment and .note sections as well as the debug information.
 find_program(VORLA_STRIP NAMES strip REQUIRED)
-file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*")
+file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*"
+                   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/libexec/vorla/*")
 foreach(program ${programs})
   execute_process(COMMAND ${VORLA_STRIP} --remove-section=.comment --remove-section=.note
                           --strip-unneeded ${program}

@@ -62,6 +62,9 @@ test -f /usr/share/icons/hicolor/scalable/apps/invalid.vorla.LatLong.svg
 man -w vorla >/dev/null && man -w vorla-calc >/dev/null
 vorla-calc --version
 (cd "$work" && vorla-calc spot 2004-05-05 12:00:00 20 30 --disk 5in)
+# The image commands run in the image program under libexec.
+test -x /usr/libexec/vorla/vorla-calc-image
+vorla-calc fit "$PWD/tests/fixtures/images/spots_jpeg75.jpg"
 # The window program runs until it is stopped (status 124 from timeout).
 status=0
 (cd "$work" && QT_QPA_PLATFORM=xcb timeout 5 xvfb-run -a vorla) || status=$?

@@ -10,10 +10,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Only the harnesses are built, through ccache when it is installed.
+launcher=()
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DVORLA_FUZZ=ON -DVORLA_BUILD_GUI=OFF -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_CLI=ON > build-fuzz.log 2>&1 \
   || { cat build-fuzz.log; exit 1; }
-cmake --build build-fuzz -j"$(nproc)" >> build-fuzz.log 2>&1 || { tail -50 build-fuzz.log; exit 1; }
+cmake --build build-fuzz -j"$(nproc)" --target vorla_fuzzers >> build-fuzz.log 2>&1 || { tail -50 build-fuzz.log; exit 1; }
 rm -f build-fuzz.log
 
 harnesses=("$@")
@@ -22,10 +25,11 @@ if ((${#harnesses[@]} == 0)); then
 fi
 
 mkdir -p build-fuzz/findings
-passed=0
-failed=0
-for h in "${harnesses[@]}"; do
-  seeds=()
+
+# One harness's run; its log, processor time and status go to build-fuzz/.
+run_one() {
+  local h=$1
+  local seeds=()
   [ -d fuzz/corpus/"$h" ] && seeds+=(fuzz/corpus/"$h")
   case "$h" in
     year_file) seeds+=(tests/fixtures/year) ;;
@@ -35,20 +39,46 @@ for h in "${harnesses[@]}"; do
   # Where size matters the inputs may be larger than libFuzzer's default
   # 4 KiB: a whole year file (26 KiB), and a sheet or a script with a year
   # file of its own.
-  options=()
+  local options=()
   case "$h" in
     year_file | batch | session) options+=(-max_len=65536) ;;
   esac
   [ -f fuzz/"$h".dict ] && options+=(-dict=fuzz/"$h".dict)
+  local corpus
   corpus=$(mktemp -d)
-  echo "== fuzz_$h for ${seconds}s"
   # The processor time of the run too: on a machine shared with other work
   # the executions per processor second say more than those per second.
-  TIMEFORMAT='%U %S'
+  local TIMEFORMAT='%U %S'
   if { time ./build-fuzz/fuzz/fuzz_"$h" "${options[@]}" -max_total_time="$seconds" \
          -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
          -artifact_prefix=build-fuzz/findings/"$h"- "$corpus" "${seeds[@]}" \
          > build-fuzz/fuzz_"$h".log 2>&1; } 2> build-fuzz/fuzz_"$h".cpu; then
+    echo 0 > build-fuzz/fuzz_"$h".status
+  else
+    echo 1 > build-fuzz/fuzz_"$h".status
+  fi
+  rm -rf "$corpus"
+}
+
+# As many harnesses at once as there are processors; the reports follow in
+# order.
+jobs=$(nproc)
+running=0
+for h in "${harnesses[@]}"; do
+  if ((running >= jobs)); then
+    wait -n
+    running=$((running - 1))
+  fi
+  run_one "$h" &
+  running=$((running + 1))
+done
+wait
+
+passed=0
+failed=0
+for h in "${harnesses[@]}"; do
+  echo "== fuzz_$h for ${seconds}s"
+  if [ "$(cat build-fuzz/fuzz_"$h".status 2>/dev/null)" = 0 ]; then
     grep -E 'stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb' \
       build-fuzz/fuzz_"$h".log
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' build-fuzz/fuzz_"$h".log)
@@ -59,7 +89,6 @@ for h in "${harnesses[@]}"; do
     tail -40 build-fuzz/fuzz_"$h".log
     failed=$((failed + 1))
   fi
-  rm -rf "$corpus"
 done
 echo "fuzz: $passed passed, $failed failed"
 ((failed == 0))

@@ -18,8 +18,6 @@
 #include "calc/calculator.h"
 #include "tables/csv.h"
 #include "tables/result_columns.h"
-#include "cli/detect_command.h"
-#include "cli/image_commands.h"
 #include "cli/regions_command.h"
 #include "grid/sheet_regions.h"
 #include "cli/session.h"
@@ -400,9 +398,18 @@ int WithInput(const Arguments& a, std::istream& in, std::ostream& err, const cha
   return body(file);
 }
 
-// The command itself; RunCli adds the check of the output.
+constexpr CommandEntry kCommands[] = {
+    {"table", CommandProgram::Calculator},   {"params", CommandProgram::Calculator},
+    {"spot", CommandProgram::Calculator},    {"batch", CommandProgram::Calculator},
+    {"session", CommandProgram::Calculator}, {"fit", CommandProgram::Image},
+    {"measure", CommandProgram::Image},      {"grid", CommandProgram::Image},
+    {"detect", CommandProgram::Image},       {"log", CommandProgram::Image},
+    {"regions", CommandProgram::Calculator},
+};
+
+// The command itself; RunCommands adds the check of the output.
 int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream& out,
-               std::ostream& err, const std::string& directory, const imaging::ImageIo& images,
+               std::ostream& err, const std::string& directory, const ImageCommands& image,
                const SheetOutput& sheets) {
   for (const std::string& word : args) {
     if (word == "--") break;
@@ -436,9 +443,13 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
     }
     return SpotCommand(a, out, err, directory);
   }
-  if (command == "fit") return FitCommand(rest, out, err, directory, images);
-  if (command == "measure") return MeasureCommand(rest, out, err, directory, images);
-  if (command == "detect") return DetectCommand(rest, out, err, directory, images);
+  if (command == "fit" || command == "measure" || command == "detect") {
+    if (!image.Run) {
+      err << "vorla-calc: " << command << ": this program cannot read images\n";
+      return kExitUsage;
+    }
+    return image.Run(command, rest, out, err, directory);
+  }
   if (command == "grid") {
     if (!SplitArguments(
             rest, {"--flip", "--mirror", "--blank", "--carrington", "--equator", "--back"},
@@ -474,10 +485,26 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
 
 const char* HelpText() { return kHelp; }
 
-int RunCli(std::span<const std::string> args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& directory, const imaging::ImageIo& images,
-           const SheetOutput& sheets) {
-  const int status = RunCommand(args, in, out, err, directory, images, sheets);
+std::span<const CommandEntry> Commands() { return kCommands; }
+
+CommandProgram ProgramFor(std::span<const std::string> args) {
+  for (const std::string& word : args) {
+    if (word == "--") break;
+    if (word == "-h" || word == "--help" || word == "-v" || word == "--version") {
+      return CommandProgram::Calculator;
+    }
+  }
+  if (args.empty()) return CommandProgram::Calculator;
+  for (const CommandEntry& c : kCommands) {
+    if (c.Name == args[0]) return c.Program;
+  }
+  return CommandProgram::Calculator;
+}
+
+int RunCommands(std::span<const std::string> args, std::istream& in, std::ostream& out,
+                std::ostream& err, const std::string& directory, const ImageCommands& image,
+                const SheetOutput& sheets) {
+  const int status = RunCommand(args, in, out, err, directory, image, sheets);
   // Whatever the command wrote is only out once it is flushed; a write that
   // failed on the way (batch and session stop at one) shows here.
   out.flush();

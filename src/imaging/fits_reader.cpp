@@ -183,7 +183,11 @@ bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
     return false;
   }
 
-  image.Resize(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
+  // Every pixel is written below (or the image dropped).
+  if (!image.ResizeForOverwrite(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h))) {
+    reason = "not enough memory for the image";
+    return false;
+  }
   image.SourceBits = bitpix;
   // BSCALE and BZERO applied here, read with from_chars: cfitsio reads them
   // with the C library's strtod, which under a locale with a decimal comma

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 #include <limits>
-#include <vector>
+
+#include "imaging/pixel_store.h"
 
 namespace vorla::imaging {
 
@@ -22,12 +23,17 @@ struct ImageBuffer {
   // Bits per sample of the source: 8, 16, 32, 64 for integers, -32 and -64
   // for floating point (the FITS BITPIX convention).
   std::int32_t SourceBits = 8;
-  std::vector<float> Pixels;
+  PixelStore Pixels;
 
-  void Resize(std::int32_t width, std::int32_t height) {
-    Width = width;
-    Height = height;
-    Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0.0f);
+  // Width x height pixels, all zero. False (and an empty buffer) when memory
+  // ran out.
+  bool Resize(std::int32_t width, std::int32_t height) {
+    return Sized(Pixels.ResizeZeroed(Count(width, height)), width, height);
+  }
+  // Width x height pixels of undefined value, for a decoder that writes
+  // every one: no pass over the memory before it.
+  bool ResizeForOverwrite(std::int32_t width, std::int32_t height) {
+    return Sized(Pixels.ResizeForOverwrite(Count(width, height)), width, height);
   }
   float At(std::int32_t x, std::int32_t y) const {
     return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
@@ -42,6 +48,16 @@ struct ImageBuffer {
   }
   const float* Row(std::int32_t y) const {
     return Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
+  }
+
+ private:
+  static std::size_t Count(std::int32_t width, std::int32_t height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  }
+  bool Sized(bool ok, std::int32_t width, std::int32_t height) {
+    Width = ok ? width : 0;
+    Height = ok ? height : 0;
+    return ok;
   }
 };
 

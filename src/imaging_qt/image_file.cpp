@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "base/constants.h"
+#include "imaging/png_reader.h"
 #include "imaging_qt/overlay.h"
 
 namespace vorla::imaging {
@@ -113,7 +115,11 @@ bool LoadWithQt(const std::string& path, LoadedImage& out, std::string& reason) 
   }
   if (!SizeOk(img.width(), img.height(), reason)) return false;
   ImageBuffer& b = out.Image;
-  b.Resize(img.width(), img.height());
+  // Every pixel is written by the conversion below.
+  if (!b.ResizeForOverwrite(img.width(), img.height())) {
+    reason = "not enough memory for the image";
+    return false;
+  }
   out.IsFits = false;
   out.Header = FitsHeader();
   switch (img.format()) {
@@ -176,6 +182,21 @@ bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reaso
     out.IsFits = true;
     return ReadFits(path, out.Image, out.Header, reason);
   }
+  // PNG straight into the buffer; whatever that reader leaves (other kinds,
+  // damaged or unusual files) QtGui reads, with its own reason for a refusal.
+  if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
+    const bool done = ReadPngDirect(f, out.Image);
+    std::fclose(f);
+    if (done) {
+      out.IsFits = false;
+      out.Header = FitsHeader();
+      return true;
+    }
+  }
+  return LoadWithQt(path, out, reason);
+}
+
+bool LoadImageFileWithQt(const std::string& path, LoadedImage& out, std::string& reason) {
   return LoadWithQt(path, out, reason);
 }
 

@@ -18,6 +18,11 @@ namespace vorla::imaging {
 // cannot be opened, is empty, is not an image, has one pixel, is too large.
 bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reason);
 
+// An image that is no FITS file read with QtGui's readers alone, as
+// LoadImageFile reads what its direct PNG reader leaves: the reference the
+// tests hold that reader to.
+bool LoadImageFileWithQt(const std::string& path, LoadedImage& out, std::string& reason);
+
 // The ImageIo of this layer: LoadImageFile and WriteOverlayPng.
 ImageIo QtImageIo();
 

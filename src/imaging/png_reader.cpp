@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/png_reader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/constants.h"
+
+namespace vorla::imaging {
+
+namespace {
+
+// What the decoding needs across libpng's longjmp: only plain values, so
+// that nothing with a destructor is skipped.
+struct PngState {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  unsigned char* Row = nullptr;
+};
+
+void Silent(png_structp, png_const_charp) {}
+
+[[noreturn]] void Fail(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
+
+float Luma(float r, float g, float b) { return kLumaR * r + kLumaG * g + kLumaB * b; }
+
+// One decoded row into floats: `channels` samples per pixel (1 grey, 2 grey
+// and alpha, 3 RGB, 4 RGBA) of 8 or 16 bits (host order). Returns whether
+// every pixel of the row was grey (R = G = B).
+template <typename Sample>
+bool ConvertRow(const Sample* in, int channels, std::int32_t width, float* out) {
+  bool grey = true;
+  switch (channels) {
+    case 1:
+      for (std::int32_t x = 0; x < width; ++x) out[x] = in[x];
+      break;
+    case 2:
+      for (std::int32_t x = 0; x < width; ++x) {
+        const float g = in[2 * x];
+        out[x] = in[2 * x + 1] == 0 ? kNoData : Luma(g, g, g);
+      }
+      break;
+    case 3:
+      for (std::int32_t x = 0; x < width; ++x) {
+        const Sample* p = in + 3 * x;
+        grey = grey && p[0] == p[1] && p[1] == p[2];
+        out[x] = Luma(p[0], p[1], p[2]);
+      }
+      break;
+    default:
+      for (std::int32_t x = 0; x < width; ++x) {
+        const Sample* p = in + 4 * x;
+        out[x] = p[3] == 0 ? kNoData : Luma(p[0], p[1], p[2]);
+      }
+      break;
+  }
+  return grey;
+}
+
+// The decoding itself; libpng's errors come back here by longjmp.
+bool Decode(PngState& s, std::FILE* file, ImageBuffer& image) {
+  if (setjmp(png_jmpbuf(s.Png))) return false;
+  png_init_io(s.Png, file);
+  png_read_info(s.Png, s.Info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colour = 0, interlace = 0;
+  png_get_IHDR(s.Png, s.Info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+  png_bytep exif = nullptr;
+  png_uint_32 exifSize = 0;
+  if (interlace != PNG_INTERLACE_NONE || png_get_eXIf_1(s.Png, s.Info, &exifSize, &exif) != 0 ||
+      width < 2 || height < 2 ||
+      static_cast<std::int64_t>(width) * static_cast<std::int64_t>(height) > kMaxPixels) {
+    return false;
+  }
+  // Palette to RGB, grey of 1-4 bits to 8, a transparent colour to alpha;
+  // 16-bit samples in the host's order.
+  png_set_expand(s.Png);
+  if (depth == 16) png_set_swap(s.Png);
+  png_read_update_info(s.Png, s.Info);
+  const int channels = png_get_channels(s.Png, s.Info);
+  const int bits = png_get_bit_depth(s.Png, s.Info);
+  if (channels < 1 || channels > 4 || (bits != 8 && bits != 16)) return false;
+  const std::int32_t w = static_cast<std::int32_t>(width);
+  const std::int32_t h = static_cast<std::int32_t>(height);
+  s.Row = static_cast<unsigned char*>(std::malloc(png_get_rowbytes(s.Png, s.Info)));
+  if (s.Row == nullptr || !image.ResizeForOverwrite(w, h)) return false;
+  bool grey = true;
+  for (std::int32_t y = 0; y < h; ++y) {
+    png_read_row(s.Png, s.Row, nullptr);
+    grey = (bits == 16 ? ConvertRow(reinterpret_cast<const std::uint16_t*>(s.Row), channels, w,
+                                    image.Row(y))
+                       : ConvertRow(s.Row, channels, w, image.Row(y))) &&
+           grey;
+  }
+  // The general reader keeps the grey values of an all-grey colour image
+  // (8 bits); luma of R = G = B is that value within a rounding, so rounding
+  // gives it back exactly.
+  if (channels == 3 && grey && bits == 8) {
+    for (float& v : image.Pixels) v = static_cast<float>(static_cast<std::int32_t>(v + 0.5f));
+  }
+  image.SourceBits = bits;
+  return true;
+}
+
+}  // namespace
+
+bool ReadPngDirect(std::FILE* file, ImageBuffer& image) {
+  unsigned char signature[8] = {};
+  if (std::fread(signature, 1, sizeof signature, file) != sizeof signature ||
+      png_sig_cmp(signature, 0, sizeof signature) != 0) {
+    return false;
+  }
+  PngState s;
+  s.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &Fail, &Silent);
+  if (s.Png == nullptr) return false;
+  s.Info = png_create_info_struct(s.Png);
+  png_set_sig_bytes(s.Png, sizeof signature);
+  const bool ok = s.Info != nullptr && Decode(s, file, image);
+  png_destroy_read_struct(&s.Png, s.Info != nullptr ? &s.Info : nullptr, nullptr);
+  std::free(s.Row);
+  if (!ok) image = ImageBuffer();
+  return ok;
+}
+
+}  // namespace vorla::imaging

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vorla-calc and its image program: which program runs which command, the
+// image program found beside vorla-calc or in the installation's libexec
+// folder (never through PATH), its output and exit status passed through,
+// and the calculator loading no image or Qt library.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/commands.h"
+#include "cli_test_util.h"
+
+namespace vorla::cli::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every command the help text lists is in the one table, and the image
+// program has exactly the commands that read images or draw with Qt.
+TEST(ImageProgram, TableOfCommands) {
+  const std::string help = HelpText();
+  std::size_t listed = 0;
+  for (const CommandEntry& c : Commands()) {
+    EXPECT_NE(help.find("\n  " + std::string(c.Name) + " "), std::string::npos) << c.Name;
+    ++listed;
+    const bool image =
+        c.Name == "fit" || c.Name == "measure" || c.Name == "grid" || c.Name == "detect" ||
+        c.Name == "log";
+    EXPECT_EQ(c.Program == CommandProgram::Image, image) << c.Name;
+  }
+  EXPECT_GE(listed, 10u);
+
+  struct Case {
+    std::vector<std::string> Args;
+    CommandProgram Program;
+  };
+  const Case cases[] = {
+      {{}, CommandProgram::Calculator},
+      {{"params", "2010-06-01"}, CommandProgram::Calculator},
+      {{"fit", "sun.png"}, CommandProgram::Image},
+      {{"measure", "sun.png", "--at", "1,2"}, CommandProgram::Image},
+      {{"grid", "2003-09-07", "06:30:00", "--output", "a.svg"}, CommandProgram::Image},
+      // The help text and the version come from the calculator.
+      {{"fit", "sun.png", "--help"}, CommandProgram::Calculator},
+      {{"grid", "-v"}, CommandProgram::Calculator},
+      // After "--" a word is no option.
+      {{"fit", "--", "--help"}, CommandProgram::Image},
+      // An unknown or misplaced command is the calculator's error.
+      {{"fitt", "sun.png"}, CommandProgram::Calculator},
+      {{"--disk", "fit"}, CommandProgram::Calculator},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProgramFor(c.Args), c.Program) << (c.Args.empty() ? "" : c.Args[0]);
+  }
+}
+
+struct ProgramRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+// `program` with `args` in `dir`, its environment's PATH set to `path`.
+ProgramRun RunIn(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
+                 const std::string& path) {
+  ScratchDir capture;
+  std::string command =
+      "cd " + Quote(dir.string()) + " && PATH=" + Quote(path) + " exec " + Quote(program.string());
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " </dev/null >" + Quote((capture.Dir() / "out").string()) + " 2>" +
+             Quote((capture.Dir() / "err").string());
+  const int raw = std::system(command.c_str());
+  ProgramRun r;
+  r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.Out = ReadFile(capture.Dir() / "out");
+  r.Err = ReadFile(capture.Dir() / "err");
+  return r;
+}
+
+const fs::path kCalc = VORLA_CALC_EXE;
+const fs::path kImageProgram = fs::path(VORLA_CALC_EXE).parent_path() / "vorla-calc-image";
+
+// The image program's output, error text and exit status come through
+// vorla-calc unchanged.
+TEST(ImageProgram, PassesOutputAndStatusThrough) {
+  const ScratchDir dir;
+  WriteFile(dir.Dir() / "not-an-image.png", "plain text\n");
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Err;
+  };
+  const Case cases[] = {
+      {{"fit", "not-an-image.png"},
+       "vorla-calc: not-an-image.png: not a readable image (Unsupported image format)\n"},
+      {{"fit", "no-such-file.png"}, "vorla-calc: no-such-file.png: cannot open the file\n"},
+      {{"measure", "not-an-image.png"}, RunInProcess({"measure", "x.png"}).Err},
+      {{"grid", "2003-09-07", "06:30:00"},
+       "vorla-calc: grid needs --output FILE (see vorla-calc --help)\n"},
+      {{"grid", "2003-09-07", "06:30:00", "--output", "out.txt"},
+       RunInProcess({"grid", "2003-09-07", "06:30:00", "--output", "out.txt"}).Err},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = RunIn(kCalc, c.Args, dir.Dir(), "/usr/bin:/bin");
+    EXPECT_EQ(r.Status, 2) << c.Args[0];
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, c.Err);
+  }
+  const ProgramRun grid =
+      RunIn(kCalc, {"grid", "2003-09-07", "06:30:00", "--output", "out.svg"}, dir.Dir(), "/bin");
+  EXPECT_EQ(grid.Status, 0) << grid.Err;
+  EXPECT_TRUE(fs::is_regular_file(dir.Dir() / "out.svg"));
+}
+
+// An installed layout (bin/vorla-calc, libexec/vorla/vorla-calc-image)
+// works; a vorla-calc without its image program says so in one line with
+// exit status 2, even when the image program is on the PATH.
+TEST(ImageProgram, FoundOnlyBesideOrInLibexec) {
+  const ScratchDir root;
+  WriteFile(root.Dir() / "empty.png", "");
+  fs::create_directories(root.Dir() / "bin");
+  fs::create_directories(root.Dir() / "libexec" / "vorla");
+  fs::copy_file(kCalc, root.Dir() / "bin" / "vorla-calc");
+  fs::copy_file(kImageProgram, root.Dir() / "libexec" / "vorla" / "vorla-calc-image");
+  const std::vector<std::string> fit = {"fit", "empty.png"};
+  const ProgramRun installed = RunIn(root.Dir() / "bin" / "vorla-calc", fit, root.Dir(), "/bin");
+  EXPECT_EQ(installed.Status, 2);
+  EXPECT_EQ(installed.Err, "vorla-calc: empty.png: an empty file\n");
+
+  fs::remove(root.Dir() / "libexec" / "vorla" / "vorla-calc-image");
+  const ProgramRun alone =
+      RunIn(root.Dir() / "bin" / "vorla-calc", fit, root.Dir(), kImageProgram.parent_path());
+  EXPECT_EQ(alone.Status, 2);
+  EXPECT_EQ(alone.Out, "");
+  EXPECT_NE(alone.Err.find("vorla-calc-image"), std::string::npos) << alone.Err;
+  EXPECT_EQ(std::count(alone.Err.begin(), alone.Err.end(), '\n'), 1) << alone.Err;
+  // The calculator's own commands need no image program.
+  const ProgramRun params =
+      RunIn(root.Dir() / "bin" / "vorla-calc", {"params", "2010-06-01"}, root.Dir(), "/bin");
+  EXPECT_EQ(params.Status, 0) << params.Err;
+}
+
+// The calculator loads no Qt, image or FITS library (the dynamic loader's
+// own list, as ldd prints it).
+TEST(ImageProgram, CalculatorLoadsNoImageLibrary) {
+  const ScratchDir dir;
+  const std::string command = "LD_TRACE_LOADED_OBJECTS=1 " + Quote(kCalc.string()) + " >" +
+                              Quote((dir.Dir() / "libs").string());
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string libs = ReadFile(dir.Dir() / "libs");
+  EXPECT_NE(libs.find("libc.so"), std::string::npos) << libs;
+  for (const char* name : {"libQt6", "libcfitsio", "libexif", "libopenjp2", "libpng"}) {
+    EXPECT_EQ(libs.find(name), std::string::npos) << name << " in\n" << libs;
+  }
+}
+
+}  // namespace
+}  // namespace vorla::cli::test
