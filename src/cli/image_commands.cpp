@@ -80,7 +80,7 @@ int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std
   std::string reason;
   if (io.Load == nullptr) return FileError(err, file, "no image reader in this program");
   if (!io.Load(s.File, s.Loaded, reason)) return FileError(err, file, reason);
-  if (s.Loaded.IsFits) {
+  if (s.Loaded.HasHeader()) {
     s.Header = imaging::GeometryOfHeader(s.Loaded.Header, s.Loaded.Image.Width,
                                          s.Loaded.Image.Height);
   }
@@ -142,10 +142,13 @@ int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geome
   if (wantHeader) {
     if (!s.Header.HasDisk) {
       return FileError(err, s.File,
-                       s.Loaded.IsFits
+                       s.Loaded.HasHeader()
                            ? "the header does not give the disk (helioprojective axes with "
                              "CRPIX, CDELT and RSUN_OBS or RSUN_REF and DSUN_OBS)"
-                           : "not a FITS file, so no header geometry");
+                           : s.Loaded.IsJpeg2000
+                               ? "no FITS header in the JPEG 2000 file's XML, so no header "
+                                 "geometry"
+                               : "not a FITS file, so no header geometry");
     }
     g.Disk = s.Header.Disk;
     g.Kind = "header";

@@ -18,7 +18,15 @@ namespace vorla::imaging {
 struct LoadedImage {
   ImageBuffer Image;
   bool IsFits = false;
-  FitsHeader Header;  // FITS only
+  bool IsJpeg2000 = false;
+  // The FITS header's cards, or those of a JPEG 2000 file's XML box.
+  FitsHeader Header;
+  // A colour picture's colour for showing it: 8-bit RGB, rows as in Image
+  // (3 bytes a pixel); empty for grey pictures and FITS.
+  std::vector<unsigned char> Rgb;
+
+  // Whether the file carries FITS cards (a FITS file always does).
+  bool HasHeader() const { return IsFits || !Header.Cards.empty(); }
 };
 
 // An overlay picture: the image with the limb circle and its centre, the

@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "base/constants.h"
+#include "imaging/jp2_header.h"
+#include "imaging_qt/jp2_reader.h"
 #include "imaging_qt/overlay.h"
 
 namespace vorla::imaging {
@@ -172,9 +174,19 @@ bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reaso
     return false;
   }
   file.close();
+  out.Rgb.clear();
+  out.IsJpeg2000 = false;
   if (LooksLikeFits(std::string_view(start, got), path)) {
     out.IsFits = true;
     return ReadFits(path, out.Image, out.Header, reason);
+  }
+  if (JpegKindOf(std::string_view(start, got)) != Jpeg2000Kind::kNone) {
+    out.IsFits = false;
+    out.IsJpeg2000 = true;
+    Jpeg2000Colour colour;
+    if (!ReadJpeg2000(path, out.Image, out.Header, &colour, reason)) return false;
+    out.Rgb = std::move(colour.Rgb);
+    return true;
   }
   return LoadWithQt(path, out, reason);
 }

@@ -19,7 +19,7 @@ bool OpenImageFile(const std::string& path, const imaging::ImageIo& io,
   }
   if (!io.Load(path, out.Loaded, reason)) return false;
   const imaging::ImageBuffer& image = out.Loaded.Image;
-  if (out.Loaded.IsFits) {
+  if (out.Loaded.HasHeader()) {
     out.Header = imaging::GeometryOfHeader(out.Loaded.Header, image.Width, image.Height);
   }
   if (out.Header.HasDisk) {
@@ -41,7 +41,7 @@ bool OpenImageFile(const std::string& path, const imaging::ImageIo& io,
     out.Day = cli::Date{t.Year, t.Month, t.Day};
     out.At = cli::Time{t.Hour, t.Minute, t.Second};
     out.Origin = InstantOrigin::Header;
-  } else if (!out.Loaded.IsFits && ExifTakenAt(path, out.Day, out.At)) {
+  } else if (!out.Loaded.HasHeader() && ExifTakenAt(path, out.Day, out.At)) {
     out.Origin = InstantOrigin::Camera;
   } else {
     out.Day = defaults.Day;
