@@ -283,9 +283,15 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
     if (!time) return Usage(err, "--time must be HH:MM:SS: " + std::string(*t));
   }
   std::optional<double> north;
+  bool solarNorthUp = false;  // --north solar: the image has solar north up
   if (const std::string_view* n = FindOption(a, "--north")) {
-    north = ParseNumber(*n);
-    if (!north) return Usage(err, "--north must be a number of degrees: " + std::string(*n));
+    solarNorthUp = *n == "solar";
+    if (!solarNorthUp) {
+      north = ParseNumber(*n);
+      if (!north) {
+        return Usage(err, "--north must be a number of degrees or solar: " + std::string(*n));
+      }
+    }
   }
   std::optional<bool> eastLeft;
   if (const std::string_view* e = FindOption(a, "--east")) {
@@ -325,8 +331,12 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
     orientation.NorthDeg =
         imaging::CelestialNorthDeg(s.Header.SolarNorthDeg, s.Header.EastLeft, instant.Sun.P);
   }
-  if (north) orientation.NorthDeg = *north;
   if (eastLeft) orientation.EastLeft = *eastLeft;
+  if (north) orientation.NorthDeg = *north;
+  // Solar north up: celestial north lies P from it, towards west.
+  if (solarNorthUp) {
+    orientation.NorthDeg = imaging::CelestialNorthDeg(0.0, orientation.EastLeft, instant.Sun.P);
+  }
 
   imaging::OverlayRequest request;
   request.Image = &s.Loaded.Image;

@@ -2,7 +2,8 @@
 // vorla-calc fit and measure on JPEG 2000 files with the archives' FITS
 // header in their XML box: the same rows as the same image and header as
 // FITS; one-line refusals (exit status 2) of truncated files and malformed
-// XML; the real archive image when the shared data is there.
+// XML; --north solar; the real archive image when the shared data is there
+// (beside the project, or where VORLA_SHARED_DATA says).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/calculator.h"
 #include "cli_test_util.h"
 #include "fits_writer.h"
 #include "imaging/header_geometry.h"
@@ -224,6 +226,52 @@ TEST(Jpeg2000Commands, RealArchiveImage) {
   const CliRun m = RunExecutable({"measure", file.string(), "--at", "255.5,255.5"}, dir.Str());
   ASSERT_EQ(m.Status, 0) << m.Err;
   EXPECT_NEAR(ParseCsv(m.Out).Number(0, "latitude"), -5.9377637, 0.02);
+}
+
+
+// --north solar on an image turned to solar north up gives what --north
+// with -P typed in gives (+P with east right), for every point; --north 0
+// would be wrong by up to P.
+TEST(Jpeg2000Commands, NorthSolarIsMinusP) {
+  const ScratchDir dir;
+  WriteBoth(dir, {});  // no header: the orientation only from the options
+  const std::vector<std::string> common = {"--at", "120.5,50.25", "--at", "80,95", "--date",
+                                           "2003-10-28", "--time", "11:05:00"};
+  const CliRun params = RunExecutable({"params", "2003-10-28", "11:05:00"}, dir.Str());
+  ASSERT_EQ(params.Status, 0) << params.Err;
+  const double p = ParseCsv(params.Out).Number(0, "p");
+  ASSERT_GT(std::fabs(p), 10.0);  // late October: P about +24 degrees
+  for (const char* east : {"left", "right"}) {
+    std::vector<std::string> solar = {"measure", "sun.jp2", "--north", "solar", "--east", east};
+    solar.insert(solar.end(), common.begin(), common.end());
+    // Celestial north from solar north by P: -P with east left, +P right.
+    const double typed = std::string(east) == "left" ? -p : p;
+    std::vector<std::string> byHand = {"measure", "sun.jp2", "--north", "", "--east", east};
+    std::string angle;
+    AppendDouble(angle, typed);
+    byHand[3] = angle;
+    byHand.insert(byHand.end(), common.begin(), common.end());
+    const CliRun a = RunExecutable(solar, dir.Str());
+    const CliRun b = RunExecutable(byHand, dir.Str());
+    ASSERT_EQ(a.Status, 0) << a.Err;
+    ASSERT_EQ(b.Status, 0) << b.Err;
+    const Csv ca = ParseCsv(a.Out), cb = ParseCsv(b.Out);
+    for (std::size_t r = 0; r < 2; ++r) {
+      for (const char* column : {"latitude", "longitude", "cmd", "mu"}) {
+        EXPECT_NEAR(ca.Number(r, column), cb.Number(r, column), kExact) << east << " " << column;
+      }
+    }
+    // And the latitudes differ from those of --north 0 (by up to P).
+    std::vector<std::string> zero = solar;
+    zero[3] = "0";
+    const Csv cz = ParseCsv(RunExecutable(zero, dir.Str()).Out);
+    EXPECT_GT(std::fabs(cz.Number(0, "latitude") - ca.Number(0, "latitude")), 1.0) << east;
+  }
+  const CliRun bad = RunExecutable({"measure", "sun.jp2", "--north", "sun", "--at", "1,1"},
+                                   dir.Str());
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_NE(bad.Err.find("--north must be a number of degrees or solar"), std::string::npos)
+      << bad.Err;
 }
 
 }  // namespace
