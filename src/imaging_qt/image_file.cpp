@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -88,6 +89,17 @@ void FromRgba64(const QImage& img, ImageBuffer& out) {
   }
 }
 
+// The colour of an 8-bit-per-channel picture for showing it (3 bytes a
+// pixel); from 16-bit channels their high bytes.
+void KeepColour(const QImage& img, std::vector<unsigned char>& rgb) {
+  const QImage c = img.convertToFormat(QImage::Format_RGB888);
+  const auto w = static_cast<std::size_t>(c.width());
+  rgb.resize(w * static_cast<std::size_t>(c.height()) * 3);
+  for (int y = 0; y < c.height(); ++y) {
+    std::memcpy(rgb.data() + static_cast<std::size_t>(y) * w * 3, c.constScanLine(y), w * 3);
+  }
+}
+
 void FromRgbaFloat(const QImage& img, ImageBuffer& out) {
   out.SourceBits = -32;
   for (std::int32_t y = 0; y < out.Height; ++y) {
@@ -118,6 +130,7 @@ bool LoadWithQt(const std::string& path, LoadedImage& out, std::string& reason) 
   b.Resize(img.width(), img.height());
   out.IsFits = false;
   out.Header = FitsHeader();
+  out.Rgb.clear();
   switch (img.format()) {
     case QImage::Format_RGBA16FPx4:
     case QImage::Format_RGBX16FPx4:
@@ -138,6 +151,7 @@ bool LoadWithQt(const std::string& path, LoadedImage& out, std::string& reason) 
     case QImage::Format_RGB30:
     case QImage::Format_A2RGB30_Premultiplied:
       FromRgba64(img.convertToFormat(QImage::Format_RGBA64), b);
+      if (!img.allGray()) KeepColour(img, out.Rgb);
       break;
     case QImage::Format_Grayscale8:
       FromGrey8(img, b);
@@ -147,6 +161,7 @@ bool LoadWithQt(const std::string& path, LoadedImage& out, std::string& reason) 
         FromGrey8(img.convertToFormat(QImage::Format_Grayscale8), b);
       } else {
         FromArgb32(img.convertToFormat(QImage::Format_ARGB32), b);
+        if (!img.allGray()) KeepColour(img, out.Rgb);
       }
       break;
   }

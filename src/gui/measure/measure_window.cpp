@@ -30,9 +30,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "app/display_text.h"
 #include "gui/measure/image_canvas.h"
@@ -62,8 +64,8 @@ constexpr int kPixelDecimals = 1;
 constexpr int kAngleDecimals = 1;
 constexpr int kMuDecimals = 3;
 const QString kDeg = QString::fromUtf8(kDegree);
-// Up to this many pixels the picture follows the stretch sliders as they move.
-constexpr std::int64_t kLiveStretchPixels = 6'000'000;
+// The smallest level of the display pyramid is kept at least this wide.
+constexpr std::int32_t kSmallestDisplayLevel = 256;
 
 QDateTime UtcDateTime(QDate date, QTime time) {
   QDateTime t(date, time);
@@ -341,11 +343,8 @@ QWidget* TMeasureWindow::BuildPanel() {
     s.Curve = static_cast<StretchCurve>(curve_->currentIndex());
     SetStretch(s);
   };
-  // A large image's display picture takes a good part of a second to
-  // rebuild: its sliders apply when let go rather than at every step.
-  const std::int64_t pixels = static_cast<std::int64_t>(image_.Loaded.Image.Width) * image_.Loaded.Image.Height;
-  brightness_->setTracking(pixels <= kLiveStretchPixels);
-  contrast_->setTracking(pixels <= kLiveStretchPixels);
+  // The picture follows the sliders as they move, at any size (a table
+  // look-up a pixel: tens of milliseconds on 24 megapixels).
   connect(brightness_, &QSlider::valueChanged, this, stretchChanged);
   connect(contrast_, &QSlider::valueChanged, this, stretchChanged);
   connect(curve_, &QComboBox::currentIndexChanged, this, stretchChanged);
@@ -391,15 +390,33 @@ void TMeasureWindow::BuildMenus() {
   UpdateActions();
 }
 
+// The display picture and its pyramid through the stretch's table: the
+// indices are made once, each stretch is one look-up a pixel on every core.
 void TMeasureWindow::RebuildPicture(bool refit) {
-  const imaging::ImageBuffer& image = image_.Loaded.Image;
-  StretchToBytes(image, stretch_, bytes_);
-  QImage picture(image.Width, image.Height, QImage::Format_Grayscale8);
-  for (int y = 0; y < image.Height; ++y) {
-    std::memcpy(picture.scanLine(y), bytes_.data() + static_cast<std::size_t>(y) * image.Width,
-                static_cast<std::size_t>(image.Width));
+  if (display_.Levels.empty()) {
+    BuildDisplayIndex(image_.Loaded.Image, image_.Loaded.Rgb, kSmallestDisplayLevel, display_);
   }
-  canvas_->SetPicture(std::move(picture), refit);
+  static std::array<std::uint8_t, 65536> grey;  // GUI thread only
+  std::array<std::uint8_t, 256> channel{};
+  if (display_.Colour) {
+    ChannelTable(display_, stretch_, channel);
+  } else {
+    GreyTable(display_, stretch_, grey);
+  }
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const QImage::Format format =
+      display_.Colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
+  std::vector<QImage> pictures;
+  pictures.reserve(display_.Levels.size());
+  for (const DisplayLevel& level : display_.Levels) {
+    QImage picture(level.Width, level.Height, format);
+    ApplyTable(level, grey, channel, display_.Colour, picture.bits(), picture.bytesPerLine(),
+               threads);
+    pictures.push_back(std::move(picture));
+  }
+  QImage full = std::move(pictures.front());
+  pictures.erase(pictures.begin());
+  canvas_->SetPictureLevels(std::move(full), std::move(pictures), refit);
 }
 
 void TMeasureWindow::SetStretch(const Stretch& s) {

@@ -11,6 +11,7 @@
 
 #include "cli/measure_rows.h"
 #include "grid/disk_grid.h"
+#include "measure/display_levels.h"
 #include "measure/display_stretch.h"
 #include "measure/opened_image.h"
 #include "measure/point_list.h"
@@ -111,7 +112,7 @@ class TMeasureWindow : public QMainWindow {
   DiskGrid grid_;
   bool gridShown_ = true;
   Stretch stretch_;
-  std::vector<std::uint8_t> bytes_;
+  DisplayIndex display_;  // the image's values as indices, with their pyramid
   std::vector<imaging::Point2> limbPoints_;
   bool limbMode_ = false;
   std::int32_t selected_ = -1;
