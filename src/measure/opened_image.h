@@ -23,6 +23,7 @@ struct InstantDefaults {
 enum class InstantOrigin : std::uint8_t {
   Header,      // DATE-OBS of the FITS header, UT
   Camera,      // EXIF DateTimeOriginal: the camera's local time, to be confirmed
+  CameraUt,    // the same brought to UT by the offset kept for the camera model
   MainWindow,  // the main window's instant
 };
 
@@ -36,7 +37,19 @@ struct OpenedImage {
   cli::Date Day;
   cli::Time At;
   InstantOrigin Origin = InstantOrigin::MainWindow;
+  // A photograph's camera time (EXIF), its camera model, and the offset of
+  // that model's clock from UT when the settings file keeps one.
+  bool HasCameraTime = false;
+  cli::Date CameraDay;
+  cli::Time CameraAt;
+  std::string CameraModel;
+  std::int32_t CameraOffsetMinutes = 0;
 };
+
+// The camera's local time brought to UT: `minutes` (local minus UT) taken
+// off, the date following.
+void CameraTimeToUt(cli::Date day, cli::Time at, std::int32_t minutes, cli::Date& utDay,
+                    cli::Time& utAt);
 
 // The disk guessed when none is found: centred, radius 0.4 of the shorter side.
 inline constexpr double kGuessRadiusFraction = 0.4;

@@ -25,6 +25,7 @@ class QLabel;
 class QMimeData;
 class QPushButton;
 class QSlider;
+class QSplitter;
 class QTableWidget;
 
 namespace vorla::measure {
@@ -64,6 +65,14 @@ class TMeasureWindow : public QMainWindow {
 
   void SetInstant(cli::Date day, cli::Time at);
   void SetNorth(double deg);
+  // Solar north up: the window turns by the instant's P itself.
+  void SetSolarNorthUp(bool on);
+  bool SolarNorthUp() const;
+  QString NorthSourceText() const;
+  // The camera's clock minus UT ("+01:00", "UT") for this image's camera
+  // model, kept in the settings file and applied to the instant; false
+  // when the text is not an offset or the image has no camera time.
+  bool SetCameraOffset(const QString& offset);
   void SetEastLeft(bool left);
   void SetGridShown(bool on);
   void SetStretch(const Stretch& s);
@@ -99,6 +108,10 @@ class TMeasureWindow : public QMainWindow {
   void OpenList();
   void ExportPicture();
   void UpdateActions();
+  void PlaceWindow();         // size and place from the settings file or the screen
+  void SaveWindowSettings();  // size, place and splitters into the settings file
+  void UpdateNorthSource();
+  void ApplyCameraOffset();
 
   OpenedImage image_;
   InstantDefaults defaults_;
@@ -124,6 +137,13 @@ class TMeasureWindow : public QMainWindow {
   QDateTimeEdit* when_ = nullptr;
   QLabel* whenNote_ = nullptr;
   QDoubleSpinBox* north_ = nullptr;
+  QComboBox* northMode_ = nullptr;  // celestial north at an angle / solar north up
+  QLabel* northSource_ = nullptr;
+  bool northTyped_ = false;         // the angle was changed by hand
+  QComboBox* cameraOffset_ = nullptr;
+  QPushButton* applyOffset_ = nullptr;
+  QSplitter* split_ = nullptr;
+  QSplitter* right_ = nullptr;
   QComboBox* east_ = nullptr;
   QLabel* parameters_ = nullptr;
   QCheckBox* showGrid_ = nullptr;
