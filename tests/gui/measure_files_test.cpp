@@ -107,17 +107,19 @@ TEST(MeasureWindowFiles, UsesTheScreenAndKeepsItsPlace) {
   auto* split = w->findChild<QSplitter*>(QStringLiteral("ImageSplitter"));
   ASSERT_NE(split, nullptr);
   EXPECT_GT(split->sizes().at(0), split->sizes().at(1));  // the image takes the room
-  w->resize(500, 400);
-  split->setSizes({300, 200});
+  const QSize smaller(available.width() * 6 / 10, available.height() * 6 / 10);
+  w->resize(smaller);
+  split->setSizes({smaller.width() / 2, smaller.width() / 2});
+  const QSize kept = w->size();  // no smaller than the window's least size
   Close(w);
   const MeasureSettings saved = ReadMeasureSettings(dir.Str());
   ASSERT_TRUE(saved.Geometry.has_value());
-  EXPECT_EQ(saved.Geometry->Width, 500);
-  EXPECT_EQ(saved.Geometry->Height, 400);
+  EXPECT_EQ(saved.Geometry->Width, kept.width());
+  EXPECT_EQ(saved.Geometry->Height, kept.height());
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.Path()) / "vorlasettings.dat"));
   TMeasureWindow* again = Open(kImage, d);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->size(), QSize(500, 400));
+  EXPECT_EQ(again->size(), kept);
   Close(again);
 }
 
