@@ -56,7 +56,7 @@ std::string_view Trim(std::string_view s) {
 struct XmlState {
   FitsHeader* Header = nullptr;
   int Depth = 0;
-  int FitsDepth = -1;   // depth of the <fits> element, -1 outside it
+  int FitsDepth = -1;  // depth of the <fits> element, -1 outside it
   bool FitsDone = false;
   bool InCard = false;
   bool Nested = false;  // the card has elements inside
@@ -144,11 +144,9 @@ bool FitsHeaderOfXml(std::string_view xml, FitsHeader& header, std::string& reas
   do {
     const std::size_t n = std::min(kPiece, xml.size() - at);
     const bool last = at + n == xml.size();
-    if (XML_Parse(parser.P, xml.data() + at, static_cast<int>(n), last ? 1 : 0) !=
-        XML_STATUS_OK) {
-      reason = "malformed XML box (line " +
-               std::to_string(XML_GetCurrentLineNumber(parser.P)) + ": " +
-               XML_ErrorString(XML_GetErrorCode(parser.P)) + ")";
+    if (XML_Parse(parser.P, xml.data() + at, static_cast<int>(n), last ? 1 : 0) != XML_STATUS_OK) {
+      reason = "malformed XML box (line " + std::to_string(XML_GetCurrentLineNumber(parser.P)) +
+               ": " + XML_ErrorString(XML_GetErrorCode(parser.P)) + ")";
       header.Cards.clear();
       return false;
     }

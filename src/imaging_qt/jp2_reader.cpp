@@ -161,8 +161,8 @@ bool ReadJpeg2000(const std::string& path, ImageBuffer& image, FitsHeader& heade
   const std::int64_t w = static_cast<std::int64_t>(d.Image->x1) - d.Image->x0;
   const std::int64_t h = static_cast<std::int64_t>(d.Image->y1) - d.Image->y0;
   if (w < 2 || h < 2) {
-    reason = "an image of " + std::to_string(w) + " x " + std::to_string(h) +
-             " pixels is too small";
+    reason =
+        "an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too small";
     return false;
   }
   if (w * h > kMaxPixels) {
@@ -218,9 +218,10 @@ bool ReadJpeg2000(const std::string& path, ImageBuffer& image, FitsHeader& heade
       const float b = static_cast<float>(ComponentAt(comps[2], ux, uy));
       row[x] = kLumaR * r + kLumaG * g + kLumaB * b;
       if (colour != nullptr) {
-        unsigned char* out = colour->Rgb.data() +
-                             (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                              static_cast<std::size_t>(x)) * 3;
+        unsigned char* out =
+            colour->Rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(x)) *
+                                     3;
         const float values[3] = {r, g, b};
         for (int c = 0; c < 3; ++c) {
           const opj_image_comp_t& comp = comps[c];

@@ -93,9 +93,10 @@ void BuildDisplayIndex(const imaging::ImageBuffer& image, const std::vector<std:
     const double per = 1.0 / out.Step;
     for (std::size_t i = 0; i < n; ++i) {
       const float v = image.Pixels[i];
-      full.Grey[i] = std::isfinite(v) ? static_cast<std::uint16_t>(std::clamp(
-                                            std::lround((v - out.Low) * per), 0L, 65534L))
-                                      : kNoDataIndex;
+      full.Grey[i] =
+          std::isfinite(v)
+              ? static_cast<std::uint16_t>(std::clamp(std::lround((v - out.Low) * per), 0L, 65534L))
+              : kNoDataIndex;
     }
   }
   out.Levels.push_back(std::move(full));

@@ -122,8 +122,7 @@ std::string FormatMeasureSettings(const MeasureSettings& s) {
            std::to_string(s.Splitter->second) + '\n';
   }
   if (s.Panel) {
-    out += "panel " + std::to_string(s.Panel->first) + ' ' + std::to_string(s.Panel->second) +
-           '\n';
+    out += "panel " + std::to_string(s.Panel->first) + ' ' + std::to_string(s.Panel->second) + '\n';
   }
   for (const auto& [model, minutes] : s.CameraOffsets) {
     if (model.empty()) continue;

@@ -37,12 +37,19 @@ constexpr double kExact = 1e-9;
 // 2 arcsec per pixel, CROTA2 15, RSUN_OBS 95 arcsec (radius 47.5 px): the
 // disk's centre well above the middle of the picture as shown, so that
 // rows counted the wrong way would put it elsewhere.
-const std::vector<FitsCard> kCards = {
-    {"CTYPE1", "HPLN-TAN", true}, {"CTYPE2", "HPLT-TAN", true}, {"CUNIT1", "arcsec", true},
-    {"CUNIT2", "arcsec", true},   {"CDELT1", "2.0"},            {"CDELT2", "2.0"},
-    {"CRPIX1", "100.5"},          {"CRPIX2", "80.5"},           {"CRVAL1", "20.0"},
-    {"CRVAL2", "-10.0"},          {"CROTA2", "15.0"},           {"RSUN_OBS", "95.0"},
-    {"DATE-OBS", "2003-10-28T11:05:00.4", true}};
+const std::vector<FitsCard> kCards = {{"CTYPE1", "HPLN-TAN", true},
+                                      {"CTYPE2", "HPLT-TAN", true},
+                                      {"CUNIT1", "arcsec", true},
+                                      {"CUNIT2", "arcsec", true},
+                                      {"CDELT1", "2.0"},
+                                      {"CDELT2", "2.0"},
+                                      {"CRPIX1", "100.5"},
+                                      {"CRPIX2", "80.5"},
+                                      {"CRVAL1", "20.0"},
+                                      {"CRVAL2", "-10.0"},
+                                      {"CROTA2", "15.0"},
+                                      {"RSUN_OBS", "95.0"},
+                                      {"DATE-OBS", "2003-10-28T11:05:00.4", true}};
 
 // The same cards as the archives write them in the XML box: lower-case
 // element names, HISTORY and COMMENT among them.
@@ -81,8 +88,8 @@ void WriteBoth(const ScratchDir& dir, const std::vector<FitsCard>& cards) {
   for (std::int32_t y = image.Height - 1; y >= 0; --y) {
     for (std::int32_t x = 0; x < image.Width; ++x) raw.push_back(image.At(x, y));
   }
-  ASSERT_TRUE(imaging::test::WriteFits((dir.Dir() / "sun.fits").string(), 32, {200, 160}, raw,
-                                       cards));
+  ASSERT_TRUE(
+      imaging::test::WriteFits((dir.Dir() / "sun.fits").string(), 32, {200, 160}, raw, cards));
   Jp2Planes p;
   p.Width = image.Width;
   p.Height = image.Height;
@@ -196,9 +203,10 @@ TEST(Jpeg2000Commands, BadFilesOneLineExitTwo) {
 TEST(Jpeg2000Commands, RealArchiveImage) {
   // The shared data beside the project, or where VORLA_SHARED_DATA says.
   const char* shared = std::getenv("VORLA_SHARED_DATA");
-  const std::filesystem::path data = shared != nullptr && *shared != 0
-                                         ? std::filesystem::path(shared)
-                                         : std::filesystem::path(VORLA_SOURCE_DIR) / "../shared/data";
+  const std::filesystem::path data =
+      shared != nullptr && *shared != 0
+          ? std::filesystem::path(shared)
+          : std::filesystem::path(VORLA_SOURCE_DIR) / "../shared/data";
   const std::filesystem::path file =
       data / "images/2023_01_31__03_39_23_200__SDO_HMI_HMI_continuum.jp2";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared data at " << file;
@@ -228,15 +236,14 @@ TEST(Jpeg2000Commands, RealArchiveImage) {
   EXPECT_NEAR(ParseCsv(m.Out).Number(0, "latitude"), -5.9377637, 0.02);
 }
 
-
 // --north solar on an image turned to solar north up gives what --north
 // with -P typed in gives (+P with east right), for every point; --north 0
 // would be wrong by up to P.
 TEST(Jpeg2000Commands, NorthSolarIsMinusP) {
   const ScratchDir dir;
   WriteBoth(dir, {});  // no header: the orientation only from the options
-  const std::vector<std::string> common = {"--at", "120.5,50.25", "--at", "80,95", "--date",
-                                           "2003-10-28", "--time", "11:05:00"};
+  const std::vector<std::string> common = {"--at",   "120.5,50.25", "--at",   "80,95",
+                                           "--date", "2003-10-28",  "--time", "11:05:00"};
   const CliRun params = RunExecutable({"params", "2003-10-28", "11:05:00"}, dir.Str());
   ASSERT_EQ(params.Status, 0) << params.Err;
   const double p = ParseCsv(params.Out).Number(0, "p");
@@ -267,8 +274,8 @@ TEST(Jpeg2000Commands, NorthSolarIsMinusP) {
     const Csv cz = ParseCsv(RunExecutable(zero, dir.Str()).Out);
     EXPECT_GT(std::fabs(cz.Number(0, "latitude") - ca.Number(0, "latitude")), 1.0) << east;
   }
-  const CliRun bad = RunExecutable({"measure", "sun.jp2", "--north", "sun", "--at", "1,1"},
-                                   dir.Str());
+  const CliRun bad =
+      RunExecutable({"measure", "sun.jp2", "--north", "sun", "--at", "1,1"}, dir.Str());
   EXPECT_EQ(bad.Status, 2);
   EXPECT_NE(bad.Err.find("--north must be a number of degrees or solar"), std::string::npos)
       << bad.Err;

@@ -5,6 +5,7 @@
 // of its own, and the camera clock's offset kept per camera model.
 #include <gtest/gtest.h>
 
+#include <libexif/exif-data.h>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <libexif/exif-data.h>
 
 #include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
@@ -74,8 +74,8 @@ TEST(MeasureWindowFiles, SolarNorthUpTurnsByP) {
   EXPECT_GT(std::fabs(p2 - p), 10.0);
   EXPECT_NEAR(w->Context().Orientation.NorthDeg, -p2, kAngleTolerance);
   w->SetEastLeft(false);
-  EXPECT_NEAR(w->Context().Orientation.NorthDeg,
-              imaging::CelestialNorthDeg(0.0, false, p2), kAngleTolerance);
+  EXPECT_NEAR(w->Context().Orientation.NorthDeg, imaging::CelestialNorthDeg(0.0, false, p2),
+              kAngleTolerance);
   w->SetSolarNorthUp(false);
   EXPECT_TRUE(north->isEnabled());
   EXPECT_TRUE(source->text().contains(QStringLiteral("typed")));

@@ -20,7 +20,8 @@ constexpr double kExact = 1e-12;
 std::string Box(const std::string& type, const std::string& contents) {
   const auto n = static_cast<std::uint32_t>(contents.size() + 8);
   std::string box;
-  for (int shift = 24; shift >= 0; shift -= 8) box.push_back(static_cast<char>((n >> shift) & 0xFF));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    box.push_back(static_cast<char>((n >> shift) & 0xFF));
   return box + type + contents;
 }
 
@@ -73,8 +74,8 @@ TEST(Jp2Header, BoxesOfTheFile) {
   std::string reason;
   // The XML box before the codestream, a codestream box running to the
   // end (length 0), an extended length (1).
-  std::string file = kSignature + ftyp + Box("xml ", xml) +
-                     std::string("\0\0\0\0jp2c", 8) + "codestream bytes";
+  std::string file =
+      kSignature + ftyp + Box("xml ", xml) + std::string("\0\0\0\0jp2c", 8) + "codestream bytes";
   ASSERT_TRUE(Jp2FitsHeader(file, h, reason)) << reason;
   EXPECT_EQ(h.Number("CRPIX1"), 3.5);
   std::string extended = kSignature + std::string("\0\0\0\x01xml ", 8);

@@ -32,7 +32,8 @@ inline std::uint32_t ReadBig32(const std::string& b, std::size_t at) {
 inline std::string Jp2Box(const std::string& type, const std::string& contents) {
   const auto n = static_cast<std::uint32_t>(contents.size() + 8);
   std::string box;
-  for (int shift = 24; shift >= 0; shift -= 8) box.push_back(static_cast<char>((n >> shift) & 0xFF));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    box.push_back(static_cast<char>((n >> shift) & 0xFF));
   return box + type + contents;
 }
 

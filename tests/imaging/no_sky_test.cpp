@@ -52,10 +52,10 @@ SyntheticDisk Archive(double gap) {
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
-  cases.push_back({"float FITS, NaN off the disk, 2 px from the frame", Archive(2.0),
-                   Missing::kNaN});
-  cases.push_back({"float FITS, NaN off the disk, 0.6 px from the frame", Archive(0.6),
-                   Missing::kNaN});
+  cases.push_back(
+      {"float FITS, NaN off the disk, 2 px from the frame", Archive(2.0), Missing::kNaN});
+  cases.push_back(
+      {"float FITS, NaN off the disk, 0.6 px from the frame", Archive(0.6), Missing::kNaN});
   {
     SyntheticDisk s = Archive(1.5);
     s.DiskLevel = 30000;
