@@ -450,29 +450,34 @@ inline bool HasData(float v, bool useFill, float fill) {
   return Finite(v) && !(useFill && v == fill);
 }
 
-// A constant fill of the pixels off the disk: the smallest value, when at
-// least kMinFillShare of the pixels have exactly it. False when there is
-// none.
-bool ConstantFill(const ImageView& im, float& fill) {
+// Pixels without data (NaN) anywhere, or else a constant fill of the pixels
+// off the disk: the smallest value, when at least kMinFillShare of the
+// pixels have exactly it. One pass over the image.
+void MissingOrFill(const ImageView& im, bool& anyMissing, bool& useFill, float& fill) {
+  anyMissing = false;
+  useFill = false;
   float lo = 0;
+  std::int64_t count = 0;
   bool any = false;
   for (std::int32_t y = 0; y < im.Height; ++y) {
     const float* row = im.Row(y);
     for (std::int32_t x = 0; x < im.Width; ++x) {
-      if (!Finite(row[x])) continue;
-      if (!any || row[x] < lo) lo = row[x];
-      any = true;
+      const float v = row[x];
+      if (!Finite(v)) {
+        anyMissing = true;
+        return;
+      }
+      if (!any || v < lo) {
+        lo = v;
+        count = 0;
+        any = true;
+      }
+      count += v == lo ? 1 : 0;
     }
   }
-  if (!any) return false;
-  std::int64_t count = 0;
-  for (std::int32_t y = 0; y < im.Height; ++y) {
-    const float* row = im.Row(y);
-    for (std::int32_t x = 0; x < im.Width; ++x) count += row[x] == lo ? 1 : 0;
-  }
   fill = lo;
-  return static_cast<double>(count) >=
-         kMinFillShare * static_cast<double>(im.Width) * static_cast<double>(im.Height);
+  useFill = any && static_cast<double>(count) >= kMinFillShare * static_cast<double>(im.Width) *
+                                                     static_cast<double>(im.Height);
 }
 
 // The limb where there is no sky: archive images leave the pixels off the
@@ -655,19 +660,9 @@ const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& 
   }
   // The border of the data may be the limb: pixels off the disk NaN (or
   // BLANK), or one constant fill.
-  bool useFill = false;
+  bool useFill = false, anyMissing = false;
   float fill = 0;
-  bool anyMissing = false;
-  for (std::int32_t y = 0; y < image.Height && !anyMissing; ++y) {
-    const float* row = image.Row(y);
-    for (std::int32_t x = 0; x < image.Width; ++x) {
-      if (!Finite(row[x])) {
-        anyMissing = true;
-        break;
-      }
-    }
-  }
-  if (!anyMissing) useFill = ConstantFill(image, fill);
+  MissingOrFill(image, anyMissing, useFill, fill);
   Circle border;
   double rms = 0;
   std::int32_t kept = 0;
