@@ -151,7 +151,7 @@ bool LoadWithQt(const std::string& path, LoadedImage& out, std::string& reason) 
     case QImage::Format_RGB30:
     case QImage::Format_A2RGB30_Premultiplied:
       FromRgba64(img.convertToFormat(QImage::Format_RGBA64), b);
-      if (!img.allGray()) KeepColour(img, out.Rgb);
+      if (out.WantColour && !img.allGray()) KeepColour(img, out.Rgb);
       break;
     case QImage::Format_Grayscale8:
       FromGrey8(img, b);
@@ -161,7 +161,7 @@ bool LoadWithQt(const std::string& path, LoadedImage& out, std::string& reason) 
         FromGrey8(img.convertToFormat(QImage::Format_Grayscale8), b);
       } else {
         FromArgb32(img.convertToFormat(QImage::Format_ARGB32), b);
-        if (!img.allGray()) KeepColour(img, out.Rgb);
+        if (out.WantColour && !img.allGray()) KeepColour(img, out.Rgb);
       }
       break;
   }
@@ -199,7 +199,9 @@ bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reaso
     out.IsFits = false;
     out.IsJpeg2000 = true;
     Jpeg2000Colour colour;
-    if (!ReadJpeg2000(path, out.Image, out.Header, &colour, reason)) return false;
+    if (!ReadJpeg2000(path, out.Image, out.Header, out.WantColour ? &colour : nullptr, reason)) {
+      return false;
+    }
     out.Rgb = std::move(colour.Rgb);
     return true;
   }

@@ -14,7 +14,8 @@ namespace vorla::imaging {
 // (.jp2, .jpx, .j2k, with the FITS cards of its XML box) or FITS, told
 // apart by the file's first bytes and, for gzip, its name. 8- and 16-bit
 // grey keep their values; colour becomes luma (ITU-R BT.709 weights on the
-// stored values), its colour kept in 8 bits a channel for showing it; 16-bit and float images keep their depth; fully
+// stored values), its colour kept in 8 bits a channel for showing it when
+// out.WantColour is set; 16-bit and float images keep their depth; fully
 // transparent pixels are no data. An orientation tag (EXIF) is applied, so
 // rows run as a viewer shows them. False with a one-line reason: the file
 // cannot be opened, is empty, is not an image, has one pixel, is too large.

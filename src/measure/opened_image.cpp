@@ -19,6 +19,7 @@ bool OpenImageFile(const std::string& path, const imaging::ImageIo& io,
     reason = "no image reader in this program";
     return false;
   }
+  out.Loaded.WantColour = true;  // shown in colour
   if (!io.Load(path, out.Loaded, reason)) return false;
   const imaging::ImageBuffer& image = out.Loaded.Image;
   if (out.Loaded.HasHeader()) {

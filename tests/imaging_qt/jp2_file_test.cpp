@@ -77,6 +77,9 @@ TEST(Jpeg2000File, ColourAlphaAndCodestream) {
   LoadedImage loaded;
   std::string reason;
   ASSERT_TRUE(LoadImageFile(path, loaded, reason)) << reason;
+  EXPECT_TRUE(loaded.Rgb.empty());  // colour only when asked for
+  loaded.WantColour = true;
+  ASSERT_TRUE(LoadImageFile(path, loaded, reason)) << reason;
   EXPECT_FALSE(loaded.HasHeader());
   ASSERT_EQ(loaded.Rgb.size(), 40u * 30u * 3u);
   const std::size_t i = 7 * 40 + 9;  // (9, 7)
