@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
@@ -94,23 +95,45 @@ int main(int argc, char** argv) {
     panFps[k] = kFrames / Seconds(Clock::now() - start);
   }
 
-  // A change of the stretch: the display picture rebuilt.
-  constexpr int kRebuilds = 5;
+  // A change of the stretch at the fitted view: the display picture
+  // rebuilt, then the view repainted with it (what the slider shows as it
+  // moves); wall time, and
+  // the processor time of all the program's threads.
+  constexpr int kRebuilds = 10;
+  view->FitToWindow();
+  view->repaint();
   const auto stretchStart = Clock::now();
+  const std::clock_t stretchCpu = std::clock();
   for (int i = 0; i < kRebuilds; ++i) {
     vorla::measure::Stretch s = window->CurrentStretch();
     s.Brightness = i * 5;
     window->SetStretch(s);
+    view->repaint();
   }
   const double stretchMs = 1000 * Seconds(Clock::now() - stretchStart) / kRebuilds;
-  // Of which the values to bytes alone:
+  const double stretchCpuMs =
+      1000.0 * static_cast<double>(std::clock() - stretchCpu) / CLOCKS_PER_SEC / kRebuilds;
+  // Of which the rebuild alone:
+  const std::clock_t rebuildCpu = std::clock();
+  for (int i = 0; i < kRebuilds; ++i) {
+    vorla::measure::Stretch s = window->CurrentStretch();
+    s.Brightness = -i * 5;
+    window->SetStretch(s);
+  }
+  const double rebuildCpuMs =
+      1000.0 * static_cast<double>(std::clock() - rebuildCpu) / CLOCKS_PER_SEC / kRebuilds;
+  // The per-pixel mapping of the values as it was done before the table of
+  // indices (StretchToBytes, one core), for comparison:
   const vorla::measure::OpenedImage again = SyntheticImage();
   std::vector<std::uint8_t> bytes;
   const auto bytesStart = Clock::now();
+  const std::clock_t bytesCpu = std::clock();
   for (int i = 0; i < kRebuilds; ++i) {
     vorla::measure::StretchToBytes(again.Loaded.Image, window->CurrentStretch(), bytes);
   }
   const double bytesMs = 1000 * Seconds(Clock::now() - bytesStart) / kRebuilds;
+  const double bytesCpuMs =
+      1000.0 * static_cast<double>(std::clock() - bytesCpu) / CLOCKS_PER_SEC / kRebuilds;
 
   std::printf("image 6000 x 4000, view 1280 x 800 (device pixel ratio %.0f), grid and 20 markers\n",
               view->devicePixelRatioF());
@@ -118,8 +141,12 @@ int main(int argc, char** argv) {
   std::printf("pan at the fitted scale:                     %.0f frames/s\n", panFps[0]);
   std::printf("pan at 1:1:                                  %.0f frames/s\n", panFps[1]);
   std::printf("pan at 4x:                                   %.0f frames/s\n", panFps[2]);
-  std::printf("display picture rebuilt on a stretch change: %.0f ms (values to bytes %.0f ms)\n",
-              stretchMs, bytesMs);
+  std::printf("stretch change shown (rebuilt and repainted): %.1f ms wall, %.1f ms processor\n",
+              stretchMs, stretchCpuMs);
+  std::printf("  of which the rebuild (table and look-ups):      %.1f ms processor\n",
+              rebuildCpuMs);
+  std::printf("values to bytes the former way (StretchToBytes): %.0f ms wall, %.0f ms processor\n",
+              bytesMs, bytesCpuMs);
   window->List().MarkSaved();
   window->close();
   return 0;

@@ -77,7 +77,7 @@ int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std
   std::string reason;
   if (io.Load == nullptr) return FileError(err, file, "no image reader in this program");
   if (!io.Load(s.File, s.Loaded, reason)) return FileError(err, file, reason);
-  if (s.Loaded.IsFits) {
+  if (s.Loaded.HasHeader()) {
     s.Header = imaging::GeometryOfHeader(s.Loaded.Header, s.Loaded.Image.Width,
                                          s.Loaded.Image.Height);
   }
@@ -129,10 +129,13 @@ int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geome
   if (wantHeader) {
     if (!s.Header.HasDisk) {
       return FileError(err, s.File,
-                       s.Loaded.IsFits
+                       s.Loaded.HasHeader()
                            ? "the header does not give the disk (helioprojective axes with "
                              "CRPIX, CDELT and RSUN_OBS or RSUN_REF and DSUN_OBS)"
-                           : "not a FITS file, so no header geometry");
+                           : s.Loaded.IsJpeg2000
+                               ? "no FITS header in the JPEG 2000 file's XML, so no header "
+                                 "geometry"
+                               : "not a FITS file, so no header geometry");
     }
     g.Disk = s.Header.Disk;
     g.Kind = "header";
@@ -265,9 +268,15 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
     if (!time) return Usage(err, "--time must be HH:MM:SS: " + std::string(*t));
   }
   std::optional<double> north;
+  bool solarNorthUp = false;  // --north solar: the image has solar north up
   if (const std::string_view* n = FindOption(a, "--north")) {
-    north = ParseNumber(*n);
-    if (!north) return Usage(err, "--north must be a number of degrees: " + std::string(*n));
+    solarNorthUp = *n == "solar";
+    if (!solarNorthUp) {
+      north = ParseNumber(*n);
+      if (!north) {
+        return Usage(err, "--north must be a number of degrees or solar: " + std::string(*n));
+      }
+    }
   }
   std::optional<bool> eastLeft;
   if (const std::string_view* e = FindOption(a, "--east")) {
@@ -320,8 +329,12 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
     orientation.NorthDeg =
         imaging::CelestialNorthDeg(s.Header.SolarNorthDeg, s.Header.EastLeft, instant.Sun.P);
   }
-  if (north) orientation.NorthDeg = *north;
   if (eastLeft) orientation.EastLeft = *eastLeft;
+  if (north) orientation.NorthDeg = *north;
+  // Solar north up: celestial north lies P from it, towards west.
+  if (solarNorthUp) {
+    orientation.NorthDeg = imaging::CelestialNorthDeg(0.0, orientation.EastLeft, instant.Sun.P);
+  }
 
   imaging::OverlayRequest request;
   request.Image = &s.Loaded.Image;

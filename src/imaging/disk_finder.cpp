@@ -50,6 +50,27 @@ constexpr double kProfileOutside = 8.0;
 constexpr double kProfileStep = 0.25;
 constexpr double kStartBlur = 1.0;
 constexpr std::int32_t kMinSmallSide = 8;
+// The border between data and no data as the limb: a constant fill covers
+// at least this share of the frame; the points' scale of residuals (the
+// border is placed to half a pixel) and their largest RMS scatter (px);
+// the share of points with no data on their outer side; at most this many
+// points are fitted.
+constexpr double kMinFillShare = 0.01;
+constexpr double kBorderScale = 0.3;
+constexpr double kMaxBorderResidual = 0.75;
+constexpr double kMinOutwardShare = 0.9;
+constexpr std::int32_t kMaxBorderPoints = 16384;
+// A disk found against the sky inside the data's border is the limb when
+// its radius is at least this share of the border's and this many pixels
+// (of sky) short of it.
+constexpr double kLeastInnerShare = 0.5;
+constexpr double kLeastSkyRing = 1.5;
+// A constant fill leaves the pixels on the data's side of its border lit:
+// the faintest of them (this quantile) at least this share of the
+// brightest (that quantile).
+constexpr double kFillLowQuantile = 0.05;
+constexpr double kFillHighQuantile = 0.9;
+constexpr double kLeastFillEdge = 0.1;
 
 bool Finite(float v) { return v == v && v - v == 0.0f; }
 
@@ -424,9 +445,139 @@ const char* FinePasses(const ImageView& image, double firstWindow, std::size_t d
   return nullptr;
 }
 
+// A pixel with data, or not: NaN, or the fill value when `useFill`.
+inline bool HasData(float v, bool useFill, float fill) {
+  return Finite(v) && !(useFill && v == fill);
+}
+
+// Pixels without data (NaN) anywhere, or else a constant fill of the pixels
+// off the disk: the smallest value, when at least kMinFillShare of the
+// pixels have exactly it. One pass over the image.
+void MissingOrFill(const ImageView& im, bool& anyMissing, bool& useFill, float& fill) {
+  anyMissing = false;
+  useFill = false;
+  float lo = 0;
+  std::int64_t count = 0;
+  bool any = false;
+  for (std::int32_t y = 0; y < im.Height; ++y) {
+    const float* row = im.Row(y);
+    for (std::int32_t x = 0; x < im.Width; ++x) {
+      const float v = row[x];
+      if (!Finite(v)) {
+        anyMissing = true;
+        return;
+      }
+      if (!any || v < lo) {
+        lo = v;
+        count = 0;
+        any = true;
+      }
+      count += v == lo ? 1 : 0;
+    }
+  }
+  fill = lo;
+  useFill = any && static_cast<double>(count) >= kMinFillShare * static_cast<double>(im.Width) *
+                                                     static_cast<double>(im.Height);
+}
+
+// The limb where there is no sky: archive images leave the pixels off the
+// disk without data (NaN, BLANK) or fill them with a constant, so that the
+// border between data and no data is the limb. Each pair of neighbouring
+// pixels (along a row or a column) of which one has data and the other not
+// gives the point half-way between their centres; the frame's edge gives
+// none. The circle through them by the robust fit (quantisation to whole
+// pixels averages out over the limb). Accepted only as a limb: points
+// enough, a small scatter, and the pixels without data outside the circle
+// for nearly every pair. Returns nullptr and the circle, or a reason.
+const char* NoDataBorderFit(const ImageView& im, bool useFill, float fill, DiskFinderWorkspace& ws,
+                            Circle& disk, double& rms, std::int32_t& kept) {
+  std::size_t n = 0;
+  std::size_t withData = 0;  // pixels with data
+  ws.Points.clear();
+  ws.Angles.clear();
+  ws.Derivative.clear();
+  for (std::int32_t y = 0; y < im.Height; ++y) {
+    const float* row = im.Row(y);
+    const float* below = y + 1 < im.Height ? im.Row(y + 1) : nullptr;
+    for (std::int32_t x = 0; x < im.Width; ++x) {
+      const bool here = HasData(row[x], useFill, fill);
+      if (x + 1 < im.Width && here != HasData(row[x + 1], useFill, fill)) {
+        ws.Points.push_back(Point2{x + 0.5, static_cast<double>(y)});
+        ws.Angles.push_back(here ? 0.0 : kPi);  // direction towards no data
+        if (useFill) ws.Derivative.push_back((here ? row[x] : row[x + 1]) - fill);
+        ++n;
+      }
+      if (below != nullptr && here != HasData(below[x], useFill, fill)) {
+        ws.Points.push_back(Point2{static_cast<double>(x), y + 0.5});
+        ws.Angles.push_back(here ? 0.5 * kPi : -0.5 * kPi);
+        if (useFill) ws.Derivative.push_back((here ? row[x] : below[x]) - fill);
+        ++n;
+      }
+      withData += here ? 1 : 0;
+    }
+  }
+  if (n < static_cast<std::size_t>(kMinLimbPoints) || withData == 0) {
+    return "no disk found: too few limb points";
+  }
+  if (useFill) {
+    // A fill cuts the limb at the pixels' centres: the pixels on the data's
+    // side of it are all well lit. A flat, noiseless sky is no fill: the
+    // limb's pixels above it hold any share of the disk's light, the
+    // faintest a trace of it.
+    auto& v = ws.Derivative;
+    const auto low = static_cast<std::ptrdiff_t>(kFillLowQuantile * static_cast<double>(n));
+    const auto high = static_cast<std::ptrdiff_t>(kFillHighQuantile * static_cast<double>(n));
+    std::nth_element(v.begin(), v.begin() + low, v.begin() + static_cast<std::ptrdiff_t>(n));
+    const float faint = v[static_cast<std::size_t>(low)];
+    std::nth_element(v.begin(), v.begin() + high, v.begin() + static_cast<std::ptrdiff_t>(n));
+    const float bright = v[static_cast<std::size_t>(high)];
+    if (!(faint >= kLeastFillEdge * bright)) return "no disk found: a flat sky, not a fill";
+  }
+  if (n > static_cast<std::size_t>(kMaxBorderPoints)) {
+    // Every k-th point: enough for the circle, bounded work.
+    const std::size_t step = (n + kMaxBorderPoints - 1) / kMaxBorderPoints;
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n; i += step, ++m) {
+      ws.Points[m] = ws.Points[i];
+      ws.Angles[m] = ws.Angles[i];
+    }
+    n = m;
+  }
+  Circle start;
+  double startRms = 0;
+  if (!FitCircleToPoints(std::span<const Point2>(ws.Points.data(), n), start, startRms)) {
+    return "no disk found: no circular limb";
+  }
+  disk = start;
+  if (!RobustFit(ws, n, kBorderScale, disk, rms, kept)) return "no disk found: no circular limb";
+  if (kept < kMinLimbPoints || !(rms <= kMaxBorderResidual) || !(disk.Radius >= 4.0)) {
+    return "no disk found: no circular limb";
+  }
+  // The pixels without data lie outside the circle: the step from each
+  // point towards them points away from the centre.
+  std::size_t outward = 0, counted = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(ws.Weights[i] > 0)) continue;
+    const double rx = ws.Points[i].X - disk.CentreX, ry = ws.Points[i].Y - disk.CentreY;
+    outward += rx * std::cos(ws.Angles[i]) + ry * std::sin(ws.Angles[i]) > 0 ? 1 : 0;
+    ++counted;
+  }
+  if (static_cast<double>(outward) < kMinOutwardShare * static_cast<double>(counted)) {
+    return "no disk found: the edge of the data is not a limb";
+  }
+  // The angle of each point from the centre, as the other passes leave them.
+  for (std::size_t i = 0; i < n; ++i) {
+    ws.Angles[i] = std::atan2(ws.Points[i].Y - disk.CentreY, ws.Points[i].X - disk.CentreX);
+  }
+  ws.PointCount = n;
+  return nullptr;
+}
+
 }  // namespace
 
-const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& ws) {
+namespace {
+
+const char* FindDiskWithSky(const ImageView& image, DiskFit& out, DiskFinderWorkspace& ws) {
   if (image.Data == nullptr || image.Width < kMinSmallSide || image.Height < kMinSmallSide) {
     return "image too small to find a disk";
   }
@@ -494,6 +645,52 @@ const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& 
   // Edge points of noise scatter over the whole window; a limb's do not.
   if (!(rms <= kMaxResidual)) return "no disk found: no sharp limb";
   out.Disk = disk;
+  out.Residual = rms;
+  out.LimbPoints = kept;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& ws) {
+  DiskFit withSky;
+  const char* why = FindDiskWithSky(image, withSky, ws);
+  if (image.Data == nullptr || image.Width < kMinSmallSide || image.Height < kMinSmallSide) {
+    return why;
+  }
+  // The border of the data may be the limb: pixels off the disk NaN (or
+  // BLANK), or one constant fill.
+  bool useFill = false, anyMissing = false;
+  float fill = 0;
+  MissingOrFill(image, anyMissing, useFill, fill);
+  Circle border;
+  double rms = 0;
+  std::int32_t kept = 0;
+  if ((anyMissing || useFill) && why == nullptr) {
+    // A limb against the sky inside the border (the data reaching beyond
+    // the limb) is kept: a circle well inside the border's and within it.
+    // Anything else the finder took for the disk where the data's border
+    // is one (a sunspot seen as a dark disk, a limb cut short by a fill)
+    // gives way to the border.
+    if (NoDataBorderFit(image, useFill, fill, ws, border, rms, kept) != nullptr) {
+      FindDiskWithSky(image, out, ws);  // the workspace's points again
+      return nullptr;
+    }
+    const Circle& c = withSky.Disk;
+    const double apart = std::hypot(c.CentreX - border.CentreX, c.CentreY - border.CentreY);
+    if (c.Radius >= kLeastInnerShare * border.Radius &&
+        c.Radius <= border.Radius - kLeastSkyRing && apart + c.Radius <= border.Radius) {
+      return FindDiskWithSky(image, out, ws);
+    }
+  } else if (why == nullptr) {
+    out = withSky;
+    return nullptr;
+  } else if (!anyMissing && !useFill) {
+    return why;
+  } else if (NoDataBorderFit(image, useFill, fill, ws, border, rms, kept) != nullptr) {
+    return why;
+  }
+  out.Disk = border;
   out.Residual = rms;
   out.LimbPoints = kept;
   return nullptr;

@@ -56,8 +56,13 @@ struct DiskFinderWorkspace {
 // from a model fitted to the mean profile across the limb
 // (FitLimbProfile); on a soft limb the edge points are found again with a
 // derivative as wide as the blur. Parts of the frame without data (NaN) and
-// the frame edge itself are never taken for the limb. `out.Residual` is the
-// RMS distance from the circle of the limb points kept.
+// the frame edge itself are never taken for the limb. Where there is no
+// sky (the pixels off the disk are NaN, BLANK or one constant fill, as in
+// archive images whose disk nearly fills the frame), the border between
+// data and no data is taken as the limb instead: the points half-way
+// between neighbouring pixels with and without data, fitted by the same
+// robust circle. `out.Residual` is the RMS distance from the circle of the
+// limb points kept.
 const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& workspace);
 const char* FindDisk(const ImageView& image, DiskFit& out);
 

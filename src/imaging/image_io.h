@@ -19,7 +19,18 @@ namespace vorla::imaging {
 struct LoadedImage {
   ImageBuffer Image;
   bool IsFits = false;
-  FitsHeader Header;  // FITS only
+  bool IsJpeg2000 = false;
+  // The FITS header's cards, or those of a JPEG 2000 file's XML box.
+  FitsHeader Header;
+  // A colour picture's colour for showing it: 8-bit RGB, rows as in Image
+  // (3 bytes a pixel); empty for grey pictures and FITS, and unless the
+  // caller set WantColour before loading (the window does; the command
+  // line needs only the luminance).
+  bool WantColour = false;
+  std::vector<unsigned char> Rgb;
+
+  // Whether the file carries FITS cards (a FITS file always does).
+  bool HasHeader() const { return IsFits || !Header.Cards.empty(); }
 };
 
 // A region of the image drawn by its outline: its pixels as runs on rows

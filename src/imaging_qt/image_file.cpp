@@ -6,11 +6,14 @@
 #include <QImageReader>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "base/constants.h"
 #include "imaging/png_reader.h"
+#include "imaging/jp2_header.h"
+#include "imaging_qt/jp2_reader.h"
 #include "imaging_qt/overlay.h"
 
 namespace vorla::imaging {
@@ -88,6 +91,17 @@ void FromRgba64(const QImage& img, ImageBuffer& out) {
   }
 }
 
+// The colour of an 8-bit-per-channel picture for showing it (3 bytes a
+// pixel); from 16-bit channels their high bytes.
+void KeepColour(const QImage& img, std::vector<unsigned char>& rgb) {
+  const QImage c = img.convertToFormat(QImage::Format_RGB888);
+  const auto w = static_cast<std::size_t>(c.width());
+  rgb.resize(w * static_cast<std::size_t>(c.height()) * 3);
+  for (int y = 0; y < c.height(); ++y) {
+    std::memcpy(rgb.data() + static_cast<std::size_t>(y) * w * 3, c.constScanLine(y), w * 3);
+  }
+}
+
 void FromRgbaFloat(const QImage& img, ImageBuffer& out) {
   out.SourceBits = -32;
   for (std::int32_t y = 0; y < out.Height; ++y) {
@@ -122,6 +136,7 @@ bool LoadWithQt(const std::string& path, LoadedImage& out, std::string& reason) 
   }
   out.IsFits = false;
   out.Header = FitsHeader();
+  out.Rgb.clear();
   switch (img.format()) {
     case QImage::Format_RGBA16FPx4:
     case QImage::Format_RGBX16FPx4:
@@ -142,6 +157,7 @@ bool LoadWithQt(const std::string& path, LoadedImage& out, std::string& reason) 
     case QImage::Format_RGB30:
     case QImage::Format_A2RGB30_Premultiplied:
       FromRgba64(img.convertToFormat(QImage::Format_RGBA64), b);
+      if (out.WantColour && !img.allGray()) KeepColour(img, out.Rgb);
       break;
     case QImage::Format_Grayscale8:
       FromGrey8(img, b);
@@ -151,6 +167,7 @@ bool LoadWithQt(const std::string& path, LoadedImage& out, std::string& reason) 
         FromGrey8(img.convertToFormat(QImage::Format_Grayscale8), b);
       } else {
         FromArgb32(img.convertToFormat(QImage::Format_ARGB32), b);
+        if (out.WantColour && !img.allGray()) KeepColour(img, out.Rgb);
       }
       break;
   }
@@ -178,19 +195,35 @@ bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reaso
     return false;
   }
   file.close();
+  out.Rgb.clear();
+  out.IsJpeg2000 = false;
   if (LooksLikeFits(std::string_view(start, got), path)) {
     out.IsFits = true;
     return ReadFits(path, out.Image, out.Header, reason);
   }
-  // PNG straight into the buffer; whatever that reader leaves (other kinds,
-  // damaged or unusual files) QtGui reads, with its own reason for a refusal.
-  if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
-    const bool done = ReadPngDirect(f, out.Image);
-    std::fclose(f);
-    if (done) {
-      out.IsFits = false;
-      out.Header = FitsHeader();
-      return true;
+  if (JpegKindOf(std::string_view(start, got)) != Jpeg2000Kind::kNone) {
+    out.IsFits = false;
+    out.IsJpeg2000 = true;
+    Jpeg2000Colour colour;
+    if (!ReadJpeg2000(path, out.Image, out.Header, out.WantColour ? &colour : nullptr, reason)) {
+      return false;
+    }
+    out.Rgb = std::move(colour.Rgb);
+    return true;
+  }
+  // PNG straight into the buffer, where no colour is asked for (the window
+  // shows colour pictures in colour: QtGui keeps it); whatever that reader
+  // leaves (other kinds, damaged or unusual files) QtGui reads, with its own
+  // reason for a refusal.
+  if (!out.WantColour) {
+    if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
+      const bool done = ReadPngDirect(f, out.Image);
+      std::fclose(f);
+      if (done) {
+        out.IsFits = false;
+        out.Header = FitsHeader();
+        return true;
+      }
     }
   }
   return LoadWithQt(path, out, reason);

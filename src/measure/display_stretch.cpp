@@ -2,7 +2,6 @@
 #include "measure/display_stretch.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace vorla::measure {
@@ -42,15 +41,15 @@ Stretch AutoStretch(const imaging::ImageBuffer& image) {
 // A value v becomes t = (v - lo) / (hi - lo) clamped to 0..1, with lo and hi
 // the levels moved by the brightness and spread about their middle by the
 // contrast; then the curve's table gives the byte.
-void StretchToBytes(const imaging::ImageBuffer& image, const Stretch& stretch,
-                    std::vector<std::uint8_t>& out) {
+StretchMap MapOfStretch(const Stretch& stretch) {
   const double span = static_cast<double>(stretch.White) - stretch.Black;
   const double middle = (static_cast<double>(stretch.White) + stretch.Black) / 2 -
                         span * stretch.Brightness / 100.0;
   const double half = span / 2 * 100.0 / std::clamp(stretch.Contrast, kMinContrast, kMaxContrast);
-  const double lo = middle - half;
-  const double perStep = half > 0 ? kCurveSteps / (2 * half) : 0;
-  std::array<std::uint8_t, kCurveSteps + 1> table{};
+  StretchMap m;
+  m.Low = middle - half;
+  m.PerStep = half > 0 ? kCurveSteps / (2 * half) : 0;
+  m.Curve.resize(kCurveSteps + 1);
   for (int i = 0; i <= kCurveSteps; ++i) {
     const double t = static_cast<double>(i) / kCurveSteps;
     double c = t;
@@ -58,12 +57,27 @@ void StretchToBytes(const imaging::ImageBuffer& image, const Stretch& stretch,
     if (stretch.Curve == StretchCurve::Logarithmic) {
       c = std::log1p(kLogCurveStrength * t) / std::log1p(kLogCurveStrength);
     }
-    table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::lround(c * 255));
+    m.Curve[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::lround(c * 255));
   }
+  return m;
+}
+
+std::uint8_t StretchMap::Byte(double v) const {
+  if (!(v == v)) return 0;
+  const float k = std::clamp((static_cast<float>(v) - static_cast<float>(Low)) *
+                                 static_cast<float>(PerStep),
+                             0.0f, static_cast<float>(kCurveSteps));
+  return Curve[static_cast<std::size_t>(k + 0.5f)];
+}
+
+void StretchToBytes(const imaging::ImageBuffer& image, const Stretch& stretch,
+                    std::vector<std::uint8_t>& out) {
+  const StretchMap m = MapOfStretch(stretch);
   out.resize(image.Pixels.size());
   const float* in = image.Pixels.data();
   std::uint8_t* o = out.data();
-  const float fLo = static_cast<float>(lo), fPer = static_cast<float>(perStep);
+  const float fLo = static_cast<float>(m.Low), fPer = static_cast<float>(m.PerStep);
+  const std::uint8_t* table = m.Curve.data();
   for (std::size_t i = 0, n = image.Pixels.size(); i < n; ++i) {
     const float v = in[i];
     if (!(v == v)) {

@@ -34,6 +34,15 @@ struct Stretch {
 // The automatic levels: 0 and 255 for 8-bit data, else the quantiles.
 Stretch AutoStretch(const imaging::ImageBuffer& image);
 
+// The byte a value shows as: the levels, brightness, contrast and curve as
+// StretchToBytes applies them.
+struct StretchMap {
+  double Low = 0, PerStep = 0;  // value -> position in the curve's table
+  std::vector<std::uint8_t> Curve;
+  std::uint8_t Byte(double v) const;
+};
+StretchMap MapOfStretch(const Stretch& stretch);
+
 // One byte per pixel, rows as in the image: the value between the levels
 // after brightness and contrast, through the curve, to 0..255; no data black.
 void StretchToBytes(const imaging::ImageBuffer& image, const Stretch& stretch,

@@ -24,6 +24,33 @@ bool ParseExifDateTime(std::string_view text, calc::Date& date, calc::Time& time
   return true;
 }
 
+std::string ExifCameraModel(const std::string& path) {
+  ExifData* data = exif_data_new_from_file(path.c_str());
+  if (data == nullptr) return {};
+  std::string parts[2];
+  const ExifTag tags[2] = {EXIF_TAG_MAKE, EXIF_TAG_MODEL};
+  for (int i = 0; i < 2; ++i) {
+    ExifEntry* entry = exif_data_get_entry(data, tags[i]);
+    if (entry == nullptr) continue;
+    char value[128] = {};
+    exif_entry_get_value(entry, value, sizeof value);
+    std::string_view v = value;
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    parts[i] = std::string(v);
+  }
+  exif_data_unref(data);
+  for (std::string& p : parts) {
+    for (char& c : p) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+  }
+  if (parts[0].empty()) return parts[1];
+  if (parts[1].empty()) return parts[0];
+  if (parts[1].rfind(parts[0], 0) == 0) return parts[1];
+  return parts[0] + ' ' + parts[1];
+}
+
 bool ExifTakenAt(const std::string& path, calc::Date& date, calc::Time& time) {
   ExifData* data = exif_data_new_from_file(path.c_str());
   if (data == nullptr) return false;

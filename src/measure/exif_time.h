@@ -14,6 +14,11 @@ namespace vorla::measure {
 // when the file has neither or the text is not a real date and time.
 bool ExifTakenAt(const std::string& path, calc::Date& date, calc::Time& time);
 
+// The camera model of a photograph: EXIF Make and Model joined by a space
+// (Model alone when it begins with Make), blanks trimmed; empty when the
+// file has neither.
+std::string ExifCameraModel(const std::string& path);
+
 // The same for the text of the tag itself.
 bool ParseExifDateTime(std::string_view text, calc::Date& date, calc::Time& time);
 

@@ -2,10 +2,12 @@
 #include "measure/opened_image.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "ephemeris/calendar.h"
 #include "imaging/disk_finder.h"
 #include "measure/exif_time.h"
+#include "measure/window_settings.h"
 
 namespace vorla::measure {
 
@@ -17,9 +19,10 @@ bool OpenImageFile(const std::string& path, const imaging::ImageIo& io,
     reason = "no image reader in this program";
     return false;
   }
+  out.Loaded.WantColour = true;  // shown in colour
   if (!io.Load(path, out.Loaded, reason)) return false;
   const imaging::ImageBuffer& image = out.Loaded.Image;
-  if (out.Loaded.IsFits) {
+  if (out.Loaded.HasHeader()) {
     out.Header = imaging::GeometryOfHeader(out.Loaded.Header, image.Width, image.Height);
   }
   if (out.Header.HasDisk) {
@@ -41,8 +44,19 @@ bool OpenImageFile(const std::string& path, const imaging::ImageIo& io,
     out.Day = calc::Date{t.Year, t.Month, t.Day};
     out.At = calc::Time{t.Hour, t.Minute, t.Second};
     out.Origin = InstantOrigin::Header;
-  } else if (!out.Loaded.IsFits && ExifTakenAt(path, out.Day, out.At)) {
+  } else if (!out.Loaded.HasHeader() && ExifTakenAt(path, out.CameraDay, out.CameraAt)) {
+    out.HasCameraTime = true;
+    out.CameraModel = ExifCameraModel(path);
+    out.Day = out.CameraDay;
+    out.At = out.CameraAt;
     out.Origin = InstantOrigin::Camera;
+    const MeasureSettings settings = ReadMeasureSettings(defaults.Directory);
+    const auto known = settings.CameraOffsets.find(out.CameraModel);
+    if (!out.CameraModel.empty() && known != settings.CameraOffsets.end()) {
+      out.CameraOffsetMinutes = known->second;
+      CameraTimeToUt(out.CameraDay, out.CameraAt, known->second, out.Day, out.At);
+      out.Origin = InstantOrigin::CameraUt;
+    }
   } else {
     out.Day = defaults.Day;
     out.At = defaults.At;
@@ -59,6 +73,22 @@ DiskOrientation StartingOrientation(const OpenedImage& image, double pDeg) {
     o.NorthDeg = imaging::CelestialNorthDeg(image.Header.SolarNorthDeg, image.Header.EastLeft, pDeg);
   }
   return o;
+}
+
+void CameraTimeToUt(calc::Date day, calc::Time at, std::int32_t minutes, calc::Date& utDay,
+                    calc::Time& utAt) {
+  using namespace std::chrono;
+  const sys_days d{year{day.Year} / month{static_cast<unsigned>(day.Month)} /
+                   std::chrono::day{static_cast<unsigned>(day.Day)}};
+  const sys_seconds local = d + hours{at.Hour} + std::chrono::minutes{at.Minute} + seconds{at.Second};
+  const sys_seconds ut = local - std::chrono::minutes{minutes};
+  const sys_days utDays = floor<days>(ut);
+  const year_month_day ymd{utDays};
+  const hh_mm_ss<seconds> hms{ut - utDays};
+  utDay = calc::Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                    static_cast<int>(static_cast<unsigned>(ymd.day()))};
+  utAt = calc::Time{static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                   static_cast<int>(hms.seconds().count())};
 }
 
 }  // namespace vorla::measure

@@ -27,6 +27,7 @@ struct InstantDefaults {
 enum class InstantOrigin : std::uint8_t {
   Header,      // DATE-OBS of the FITS header, UT
   Camera,      // EXIF DateTimeOriginal: the camera's local time, to be confirmed
+  CameraUt,    // the same brought to UT by the offset kept for the camera model
   MainWindow,  // the main window's instant
 };
 
@@ -40,7 +41,19 @@ struct OpenedImage {
   calc::Date Day;
   calc::Time At;
   InstantOrigin Origin = InstantOrigin::MainWindow;
+  // A photograph's camera time (EXIF), its camera model, and the offset of
+  // that model's clock from UT when the settings file keeps one.
+  bool HasCameraTime = false;
+  calc::Date CameraDay;
+  calc::Time CameraAt;
+  std::string CameraModel;
+  std::int32_t CameraOffsetMinutes = 0;
 };
+
+// The camera's local time brought to UT: `minutes` (local minus UT) taken
+// off, the date following.
+void CameraTimeToUt(calc::Date day, calc::Time at, std::int32_t minutes, calc::Date& utDay,
+                    calc::Time& utAt);
 
 // The disk guessed when none is found: centred, radius 0.4 of the shorter side.
 inline constexpr double kGuessRadiusFraction = 0.4;

@@ -148,7 +148,8 @@ TEST(GenSolarImages, RandomNumbersAreTheReferenceSequence) {
 }
 
 // Every kind keeps at most 40 % of the limb outside the frame, and all but
-// the cut ones keep the whole disk inside.
+// the cut ones (and the images without sky, whose disk the frame cuts in one
+// image of four) keep the whole disk inside.
 TEST(GenSolarImages, KindsKeepTheirDiskInTheFrame) {
   for (const std::string& kind : vorla::synth::Kinds()) {
     for (int i = 0; i < 20; ++i) {
@@ -158,7 +159,8 @@ TEST(GenSolarImages, KindsKeepTheirDiskInTheFrame) {
       const double out =
           vorla::synth::FractionOutside(s.centre_x, s.centre_y, s.radius, s.width, s.height);
       EXPECT_LE(out, 0.40) << plan.name;
-      if (kind != "cut" && kind != "mixed") {
+      if (kind != "cut" && kind != "mixed" && kind != "nodata" && kind != "blank" &&
+          kind != "zerofill") {
         EXPECT_EQ(out, 0.0) << plan.name;
       }
     }

@@ -27,7 +27,18 @@ constexpr int kJpegQuality = 75;
 // 80 gives level 1, the fastest that still compresses.
 constexpr int kFastPngQuality = 80;
 
+// BLANK of the 16-bit FITS images, and their full scale.
+constexpr int kBlank16 = -32768;
+constexpr double kBlankFullScale = 30000.0;
+
 int To8(float v) { return static_cast<int>(std::lround(v * 255.0)); }
+
+// Whether a pixel is undefined (beyond plan.nan_beyond radii).
+bool Undefined(const ImageSpec& plan, int x, int y) {
+  const Scene& s = plan.scene;
+  return plan.nan_beyond > 0 &&
+         std::hypot(x - s.centre_x, y - s.centre_y) > plan.nan_beyond * s.radius;
+}
 int To16(float v) { return static_cast<int>(std::lround(v * 65535.0)); }
 
 std::string WriteQt(const Planes& p, const ImageSpec& plan, const std::string& path) {
@@ -43,7 +54,9 @@ std::string WriteQt(const Planes& p, const ImageSpec& plan, const std::string& p
     image = QImage(p.width, p.height, QImage::Format_Grayscale8);
     for (int y = 0; y < p.height; ++y) {
       uchar* row = image.scanLine(y);
-      for (int x = 0; x < p.width; ++x) row[x] = static_cast<uchar>(To8(p.At(0, x, y)));
+      for (int x = 0; x < p.width; ++x) {
+        row[x] = Undefined(plan, x, y) ? 0 : static_cast<uchar>(To8(p.At(0, x, y)));
+      }
     }
   } else {
     image = QImage(p.width, p.height, QImage::Format_RGB888);
@@ -80,7 +93,6 @@ std::string WriteFits(const Planes& p, const ImageSpec& plan, const std::string&
 
   long axes[2] = {p.width, p.height};
   const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
-  const Scene& s = plan.scene;
   // FITS row j (from 1) is the picture's row height - j.
   auto flipped = [&p](std::size_t k, auto convert) {
     const int x = static_cast<int>(k % p.width);
@@ -106,16 +118,28 @@ std::string WriteFits(const Planes& p, const ImageSpec& plan, const std::string&
     }
     case FileFormat::kFitsFloat: {
       fits_create_img(f, FLOAT_IMG, 2, axes, &status);
-      const double limit = plan.nan_beyond * s.radius;
       std::vector<float> data(n);
       for (std::size_t k = 0; k < n; ++k) {
         data[k] = flipped(k, [&](float v, int x, int y) {
-          if (limit > 0 && std::hypot(x - s.centre_x, y - s.centre_y) > limit)
-            return std::numeric_limits<float>::quiet_NaN();
+          if (Undefined(plan, x, y)) return std::numeric_limits<float>::quiet_NaN();
           return static_cast<float>(v * kFitsFullScale);
         });
       }
       fits_write_img(f, TFLOAT, 1, static_cast<LONGLONG>(n), data.data(), &status);
+      break;
+    }
+    case FileFormat::kFitsBlank16: {
+      fits_create_img(f, SHORT_IMG, 2, axes, &status);
+      int blank = kBlank16;
+      fits_write_key(f, TINT, "BLANK", &blank, "value of the pixels off the disk", &status);
+      std::vector<short> data(n);
+      for (std::size_t k = 0; k < n; ++k) {
+        data[k] = flipped(k, [&](float v, int x, int y) {
+          if (Undefined(plan, x, y)) return static_cast<short>(kBlank16);
+          return static_cast<short>(std::lround(v * kBlankFullScale));
+        });
+      }
+      fits_write_img(f, TSHORT, 1, static_cast<LONGLONG>(n), data.data(), &status);
       break;
     }
     case FileFormat::kFitsI32: {

@@ -173,6 +173,27 @@ void MakeColour(Random& rnd, Scene& s) {
   s.sky_level = {sky, sky * rnd.Uniform(0.8, 1.2), sky * rnd.Uniform(0.8, 1.3)};
 }
 
+// An archive's image without sky: a square-ish frame of `low`..`high`
+// pixels that the disk nearly fills, 0.5-4 px from the nearest edge, or in
+// one image of four cut by the frame on 1-10 % of its limb.
+void NoSkyFrame(Random& rnd, Scene& s, int index, int low, int high) {
+  s.width = rnd.Integer(low, high);
+  s.height = static_cast<int>(std::lround(s.width * rnd.Uniform(0.9, 1.0)));
+  if (rnd.Uniform() < 0.5) std::swap(s.width, s.height);
+  const double half = 0.5 * (std::min(s.width, s.height) - 1);
+  if (index % 4 == 3) {
+    s.radius = half * rnd.Uniform(1.0, 1.06);
+    PlaceCutDisk(rnd, s, 0.01, 0.10);
+    return;
+  }
+  const double gap = rnd.Uniform(0.5, 4.0);
+  s.radius = half - gap - rnd.Uniform(0.0, 2.0);
+  const double spare_x = 0.5 * (s.width - 1) - s.radius - gap;
+  const double spare_y = 0.5 * (s.height - 1) - s.radius - gap;
+  s.centre_x = 0.5 * (s.width - 1) + rnd.Uniform(-spare_x, spare_x);
+  s.centre_y = 0.5 * (s.height - 1) + rnd.Uniform(-spare_y, spare_y);
+}
+
 std::string FileName(std::string_view kind, int index, FileFormat format) {
   std::string name(kind);
   std::string number = std::to_string(index);
@@ -197,6 +218,7 @@ std::string_view Extension(FileFormat format) {
     case FileFormat::kFitsFloat:
     case FileFormat::kFitsI32:
     case FileFormat::kFitsU8:
+    case FileFormat::kFitsBlank16:
       return "fits";
   }
   return "png";
@@ -205,7 +227,8 @@ std::string_view Extension(FileFormat format) {
 const std::vector<std::string>& Kinds() {
   static const std::vector<std::string> kinds = {
       "clean", "noise",  "spots", "faculae", "jpeg75", "cloud", "vignetting", "cut",
-      "offcentre", "light", "png16", "rgb", "fits", "soft", "mixed"};
+      "offcentre", "light", "png16", "rgb", "fits", "soft", "mixed", "nodata", "blank",
+      "zerofill", "small"};
   return kinds;
 }
 
@@ -294,6 +317,31 @@ bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSp
       PlaceCutDisk(rnd, s, 0.05, 0.30);
     }
     format = FileFormat::kJpeg75;
+  } else if (kind == "nodata") {
+    // A float FITS from an archive: NaN off the disk.
+    NoSkyFrame(rnd, s, index, 100, 1024);
+    AddSpots(rnd, s, 0, 4, 0, 1);
+    format = FileFormat::kFitsFloat;
+    nan_beyond = 1.0;
+  } else if (kind == "blank") {
+    // A 16-bit integer FITS with BLANK off the disk.
+    NoSkyFrame(rnd, s, index, 100, 1024);
+    AddSpots(rnd, s, 0, 4, 0, 1);
+    format = FileFormat::kFitsBlank16;
+    nan_beyond = 1.0;
+  } else if (kind == "zerofill") {
+    // An 8-bit picture whose pixels off the disk are set to 0.
+    NoSkyFrame(rnd, s, index, 100, 1024);
+    AddSpots(rnd, s, 0, 4, 0, 1);
+    nan_beyond = 1.0;
+  } else if (kind == "small") {
+    // 64-128 px frames, radius 25 px and more, a dark sky.
+    s.width = rnd.Integer(64, 128);
+    s.height = std::max(64, static_cast<int>(std::lround(s.width * rnd.Uniform(0.8, 1.0))));
+    const double most = 0.5 * (std::min(s.width, s.height) - 1) - 3.0;
+    s.radius = rnd.Uniform(25.0, std::max(25.0, most));
+    PlaceWholeDisk(rnd, s, 2.0);
+    s.spots.clear();
   }
   plan.kind = std::string(kind);
   plan.name = FileName(kind, index, format);

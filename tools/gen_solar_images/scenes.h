@@ -19,6 +19,7 @@ enum class FileFormat {
   kFitsFloat,   // FITS BITPIX -32, NaN beyond nan_beyond radii
   kFitsI32,     // FITS BITPIX 32 with BSCALE and BZERO
   kFitsU8,      // FITS BITPIX 8
+  kFitsBlank16, // FITS BITPIX 16 with BLANK for the undefined pixels
 };
 
 std::string_view Extension(FileFormat format);
@@ -28,7 +29,10 @@ struct ImageSpec {
   std::string name;      // file name without folder
   Scene scene;
   FileFormat format = FileFormat::kPng8;
-  double nan_beyond = 0;  // radii from the disk centre; 0: no undefined pixels
+  // Pixels whose centre lies beyond this many radii from the disk centre
+  // are undefined: NaN in float FITS, BLANK in kFitsBlank16, 0 in PNG.
+  // 0: none.
+  double nan_beyond = 0;
   std::uint64_t noise_seed = 1;
   bool compact = false;   // PNG: the smallest file rather than the fastest write
 };

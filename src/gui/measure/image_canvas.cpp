@@ -197,6 +197,13 @@ void TImageCanvas::SetPicture(QImage picture, bool refit) {
   update();
 }
 
+void TImageCanvas::SetPictureLevels(QImage picture, std::vector<QImage> levels, bool refit) {
+  picture_ = std::move(picture);
+  levels_ = std::move(levels);
+  if (refit) FitToWindow();
+  update();
+}
+
 // Each level the mean of 2 x 2 pixels of the one before (a box filter: what
 // a shrunk view needs, and fast on 8-bit grey).
 void TImageCanvas::BuildLevels() {

@@ -55,6 +55,9 @@ class TImageCanvas : public QWidget {
 
   // The 8-bit picture shown (grey or colour); the view is fitted to it.
   void SetPicture(QImage picture, bool refit);
+  // The picture with its pyramid made by the caller (each level half the
+  // one before), grey or colour.
+  void SetPictureLevels(QImage picture, std::vector<QImage> levels, bool refit);
   const QImage& Picture() const { return picture_; }
   void SetScene(const CanvasScene& scene) {
     scene_ = scene;

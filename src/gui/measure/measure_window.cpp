@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
@@ -32,9 +33,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "calc/display_text.h"
 #include "gui/dialogs/topic_help.h"
@@ -44,6 +47,7 @@
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/image_file.h"
 #include "measure/list_file.h"
+#include "measure/window_settings.h"
 
 namespace vorla::measure {
 
@@ -67,8 +71,12 @@ constexpr int kPixelDecimals = 1;
 constexpr int kAngleDecimals = 1;
 constexpr int kMuDecimals = 3;
 const QString kDeg = QString::fromUtf8(kDegree);
-// Up to this many pixels the picture follows the stretch sliders as they move.
-constexpr std::int64_t kLiveStretchPixels = 6'000'000;
+// Share of the screen's free area the window opens at, and the panel's
+// width beside the image (pixels).
+constexpr double kScreenShare = 0.92;
+constexpr int kPanelWidth = 460;
+// The smallest level of the display pyramid is kept at least this wide.
+constexpr std::int32_t kSmallestDisplayLevel = 256;
 
 QDateTime UtcDateTime(QDate date, QTime time) {
   QDateTime t(date, time);
@@ -137,16 +145,18 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
                           QAbstractItemView::AnyKeyPressed);
 
   auto* right = new QSplitter(Qt::Vertical);
+  right->setObjectName(QStringLiteral("PanelSplitter"));
   right->addWidget(BuildPanel());
   right->addWidget(table_);
   right->setStretchFactor(1, 1);
   auto* split = new QSplitter(Qt::Horizontal);
+  split->setObjectName(QStringLiteral("ImageSplitter"));
   split->addWidget(canvas_);
   split->addWidget(right);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 2);
-  split->setSizes({700, 580});
-  right->setSizes({330, 470});
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 0);
+  split_ = split;
+  right_ = right;
   setCentralWidget(split);
 
   pointer_ = new QLabel;
@@ -188,8 +198,9 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
     east_->setCurrentIndex(context_.Orientation.EastLeft ? 0 : 1);
   }
   Recompute();
+  UpdateNorthSource();
+  PlaceWindow();
   RebuildPicture(true);
-  resize(1100, 720);
   if (std::strcmp(image_.DiskSource, "guess") == 0) {
     statusBar()->showMessage(tr("No disk found (%1): drag the circle or click limb points.")
                                  .arg(Q(image_.DiskProblem)));
@@ -219,7 +230,13 @@ QWidget* TMeasureWindow::BuildPanel() {
       whenNote_->setText(tr("from the FITS header (UT)"));
       break;
     case InstantOrigin::Camera:
-      whenNote_->setText(tr("<b>local camera time \u2014 confirm</b> and set to UT"));
+      whenNote_->setText(tr("<b>local camera time \u2014 confirm</b> and set to UT, or give "
+                            "the camera's offset from UT below"));
+      break;
+    case InstantOrigin::CameraUt:
+      whenNote_->setText(tr("camera time of %1 brought to UT (clock %2)")
+                             .arg(Q(image_.CameraModel),
+                                  Q(UtcOffsetText(image_.CameraOffsetMinutes))));
       break;
     case InstantOrigin::MainWindow:
       whenNote_->setText(tr("the main window's instant (the file gives none)"));
@@ -269,6 +286,46 @@ QWidget* TMeasureWindow::BuildPanel() {
   parameters_->setFocusPolicy(Qt::TabFocus);
   Accessible(parameters_, tr("Solar parameters"), tr("B0, L0, P, diameter and Carrington rotation"));
   form->addWidget(parameters_, 5, 0, 1, 4);
+  northMode_ = new QComboBox;
+  northMode_->setObjectName(QStringLiteral("NorthMode"));
+  northMode_->addItems({tr("Celestial north at the angle above"), tr("Solar north up")});
+  Accessible(northMode_, tr("Orientation"),
+             tr("Celestial north at the angle given, or an image turned to solar north up "
+                "(archive and processed images), for which the window turns by P itself"));
+  auto* modeLabel = new QLabel(tr("&Orientation:"));
+  modeLabel->setBuddy(northMode_);
+  form->addWidget(modeLabel, 6, 0);
+  form->addWidget(northMode_, 6, 1, 1, 3);
+  northSource_ = new QLabel;
+  northSource_->setObjectName(QStringLiteral("NorthSource"));
+  northSource_->setWordWrap(true);
+  Accessible(northSource_, tr("Source of the orientation"), QString());
+  form->addWidget(northSource_, 7, 0, 1, 4);
+  if (image_.HasCameraTime) {
+    cameraOffset_ = new QComboBox;
+    cameraOffset_->setObjectName(QStringLiteral("CameraOffset"));
+    cameraOffset_->setEditable(true);
+    cameraOffset_->addItem(tr("UT"));
+    for (int h = -12; h <= 14; ++h) {
+      if (h != 0) cameraOffset_->addItem(Q(UtcOffsetText(h * 60)));
+    }
+    cameraOffset_->setCurrentText(image_.Origin == InstantOrigin::CameraUt
+                                      ? Q(UtcOffsetText(image_.CameraOffsetMinutes))
+                                      : QStringLiteral("+01:00"));
+    const QString model = image_.CameraModel.empty() ? tr("this camera") : Q(image_.CameraModel);
+    Accessible(cameraOffset_, tr("Camera clock"),
+               tr("The camera's clock minus UT (+01:00, or UT when the camera clock is UT), "
+                  "applied to every image from %1").arg(model));
+    applyOffset_ = Button(tr("&Apply"), tr("Apply the camera clock's offset"),
+                          tr("Brings the camera time to UT and keeps the offset for %1").arg(model));
+    applyOffset_->setObjectName(QStringLiteral("ApplyCameraOffset"));
+    auto* offsetLabel = new QLabel(tr("Camera &clock:"));
+    offsetLabel->setBuddy(cameraOffset_);
+    form->addWidget(offsetLabel, 8, 0);
+    form->addWidget(cameraOffset_, 8, 1, 1, 2);
+    form->addWidget(applyOffset_, 8, 3);
+    connect(applyOffset_, &QPushButton::clicked, this, [this] { ApplyCameraOffset(); });
+  }
   layout->addWidget(instant);
 
   auto* diskBox = new QGroupBox(tr("Disk and view"));
@@ -328,8 +385,12 @@ QWidget* TMeasureWindow::BuildPanel() {
   });
   connect(north_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
     context_.Orientation.NorthDeg = v;
+    northTyped_ = true;
     Recompute();
+    UpdateNorthSource();
   });
+  connect(northMode_, &QComboBox::currentIndexChanged, this,
+          [this](int i) { SetSolarNorthUp(i == 1); });
   connect(east_, &QComboBox::currentIndexChanged, this, [this](int i) {
     context_.Orientation.EastLeft = i == 0;
     Recompute();
@@ -347,11 +408,8 @@ QWidget* TMeasureWindow::BuildPanel() {
     s.Curve = static_cast<StretchCurve>(curve_->currentIndex());
     SetStretch(s);
   };
-  // A large image's display picture takes a good part of a second to
-  // rebuild: its sliders apply when let go rather than at every step.
-  const std::int64_t pixels = static_cast<std::int64_t>(image_.Loaded.Image.Width) * image_.Loaded.Image.Height;
-  brightness_->setTracking(pixels <= kLiveStretchPixels);
-  contrast_->setTracking(pixels <= kLiveStretchPixels);
+  // The picture follows the sliders as they move, at any size (a table
+  // look-up a pixel: tens of milliseconds on 24 megapixels).
   connect(brightness_, &QSlider::valueChanged, this, stretchChanged);
   connect(contrast_, &QSlider::valueChanged, this, stretchChanged);
   connect(curve_, &QComboBox::currentIndexChanged, this, stretchChanged);
@@ -449,15 +507,33 @@ void TMeasureWindow::BuildMenus() {
   UpdateActions();
 }
 
+// The display picture and its pyramid through the stretch's table: the
+// indices are made once, each stretch is one look-up a pixel on every core.
 void TMeasureWindow::RebuildPicture(bool refit) {
-  const imaging::ImageBuffer& image = image_.Loaded.Image;
-  StretchToBytes(image, stretch_, bytes_);
-  QImage picture(image.Width, image.Height, QImage::Format_Grayscale8);
-  for (int y = 0; y < image.Height; ++y) {
-    std::memcpy(picture.scanLine(y), bytes_.data() + static_cast<std::size_t>(y) * image.Width,
-                static_cast<std::size_t>(image.Width));
+  if (display_.Levels.empty()) {
+    BuildDisplayIndex(image_.Loaded.Image, image_.Loaded.Rgb, kSmallestDisplayLevel, display_);
   }
-  canvas_->SetPicture(std::move(picture), refit);
+  static std::array<std::uint8_t, 65536> grey;  // GUI thread only
+  std::array<std::uint8_t, 256> channel{};
+  if (display_.Colour) {
+    ChannelTable(display_, stretch_, channel);
+  } else {
+    GreyTable(display_, stretch_, grey);
+  }
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const QImage::Format format =
+      display_.Colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
+  std::vector<QImage> pictures;
+  pictures.reserve(display_.Levels.size());
+  for (const DisplayLevel& level : display_.Levels) {
+    QImage picture(level.Width, level.Height, format);
+    ApplyTable(level, grey, channel, display_.Colour, picture.bits(), picture.bytesPerLine(),
+               threads);
+    pictures.push_back(std::move(picture));
+  }
+  QImage full = std::move(pictures.front());
+  pictures.erase(pictures.begin());
+  canvas_->SetPictureLevels(std::move(full), std::move(pictures), refit);
 }
 
 void TMeasureWindow::SetStretch(const Stretch& s) {
@@ -469,6 +545,17 @@ void TMeasureWindow::Recompute() {
   const char* error = calc::ComputeInstant(years_, context_.Day, context_.At, context_.Instant);
   instantOk_ = error == nullptr;
   instantError_ = error ? Q(error) : QString();
+  if (instantOk_ && SolarNorthUp()) {
+    // Solar north up: celestial north lies P from it (the one relation of
+    // the header's orientation, CelestialNorthDeg).
+    double v = imaging::CelestialNorthDeg(0.0, context_.Orientation.EastLeft,
+                                          context_.Instant.Sun.P);
+    if (v > 180) v -= 360;
+    context_.Orientation.NorthDeg = v;
+    const QSignalBlocker block(north_);
+    north_->setValue(v);
+    UpdateNorthSource();
+  }
   if (instantOk_) {
     BuildDiskGrid(context_.Instant.Sun, context_.Orientation, GridOptions{}, grid_);
   } else {
@@ -879,6 +966,117 @@ void TMeasureWindow::ExportPicture() {
   }
 }
 
+void TMeasureWindow::SetSolarNorthUp(bool on) {
+  if (northMode_->currentIndex() != (on ? 1 : 0)) {
+    northMode_->setCurrentIndex(on ? 1 : 0);  // comes back here
+    return;
+  }
+  north_->setEnabled(!on);
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    if (b->objectName().startsWith(QStringLiteral("Rotate"))) b->setEnabled(!on);
+  }
+  if (!on) northTyped_ = true;  // the angle now stands as typed
+  Recompute();
+  UpdateNorthSource();
+}
+
+bool TMeasureWindow::SolarNorthUp() const {
+  return northMode_ != nullptr && northMode_->currentIndex() == 1;
+}
+
+QString TMeasureWindow::NorthSourceText() const {
+  if (SolarNorthUp()) {
+    return instantOk_ ? tr("solar north up: celestial north turned by P = %1%2")
+                            .arg(Signed(context_.Instant.Sun.P, 2), kDeg)
+                      : tr("solar north up (no P without the instant)");
+  }
+  if (image_.Header.HasAxes && !northTyped_) return tr("from the file's header (helioprojective axes)");
+  return tr("typed");
+}
+
+void TMeasureWindow::UpdateNorthSource() {
+  if (northSource_ == nullptr) return;
+  northSource_->setText(tr("Orientation: %1").arg(NorthSourceText()));
+  northSource_->setAccessibleDescription(northSource_->text());
+}
+
+bool TMeasureWindow::SetCameraOffset(const QString& offset) {
+  if (cameraOffset_ == nullptr) return false;
+  cameraOffset_->setCurrentText(offset);
+  ApplyCameraOffset();
+  return image_.Origin == InstantOrigin::CameraUt;
+}
+
+void TMeasureWindow::ApplyCameraOffset() {
+  const auto minutes = ParseUtcOffset(cameraOffset_->currentText().trimmed().toStdString());
+  if (!minutes) {
+    statusBar()->showMessage(tr("The camera clock's offset is +HH:MM or -HH:MM from UT, or UT."));
+    return;
+  }
+  calc::Date day;
+  calc::Time at;
+  CameraTimeToUt(image_.CameraDay, image_.CameraAt, *minutes, day, at);
+  image_.CameraOffsetMinutes = *minutes;
+  image_.Origin = InstantOrigin::CameraUt;
+  if (!image_.CameraModel.empty()) {
+    MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+    settings.CameraOffsets[image_.CameraModel] = *minutes;
+    if (!WriteMeasureSettings(defaults_.Directory, settings)) {
+      statusBar()->showMessage(tr("Could not keep the camera's offset in %1.")
+                                   .arg(QLatin1String(kMeasureSettingsFileName)));
+    }
+  }
+  whenNote_->setText(tr("camera time of %1 brought to UT (clock %2)")
+                         .arg(image_.CameraModel.empty() ? tr("this camera") : Q(image_.CameraModel),
+                              Q(UtcOffsetText(*minutes))));
+  whenNote_->setAccessibleDescription(whenNote_->text());
+  SetInstant(day, at);
+}
+
+void TMeasureWindow::PlaceWindow() {
+  const MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  QScreen* screen = this->screen();
+  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+  QRect wanted;
+  if (settings.Geometry) {
+    const WindowGeometry& g = *settings.Geometry;
+    wanted = QRect(g.X, g.Y, g.Width, g.Height);
+  }
+  if (wanted.isEmpty() || !available.intersects(wanted)) {
+    // Most of the screen: the image view takes the room.
+    const int w = static_cast<int>(available.width() * kScreenShare);
+    const int h = static_cast<int>(available.height() * kScreenShare);
+    wanted = QRect(available.x() + (available.width() - w) / 2,
+                   available.y() + (available.height() - h) / 2, w, h);
+  } else {
+    wanted = wanted.intersected(available);
+  }
+  resize(wanted.size());
+  move(wanted.topLeft());
+  const int panel = std::min(kPanelWidth, wanted.width() / 3);
+  if (settings.Splitter) {
+    split_->setSizes({settings.Splitter->first, settings.Splitter->second});
+  } else {
+    split_->setSizes({wanted.width() - panel, panel});
+  }
+  if (settings.Panel) {
+    right_->setSizes({settings.Panel->first, settings.Panel->second});
+  } else {
+    right_->setSizes({wanted.height() / 2, wanted.height() / 2});
+  }
+}
+
+void TMeasureWindow::SaveWindowSettings() {
+  MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  const QRect g = geometry();
+  settings.Geometry = WindowGeometry{g.x(), g.y(), g.width(), g.height()};
+  const QList<int> s = split_->sizes();
+  if (s.size() == 2) settings.Splitter = std::pair(s[0], s[1]);
+  const QList<int> p = right_->sizes();
+  if (p.size() == 2) settings.Panel = std::pair(p[0], p[1]);
+  WriteMeasureSettings(defaults_.Directory, settings);
+}
+
 void TMeasureWindow::closeEvent(QCloseEvent* event) {
   if (list_.HasUnsavedPoints()) {
     const int answer =
@@ -900,6 +1098,7 @@ void TMeasureWindow::closeEvent(QCloseEvent* event) {
       }
     }
   }
+  SaveWindowSettings();
   event->accept();
 }
 

@@ -12,6 +12,7 @@
 
 #include "tables/measure_rows.h"
 #include "grid/disk_grid.h"
+#include "measure/display_levels.h"
 #include "measure/display_stretch.h"
 #include "measure/list_file.h"
 #include "measure/opened_image.h"
@@ -28,6 +29,7 @@ class QLabel;
 class QMimeData;
 class QPushButton;
 class QSlider;
+class QSplitter;
 class QTableWidget;
 
 namespace vorla::measure {
@@ -80,6 +82,14 @@ class TMeasureWindow : public QMainWindow {
 
   void SetInstant(calc::Date day, calc::Time at);
   void SetNorth(double deg);
+  // Solar north up: the window turns by the instant's P itself.
+  void SetSolarNorthUp(bool on);
+  bool SolarNorthUp() const;
+  QString NorthSourceText() const;
+  // The camera's clock minus UT ("+01:00", "UT") for this image's camera
+  // model, kept in the settings file and applied to the instant; false
+  // when the text is not an offset or the image has no camera time.
+  bool SetCameraOffset(const QString& offset);
   void SetEastLeft(bool left);
   void SetGridShown(bool on);
   void SetStretch(const Stretch& s);
@@ -132,6 +142,10 @@ class TMeasureWindow : public QMainWindow {
   void ChooseRegions();
   void UpdateRegions();  // the regions at the instant, their marks
   void UpdateActions();
+  void PlaceWindow();         // size and place from the settings file or the screen
+  void SaveWindowSettings();  // size, place and splitters into the settings file
+  void UpdateNorthSource();
+  void ApplyCameraOffset();
 
   OpenedImage image_;
   InstantDefaults defaults_;
@@ -146,7 +160,7 @@ class TMeasureWindow : public QMainWindow {
   DiskGrid grid_;
   bool gridShown_ = true;
   Stretch stretch_;
-  std::vector<std::uint8_t> bytes_;
+  DisplayIndex display_;  // the image's values as indices, with their pyramid
   std::vector<imaging::Point2> limbPoints_;
   bool limbMode_ = false;
   std::int32_t selected_ = -1;
@@ -162,6 +176,13 @@ class TMeasureWindow : public QMainWindow {
   QDateTimeEdit* when_ = nullptr;
   QLabel* whenNote_ = nullptr;
   QDoubleSpinBox* north_ = nullptr;
+  QComboBox* northMode_ = nullptr;  // celestial north at an angle / solar north up
+  QLabel* northSource_ = nullptr;
+  bool northTyped_ = false;         // the angle was changed by hand
+  QComboBox* cameraOffset_ = nullptr;
+  QPushButton* applyOffset_ = nullptr;
+  QSplitter* split_ = nullptr;
+  QSplitter* right_ = nullptr;
   QComboBox* east_ = nullptr;
   QLabel* parameters_ = nullptr;
   QCheckBox* showGrid_ = nullptr;

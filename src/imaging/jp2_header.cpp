@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/jp2_header.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace vorla::imaging {
+
+namespace {
+
+// The JP2 signature box (ISO/IEC 15444-1, I.5.1) and the codestream's SOC
+// and SIZ markers (A.4.1, A.5.1).
+constexpr unsigned char kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
+                                             0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+constexpr unsigned char kCodestreamStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
+// Bounds no archive header reaches: cards, and characters of one value.
+constexpr std::size_t kMaxCards = 4096;
+constexpr std::size_t kMaxValue = 1024;
+
+std::uint64_t BigEndian(std::string_view bytes) {
+  std::uint64_t v = 0;
+  for (const char c : bytes) v = (v << 8) | static_cast<unsigned char>(c);
+  return v;
+}
+
+// A box type for a message: printable characters only.
+std::string TypeText(std::string_view type) {
+  std::string out;
+  for (const char c : type) out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameName(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    if (Upper(*a) != Upper(*b)) return false;
+  }
+  return *a == *b;
+}
+
+std::string_view Trim(std::string_view s) {
+  const char* blanks = " \t\r\n";
+  const std::size_t first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = s.find_last_not_of(blanks);
+  return s.substr(first, last - first + 1);
+}
+
+// What the XML handlers build.
+struct XmlState {
+  FitsHeader* Header = nullptr;
+  int Depth = 0;
+  int FitsDepth = -1;  // depth of the <fits> element, -1 outside it
+  bool FitsDone = false;
+  bool InCard = false;
+  bool Nested = false;  // the card has elements inside
+  std::string Key;
+  std::string Value;
+};
+
+void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** /*attributes*/) {
+  auto& s = *static_cast<XmlState*>(data);
+  ++s.Depth;
+  if (s.FitsDepth < 0) {
+    if (!s.FitsDone && SameName(name, "fits")) s.FitsDepth = s.Depth;
+    return;
+  }
+  if (s.Depth == s.FitsDepth + 1) {
+    s.InCard = true;
+    s.Nested = false;
+    s.Key.clear();
+    for (const char* c = name; *c != 0; ++c) s.Key.push_back(Upper(*c));
+    s.Value.clear();
+  } else if (s.InCard) {
+    s.Nested = true;
+  }
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char* /*name*/) {
+  auto& s = *static_cast<XmlState*>(data);
+  if (s.FitsDepth >= 0 && s.Depth == s.FitsDepth + 1 && s.InCard) {
+    s.InCard = false;
+    if (!s.Nested && s.Key != "HISTORY" && s.Key != "COMMENT" &&
+        s.Header->Cards.size() < kMaxCards) {
+      s.Header->Cards.emplace_back(s.Key, std::string(Trim(s.Value)));
+    }
+  } else if (s.Depth == s.FitsDepth) {
+    s.FitsDepth = -1;
+    s.FitsDone = true;
+  }
+  --s.Depth;
+}
+
+void XMLCALL OnText(void* data, const XML_Char* text, int length) {
+  auto& s = *static_cast<XmlState*>(data);
+  if (!s.InCard || s.Nested || length <= 0) return;
+  const auto room = kMaxValue - std::min(kMaxValue, s.Value.size());
+  s.Value.append(text, std::min(room, static_cast<std::size_t>(length)));
+}
+
+// Frees the parser on every way out.
+struct Parser {
+  XML_Parser P = XML_ParserCreate("UTF-8");
+  ~Parser() {
+    if (P != nullptr) XML_ParserFree(P);
+  }
+};
+
+}  // namespace
+
+Jpeg2000Kind JpegKindOf(std::string_view start) {
+  if (start.size() >= sizeof kJp2Signature &&
+      std::memcmp(start.data(), kJp2Signature, sizeof kJp2Signature) == 0) {
+    return Jpeg2000Kind::kJp2;
+  }
+  if (start.size() >= sizeof kCodestreamStart &&
+      std::memcmp(start.data(), kCodestreamStart, sizeof kCodestreamStart) == 0) {
+    return Jpeg2000Kind::kCodestream;
+  }
+  return Jpeg2000Kind::kNone;
+}
+
+bool FitsHeaderOfXml(std::string_view xml, FitsHeader& header, std::string& reason) {
+  header.Cards.clear();
+  Parser parser;
+  if (parser.P == nullptr) {
+    reason = "cannot read the XML box (out of memory)";
+    return false;
+  }
+  XmlState state;
+  state.Header = &header;
+  XML_SetUserData(parser.P, &state);
+  XML_SetElementHandler(parser.P, &OnStart, &OnEnd);
+  XML_SetCharacterDataHandler(parser.P, &OnText);
+  // Fed in pieces that fit an int, the last one marked final.
+  constexpr std::size_t kPiece = 1 << 20;
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min(kPiece, xml.size() - at);
+    const bool last = at + n == xml.size();
+    if (XML_Parse(parser.P, xml.data() + at, static_cast<int>(n), last ? 1 : 0) != XML_STATUS_OK) {
+      reason = "malformed XML box (line " + std::to_string(XML_GetCurrentLineNumber(parser.P)) +
+               ": " + XML_ErrorString(XML_GetErrorCode(parser.P)) + ")";
+      header.Cards.clear();
+      return false;
+    }
+    at += n;
+  } while (at < xml.size());
+  return true;
+}
+
+namespace {
+
+bool WalkBoxes(std::string_view file, FitsHeader& header, std::string& reason) {
+  std::size_t at = 0;
+  while (at < file.size()) {
+    if (file.size() - at < 8) {
+      reason = "truncated JPEG 2000 file (a box header runs past the end)";
+      return false;
+    }
+    std::uint64_t length = BigEndian(file.substr(at, 4));
+    const std::string_view type = file.substr(at + 4, 4);
+    std::size_t headerBytes = 8;
+    if (length == 1) {
+      if (file.size() - at < 16) {
+        reason = "truncated JPEG 2000 file (a box header runs past the end)";
+        return false;
+      }
+      length = BigEndian(file.substr(at + 8, 8));
+      headerBytes = 16;
+    } else if (length == 0) {
+      length = file.size() - at;  // the last box, to the end
+    }
+    if (length < headerBytes || length > file.size() - at) {
+      reason = "truncated JPEG 2000 file (the '" + TypeText(type) + "' box runs past the end)";
+      return false;
+    }
+    if (type == "xml " && header.Cards.empty()) {
+      const std::string_view xml = file.substr(at + headerBytes, length - headerBytes);
+      FitsHeader cards;
+      if (!FitsHeaderOfXml(xml, cards, reason)) return false;
+      header = std::move(cards);
+    }
+    at += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Jp2FitsHeader(std::string_view file, FitsHeader& header, std::string& reason) {
+  header.Cards.clear();
+  if (WalkBoxes(file, header, reason)) return true;
+  header.Cards.clear();
+  return false;
+}
+
+}  // namespace vorla::imaging

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Reading a JPEG 2000 image (.jp2, .jpx, or a raw .j2k codestream) with
+// OpenJPEG into an ImageBuffer, with the FITS cards of its XML box.
+
+#include <string>
+#include <vector>
+
+#include "imaging/fits_reader.h"
+#include "imaging/image_buffer.h"
+
+namespace vorla::imaging {
+
+// The picture's colour, kept beside the luminance for showing it: 8 bits
+// per channel, RGB, rows as in the buffer. Empty for grey pictures.
+struct Jpeg2000Colour {
+  std::vector<unsigned char> Rgb;
+};
+
+// Reads the file with OpenJPEG (ISO/IEC 15444-1), 1 to 16 bits per
+// component, grey (one component, a second taken as alpha) or colour
+// (three, a fourth as alpha; sRGB as stored, sYCC by its luma component),
+// components subsampled or not. Grey values are kept; colour becomes
+// luma with ITU-R BT.709 weights on the stored values; fully transparent
+// pixels are no data. The picture's top row is the first row of the
+// buffer, as it is shown (the solar archives store it so that it shows
+// north up; their FITS cards count rows from the bottom, as FITS does,
+// which is the convention GeometryOfHeader expects of a picture as shown).
+// The header's cards come from the XML box (Jp2FitsHeader). Errors are
+// strict: a truncated codestream is an error, not a partial picture.
+// False with a one-line reason.
+bool ReadJpeg2000(const std::string& path, ImageBuffer& image, FitsHeader& header,
+                  Jpeg2000Colour* colour, std::string& reason);
+
+}  // namespace vorla::imaging

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The measuring window's own settings file, "vorlameasure.dat" beside the
+// main window's settings file (which it never touches): the window's place
+// and size, its splitters, and the clock offset of each camera model. One
+// "key value" line each:
+//
+//   geometry X Y WIDTH HEIGHT
+//   splitter IMAGE PANEL        (the widths of the image and the panel)
+//   panel SETTINGS LIST         (the heights of the settings and the list)
+//   camera +HH:MM MODEL         (the camera's clock minus UT; +00:00: UT)
+//
+// Unknown keys and unusable values are passed over. Written atomically,
+// as the main window's settings file is.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorla::measure {
+
+inline constexpr const char* kMeasureSettingsFileName = "vorlameasure.dat";
+
+struct WindowGeometry {
+  std::int32_t X = 0, Y = 0, Width = 0, Height = 0;
+  friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
+};
+
+struct MeasureSettings {
+  std::optional<WindowGeometry> Geometry;
+  std::optional<std::pair<std::int32_t, std::int32_t>> Splitter;
+  std::optional<std::pair<std::int32_t, std::int32_t>> Panel;
+  // Camera model (EXIF Make and Model) -> its clock's offset from UT in
+  // minutes (local camera time = UT + offset).
+  std::map<std::string, std::int32_t> CameraOffsets;
+  friend bool operator==(const MeasureSettings&, const MeasureSettings&) = default;
+};
+
+// "+01:00", "-05:30", "+00:00" <-> minutes; also "UT" for 0. Offsets of
+// at most 14 hours either way.
+std::optional<std::int32_t> ParseUtcOffset(std::string_view text);
+std::string UtcOffsetText(std::int32_t minutes);
+
+MeasureSettings ParseMeasureSettings(std::string_view text);
+std::string FormatMeasureSettings(const MeasureSettings& settings);
+
+// The file in `directory` (empty: the working directory); defaults when
+// it is missing or unreadable.
+MeasureSettings ReadMeasureSettings(const std::string& directory);
+bool WriteMeasureSettings(const std::string& directory, const MeasureSettings& settings);
+
+}  // namespace vorla::measure

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// JPEG 2000 files through LoadImageFile: every value of 8- and 16-bit grey
+// back as written, colour as luma with its colour kept for showing, alpha
+// as no data, the picture's top row first, raw codestreams, and the cards
+// of the XML box.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/constants.h"
+#include "imaging_qt/image_file.h"
+#include "jp2_writer.h"
+#include "test_dir.h"
+
+namespace vorla::imaging::test {
+namespace {
+
+// Luma of integer channels in float arithmetic.
+constexpr float kLumaTolerance = 1e-3f;
+
+// A ramp with a marked top-left pixel: value (x + 3 y) scaled into range.
+Jp2Planes Ramp(int bits, int components) {
+  Jp2Planes p;
+  p.Width = 40;
+  p.Height = 30;
+  p.Bits = bits;
+  const std::int32_t top = (1 << bits) - 1;
+  for (int c = 0; c < components; ++c) {
+    std::vector<std::int32_t> plane;
+    for (int y = 0; y < p.Height; ++y) {
+      for (int x = 0; x < p.Width; ++x) {
+        plane.push_back(std::min(top, (x + 3 * y + 50 * c) * (top / 255)));
+      }
+    }
+    p.Components.push_back(plane);
+  }
+  p.Components[0][0] = top;  // the top-left pixel
+  return p;
+}
+
+TEST(Jpeg2000File, GreyValuesRowsAndHeader) {
+  const vorla::test::TempDir dir;
+  for (const int bits : {8, 12, 16}) {
+    const Jp2Planes p = Ramp(bits, 1);
+    const std::string path = dir.File("grey.jp2");
+    ASSERT_TRUE(WriteJp2(path, p, "<meta><fits><crpix1>20.5</crpix1></fits></meta>")) << bits;
+    LoadedImage loaded;
+    std::string reason;
+    ASSERT_TRUE(LoadImageFile(path, loaded, reason)) << bits << ": " << reason;
+    EXPECT_TRUE(loaded.IsJpeg2000);
+    EXPECT_FALSE(loaded.IsFits);
+    EXPECT_TRUE(loaded.HasHeader());
+    EXPECT_EQ(loaded.Header.Number("CRPIX1"), 20.5);
+    EXPECT_TRUE(loaded.Rgb.empty());
+    EXPECT_EQ(loaded.Image.SourceBits, bits <= 8 ? 8 : 16);
+    ASSERT_EQ(loaded.Image.Width, 40);
+    ASSERT_EQ(loaded.Image.Height, 30);
+    for (int y = 0; y < p.Height; ++y) {
+      for (int x = 0; x < p.Width; ++x) {
+        ASSERT_EQ(loaded.Image.At(x, y), static_cast<float>(p.Components[0][y * p.Width + x]))
+            << bits << " bits at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(Jpeg2000File, ColourAlphaAndCodestream) {
+  const vorla::test::TempDir dir;
+  Jp2Planes p = Ramp(8, 4);
+  p.Components[3].assign(p.Components[3].size(), 255);
+  p.Components[3][5] = 0;  // (5, 0) transparent
+  const std::string path = dir.File("colour.jp2");
+  ASSERT_TRUE(WriteJp2(path, p, ""));
+  LoadedImage loaded;
+  std::string reason;
+  ASSERT_TRUE(LoadImageFile(path, loaded, reason)) << reason;
+  EXPECT_TRUE(loaded.Rgb.empty());  // colour only when asked for
+  loaded.WantColour = true;
+  ASSERT_TRUE(LoadImageFile(path, loaded, reason)) << reason;
+  EXPECT_FALSE(loaded.HasHeader());
+  ASSERT_EQ(loaded.Rgb.size(), 40u * 30u * 3u);
+  const std::size_t i = 7 * 40 + 9;  // (9, 7)
+  const float luma = kLumaR * static_cast<float>(p.Components[0][i]) +
+                     kLumaG * static_cast<float>(p.Components[1][i]) +
+                     kLumaB * static_cast<float>(p.Components[2][i]);
+  EXPECT_NEAR(loaded.Image.At(9, 7), luma, kLumaTolerance);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(loaded.Rgb[i * 3 + static_cast<std::size_t>(c)], p.Components[c][i]) << c;
+  }
+  EXPECT_TRUE(std::isnan(loaded.Image.At(5, 0)));
+
+  const Jp2Planes grey = Ramp(16, 1);
+  const std::string raw = dir.File("grey.j2k");
+  ASSERT_TRUE(WriteJp2(raw, grey, "", true));
+  ASSERT_TRUE(LoadImageFile(raw, loaded, reason)) << reason;
+  EXPECT_TRUE(loaded.IsJpeg2000);
+  EXPECT_FALSE(loaded.HasHeader());
+  EXPECT_EQ(loaded.Image.At(0, 0), 65535.0f);
+  EXPECT_EQ(loaded.Image.At(39, 29), static_cast<float>(grey.Components[0].back()));
+}
+
+}  // namespace
+}  // namespace vorla::imaging::test
