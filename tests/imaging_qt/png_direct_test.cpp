@@ -25,7 +25,7 @@ namespace {
 
 // A PNG written with libpng: `rows` of `width` pixels of `channels` samples
 // of `depth` bits as stored (16 bits big-endian, as PNG keeps them).
-struct PngSpec {
+struct PngKind {
   const char* Name;
   int Colour;  // PNG_COLOR_TYPE_*
   int Depth;
@@ -42,7 +42,7 @@ int Sample(int x, int y, int c, int depth) {
   return (x * 53 + y * 91 + c * 29 + (c == 3 ? 0 : 7)) % (max + 1);
 }
 
-bool WritePng(const std::string& path, const PngSpec& spec) {
+bool WritePng(const std::string& path, const PngKind& kind) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -53,49 +53,49 @@ bool WritePng(const std::string& path, const PngSpec& spec) {
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, kW, kH, spec.Depth, spec.Colour,
-               spec.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, kW, kH, kind.Depth, kind.Colour,
+               kind.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   int channels = 1;
-  if (spec.Colour == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
-  if (spec.Colour == PNG_COLOR_TYPE_RGB) channels = 3;
-  if (spec.Colour == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+  if (kind.Colour == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+  if (kind.Colour == PNG_COLOR_TYPE_RGB) channels = 3;
+  if (kind.Colour == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
   std::vector<png_color> palette;
   std::vector<png_byte> alphas;
-  if (spec.Colour == PNG_COLOR_TYPE_PALETTE) {
-    for (int i = 0; i < (1 << spec.Depth); ++i) {
+  if (kind.Colour == PNG_COLOR_TYPE_PALETTE) {
+    for (int i = 0; i < (1 << kind.Depth); ++i) {
       palette.push_back({static_cast<png_byte>(i * 40 % 256), static_cast<png_byte>(i * 40 % 256),
-                         static_cast<png_byte>(spec.Transparent ? i * 13 % 256 : i * 40 % 256)});
+                         static_cast<png_byte>(kind.Transparent ? i * 13 % 256 : i * 40 % 256)});
       alphas.push_back(static_cast<png_byte>(i == 1 ? 0 : 255));
     }
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (spec.Transparent)
+    if (kind.Transparent)
       png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
-  } else if (spec.Transparent) {
+  } else if (kind.Transparent) {
     png_color_16 value{};
     value.gray = value.red = value.green = value.blue =
-        static_cast<png_uint_16>(Sample(1, 2, 0, spec.Depth));
+        static_cast<png_uint_16>(Sample(1, 2, 0, kind.Depth));
     png_set_tRNS(png, info, nullptr, 0, &value);
   }
   png_write_info(png, info);
-  const int bytesPerRow = (kW * channels * spec.Depth + 7) / 8;
+  const int bytesPerRow = (kW * channels * kind.Depth + 7) / 8;
   std::vector<std::vector<png_byte>> rows(
       kH, std::vector<png_byte>(static_cast<std::size_t>(bytesPerRow)));
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
       for (int c = 0; c < channels; ++c) {
-        const int grey = spec.Colour == PNG_COLOR_TYPE_PALETTE && y == 3 ? 0 : c;
-        const int v = Sample(x, y, (channels >= 3 && c < 3 && y == 2) ? 0 : grey, spec.Depth);
-        const int bit = (x * channels + c) * spec.Depth;
+        const int grey = kind.Colour == PNG_COLOR_TYPE_PALETTE && y == 3 ? 0 : c;
+        const int v = Sample(x, y, (channels >= 3 && c < 3 && y == 2) ? 0 : grey, kind.Depth);
+        const int bit = (x * channels + c) * kind.Depth;
         auto& row = rows[static_cast<std::size_t>(y)];
-        if (spec.Depth == 16) {
+        if (kind.Depth == 16) {
           row[static_cast<std::size_t>(bit / 8)] = static_cast<png_byte>(v >> 8);
           row[static_cast<std::size_t>(bit / 8 + 1)] = static_cast<png_byte>(v & 255);
-        } else if (spec.Depth == 8) {
+        } else if (kind.Depth == 8) {
           row[static_cast<std::size_t>(bit / 8)] = static_cast<png_byte>(v);
         } else {
           row[static_cast<std::size_t>(bit / 8)] |=
-              static_cast<png_byte>(v << (8 - spec.Depth - bit % 8));
+              static_cast<png_byte>(v << (8 - kind.Depth - bit % 8));
         }
       }
     }
@@ -110,7 +110,7 @@ bool WritePng(const std::string& path, const PngSpec& spec) {
 
 TEST(PngDirect, SameValuesAsQt) {
   const vorla::test::TempDir dir;
-  const PngSpec specs[] = {
+  const PngKind kinds[] = {
       {"grey1", PNG_COLOR_TYPE_GRAY, 1},
       {"grey2", PNG_COLOR_TYPE_GRAY, 2},
       {"grey4", PNG_COLOR_TYPE_GRAY, 4},
@@ -129,31 +129,31 @@ TEST(PngDirect, SameValuesAsQt) {
       {"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16},
       {"grey8-interlaced", PNG_COLOR_TYPE_GRAY, 8, true},
   };
-  for (const PngSpec& spec : specs) {
-    const std::string path = dir.File(std::string(spec.Name) + ".png");
-    ASSERT_TRUE(WritePng(path, spec)) << spec.Name;
+  for (const PngKind& kind : kinds) {
+    const std::string path = dir.File(std::string(kind.Name) + ".png");
+    ASSERT_TRUE(WritePng(path, kind)) << kind.Name;
     LoadedImage direct, qt;
     std::string reason;
-    ASSERT_TRUE(LoadImageFile(path, direct, reason)) << spec.Name << ": " << reason;
-    ASSERT_TRUE(LoadImageFileWithQt(path, qt, reason)) << spec.Name << ": " << reason;
-    ASSERT_EQ(direct.Image.Width, qt.Image.Width) << spec.Name;
-    ASSERT_EQ(direct.Image.Height, qt.Image.Height) << spec.Name;
-    EXPECT_EQ(direct.Image.SourceBits, qt.Image.SourceBits) << spec.Name;
+    ASSERT_TRUE(LoadImageFile(path, direct, reason)) << kind.Name << ": " << reason;
+    ASSERT_TRUE(LoadImageFileWithQt(path, qt, reason)) << kind.Name << ": " << reason;
+    ASSERT_EQ(direct.Image.Width, qt.Image.Width) << kind.Name;
+    ASSERT_EQ(direct.Image.Height, qt.Image.Height) << kind.Name;
+    EXPECT_EQ(direct.Image.SourceBits, qt.Image.SourceBits) << kind.Name;
     EXPECT_FALSE(direct.IsFits);
     // The direct reader took it (all but the interlaced file).
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ImageBuffer own;
-    EXPECT_EQ(ReadPngDirect(f, own), !spec.Interlaced) << spec.Name;
+    EXPECT_EQ(ReadPngDirect(f, own), !kind.Interlaced) << kind.Name;
     std::fclose(f);
     int noData = 0;
     for (const float v : own.Pixels) noData += std::isnan(v) ? 1 : 0;
-    EXPECT_EQ(noData > 0, spec.Transparent || spec.Colour == PNG_COLOR_TYPE_GRAY_ALPHA ||
-                              spec.Colour == PNG_COLOR_TYPE_RGB_ALPHA)
-        << spec.Name;
+    EXPECT_EQ(noData > 0, kind.Transparent || kind.Colour == PNG_COLOR_TYPE_GRAY_ALPHA ||
+                              kind.Colour == PNG_COLOR_TYPE_RGB_ALPHA)
+        << kind.Name;
     for (std::size_t i = 0; i < qt.Image.Pixels.size(); ++i) {
       const float a = direct.Image.Pixels[i], b = qt.Image.Pixels[i];
       EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b)))
-          << spec.Name << " pixel " << i << ": " << a << " against " << b;
+          << kind.Name << " pixel " << i << ": " << a << " against " << b;
     }
   }
 }

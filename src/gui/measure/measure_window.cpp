@@ -440,8 +440,12 @@ constexpr const char* kMeasureHelp =
     "time (local camera time: set it to UT), else from the main window. <i>North</i> is the "
     "direction of celestial north in the image, in degrees counter-clockwise from up; "
     "<i>East</i> is the side of east with north up: left for a direct photograph, right for a "
-    "projected or mirrored image. B0, L0, P, the diameter and the Carrington rotation of the "
-    "instant show below.</p>"
+    "projected or mirrored image. For an image already turned to solar north (archive "
+    "images, processed spectroheliograms) choose <i>Solar north up</i>: the window turns by "
+    "the instant's P itself. The line under the choice says where the orientation came "
+    "from. A photograph's camera time is local: give the camera's offset from UT once under "
+    "<i>Camera clock</i> and every later image of that camera opens at UT. B0, L0, P, the "
+    "diameter and the Carrington rotation of the instant show below.</p>"
     "<h4>Points</h4>"
     "<p>The status bar reads the pixel, latitude, longitude, central-meridian distance and mu "
     "under the pointer. A click adds a numbered point (in the previous point's group); drag a "
@@ -452,7 +456,18 @@ constexpr const char* kMeasureHelp =
     "tab-separated text. <i>Save List</i> writes them as CSV with the columns of "
     "<tt>vorla-calc measure</tt> plus group and note; <i>Open List</i> puts a saved list back "
     "on its image. <i>Export Picture</i> writes the image with the grid and the numbered "
-    "markers as PNG at the image's own size.</p>";
+    "markers as PNG at the image's own size.</p>"
+    "<h4>Spots found automatically</h4>"
+    "<p><i>Spots &gt; Find Spots</i> (<b>Ctrl+F</b>) finds the sunspots, outlines them and "
+    "lists them in the Spots panel with their groups, areas, umbrae and McIntosh classes, "
+    "and the counts g, f and R = k (10 g + f) by hemisphere. Delete false features, add "
+    "missed ones, merge groups or type another group number; the counts follow every "
+    "change.</p>"
+    "<h4>NOAA regions and the log</h4>"
+    "<p><i>File &gt; NOAA Regions...</i> draws the regions of a saved Solar Region Summary at "
+    "the image's instant and names points and groups by the nearest region. <i>File &gt; "
+    "Save to Log</i> (<b>Ctrl+L</b>) keeps what the window shows as one observation in the "
+    "observation log.</p>";
 
 void TMeasureWindow::BuildMenus() {
   menuBar()->setNativeMenuBar(false);
