@@ -322,33 +322,16 @@ std::string ExportLogCsv(const std::vector<ObservationRecord>& all) {
       out += "group";
       Field(out, o.Id);
       Field(out, g.Id);
-      Field(out, g.Number);
-      Field(out, g.Noaa);
-      Field(out, g.Label);
-      Field(out, g.Class);
-      Field(out, g.Latitude);
-      Field(out, g.Longitude);
-      Field(out, g.Cmd);
-      Field(out, g.Area);
-      Field(out, g.Spots);
+      out.push_back(',');
+      AppendLogGroupRow(out, g);
       out.push_back('\n');
     }
     for (const FeatureRecord& f : o.Features) {
       out += "feature";
       Field(out, o.Id);
       Field(out, f.Id);
-      Field(out, f.Number);
       out.push_back(',');
-      if (f.Group != 0) AppendInt(out, f.Group);
-      Field(out, f.X);
-      Field(out, f.Y);
-      Field(out, f.Latitude);
-      Field(out, f.Longitude);
-      Field(out, f.Cmd);
-      Field(out, f.Mu);
-      Field(out, f.Area);
-      Field(out, f.Umbrae);
-      Field(out, f.Note);
+      AppendLogFeatureRow(out, f);
       out.push_back('\n');
     }
   }
