@@ -12,6 +12,7 @@
 #include "cli/arguments.h"
 #include "calc/calculator.h"
 #include "tables/csv.h"
+#include "cli/detect_input.h"
 #include "cli/image_source.h"
 #include "tables/measure_rows.h"
 #include "tables/spot_rows.h"
@@ -36,11 +37,7 @@ constexpr const char* kSummaryHeader =
 
 // What the command line asks, the same for every image.
 struct Request {
-  std::optional<Date> Day;
-  std::optional<Time> At;
-  std::optional<double> North;
-  std::optional<bool> EastLeft;
-  detection::DetectionOptions Options;
+  DetectSettings Settings;
   bool Summary = false;
   // --regions: the summary whose regions name the groups (column noaa).
   const regions::SrsReport* Regions = nullptr;
@@ -64,47 +61,27 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
     o.Messages = err.str();
     return;
   }
-  std::optional<Date> day = q.Day;
-  std::optional<Time> at = q.At;
-  Date headerDate;
-  Time headerTime;
-  if (HeaderInstant(s.Header, headerDate, headerTime)) {
-    if (!day) day = headerDate;
-    if (!at) at = headerTime;
-  }
   Geometry g;
   if ((o.Status = ResolveGeometry(a, s, true, g, unused, err)) != 0) {
     o.Messages = err.str();
     return;
   }
-  detection::DetectionInput in;
-  in.Image = imaging::ViewOf(s.Loaded.Image);
-  in.Disk = g.Disk;
-  in.Orientation.EastLeft = true;  // a photograph: north up, east left
-  InstantResult instant;
-  if (day && at) {
-    YearCache cache(directory);
-    if (const char* error = ComputeInstant(cache, *day, *at, instant)) {
-      o.Messages = "vorla-calc: detect: " + std::string(error) + '\n';
-      o.Status = 1;
-      return;
-    }
-    in.HaveInstant = true;
-    in.Sun = instant.Sun;
-    if (s.Header.HasAxes) {
-      in.Orientation.EastLeft = s.Header.EastLeft;
-      in.Orientation.NorthDeg =
-          imaging::CelestialNorthDeg(s.Header.SolarNorthDeg, s.Header.EastLeft, instant.Sun.P);
-    }
-  } else {
+  ImageDetection d;
+  if ((o.Status = PrepareDetection(s, g, q.Settings, directory, "detect", d, err)) != 0) {
+    o.Messages = err.str();
+    return;
+  }
+  const detection::DetectionInput& in = d.In;
+  const std::optional<Date>& day = d.Day;
+  const std::optional<Time>& at = d.At;
+  const InstantResult& instant = d.Instant;
+  if (!in.HaveInstant) {
     err << "vorla-calc: " << s.File
         << ": no date and time: positions left empty, groups by distance on the disk "
            "(give --date and --time)\n";
   }
-  if (q.North) in.Orientation.NorthDeg = *q.North;
-  if (q.EastLeft) in.Orientation.EastLeft = *q.EastLeft;
 
-  detection::DetectionResult r = detection::DetectSpots(in, q.Options);
+  detection::DetectionResult r = detection::DetectSpots(in, q.Settings.Options);
   if (!r.Ok) {
     err << "vorla-calc: " << s.File << ": " << r.Error << '\n';
     o.Messages = err.str();
@@ -225,42 +202,7 @@ int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ost
   }
   if (a.Positional.empty()) return Usage(err, "detect needs at least one IMAGE");
   Request q;
-  if (const std::string_view* d = FindOption(a, "--date")) {
-    q.Day = ParseDate(*d);
-    if (!q.Day) return Usage(err, "--date must be YYYY-MM-DD from 1601 to 9999: " + std::string(*d));
-  }
-  if (const std::string_view* t = FindOption(a, "--time")) {
-    q.At = ParseTime(*t);
-    if (!q.At) return Usage(err, "--time must be HH:MM:SS: " + std::string(*t));
-  }
-  if (q.Day.has_value() != q.At.has_value()) return Usage(err, "--date and --time go together");
-  if (const std::string_view* n = FindOption(a, "--north")) {
-    q.North = ParseNumber(*n);
-    if (!q.North) return Usage(err, "--north must be a number of degrees: " + std::string(*n));
-  }
-  if (const std::string_view* e = FindOption(a, "--east")) {
-    if (*e != "left" && *e != "right") {
-      return Usage(err, "--east must be left or right: " + std::string(*e));
-    }
-    q.EastLeft = *e == "left";
-  }
-  if (const std::string_view* k = FindOption(a, "--k")) {
-    const auto v = ParseNumber(*k);
-    if (!v || !(*v > 0)) return Usage(err, "--k must be a number above 0: " + std::string(*k));
-    q.Options.K = *v;
-  }
-  if (const std::string_view* m = FindOption(a, "--min-area")) {
-    const auto v = ParseNumber(*m);
-    if (!v || *v < 0) return Usage(err, "--min-area must be MSH, 0 or more: " + std::string(*m));
-    q.Options.MinAreaMsh = *v;
-  }
-  if (const std::string_view* g = FindOption(a, "--group-distance")) {
-    const auto v = ParseNumber(*g);
-    if (!v || !(*v > 0) || *v > 90) {
-      return Usage(err, "--group-distance must be degrees above 0 up to 90: " + std::string(*g));
-    }
-    q.Options.GroupDistanceDeg = *v;
-  }
+  if (const int status = ReadDetectSettings(a, q.Settings, err)) return status;
   q.Summary = FindOption(a, "--summary") != nullptr;
   if (const std::string_view* t = FindOption(a, "--tolerance")) {
     const auto v = ParseNumber(*t);
