@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/constants.h"
 
@@ -54,6 +55,7 @@ bool ConvertRow(const Sample* in, int channels, std::int32_t width, float* out) 
     default:
       for (std::int32_t x = 0; x < width; ++x) {
         const Sample* p = in + 4 * x;
+        grey = grey && p[0] == p[1] && p[1] == p[2];
         out[x] = p[3] == 0 ? kNoData : Luma(p[0], p[1], p[2]);
       }
       break;
@@ -61,8 +63,30 @@ bool ConvertRow(const Sample* in, int channels, std::int32_t width, float* out) 
   return grey;
 }
 
+// One decoded row of RGB or RGBA (`channels` 3 or 4) appended to `rgb` as
+// 8-bit RGB; 16-bit samples rounded to 8 bits as QtGui rounds them
+// (v / 257, to nearest). Returns whether every pixel is grey in 8 bits.
+template <typename Sample>
+bool AppendColour(const Sample* in, int channels, std::int32_t width,
+                  std::vector<unsigned char>& rgb) {
+  const std::size_t start = rgb.size();
+  rgb.resize(start + 3 * static_cast<std::size_t>(width));  // within the reserved block
+  unsigned char* out = rgb.data() + start;
+  bool grey = true;
+  for (std::int32_t x = 0; x < width; ++x) {
+    const Sample* p = in + channels * x;
+    for (int c = 0; c < 3; ++c) {
+      const unsigned v = p[c];
+      out[c] = static_cast<unsigned char>(sizeof(Sample) == 1 ? v : (v - (v >> 8) + 0x80) >> 8);
+    }
+    grey = grey && out[0] == out[1] && out[1] == out[2];
+    out += 3;
+  }
+  return grey;
+}
+
 // The decoding itself; libpng's errors come back here by longjmp.
-bool Decode(PngState& s, std::FILE* file, ImageBuffer& image) {
+bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb) {
   if (setjmp(png_jmpbuf(s.Png))) return false;
   png_init_io(s.Png, file);
   png_read_info(s.Png, s.Info);
@@ -88,13 +112,28 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image) {
   const std::int32_t h = static_cast<std::int32_t>(height);
   s.Row = static_cast<unsigned char*>(std::malloc(png_get_rowbytes(s.Png, s.Info)));
   if (s.Row == nullptr || !image.ResizeForOverwrite(w, h)) return false;
+  const bool keepColour = rgb != nullptr && channels >= 3;
+  // QtGui shows 16-bit colour with alpha premultiplied; such files go to it.
+  if (keepColour && channels == 4 && bits == 16) return false;
+  if (keepColour) rgb->reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
   bool grey = true;
+  bool greyColour = true;  // as the 8-bit colour shows it
   for (std::int32_t y = 0; y < h; ++y) {
     png_read_row(s.Png, s.Row, nullptr);
-    grey = (bits == 16 ? ConvertRow(reinterpret_cast<const std::uint16_t*>(s.Row), channels, w,
-                                    image.Row(y))
+    const auto* wide = reinterpret_cast<const std::uint16_t*>(s.Row);
+    grey = (bits == 16 ? ConvertRow(wide, channels, w, image.Row(y))
                        : ConvertRow(s.Row, channels, w, image.Row(y))) &&
            grey;
+    if (keepColour) {
+      greyColour = (bits == 16 ? AppendColour(wide, channels, w, *rgb)
+                               : AppendColour(s.Row, channels, w, *rgb)) &&
+                   greyColour;
+    }
+  }
+  // A picture whose pixels are all grey has no colour to show.
+  if (keepColour && greyColour) {
+    rgb->clear();
+    rgb->shrink_to_fit();
   }
   // The general reader keeps the grey values of an all-grey colour image
   // (8 bits); luma of R = G = B is that value within a rounding, so rounding
@@ -108,7 +147,8 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image) {
 
 }  // namespace
 
-bool ReadPngDirect(std::FILE* file, ImageBuffer& image) {
+bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb) {
+  if (rgb != nullptr) rgb->clear();
   unsigned char signature[8] = {};
   if (std::fread(signature, 1, sizeof signature, file) != sizeof signature ||
       png_sig_cmp(signature, 0, sizeof signature) != 0) {
@@ -119,10 +159,13 @@ bool ReadPngDirect(std::FILE* file, ImageBuffer& image) {
   if (s.Png == nullptr) return false;
   s.Info = png_create_info_struct(s.Png);
   png_set_sig_bytes(s.Png, sizeof signature);
-  const bool ok = s.Info != nullptr && Decode(s, file, image);
+  const bool ok = s.Info != nullptr && Decode(s, file, image, rgb);
   png_destroy_read_struct(&s.Png, s.Info != nullptr ? &s.Info : nullptr, nullptr);
   std::free(s.Row);
-  if (!ok) image = ImageBuffer();
+  if (!ok) {
+    image = ImageBuffer();
+    if (rgb != nullptr) *rgb = {};
+  }
   return ok;
 }
 

@@ -4,6 +4,7 @@
 // turned into floats in one pass, with no whole-image copy in between.
 
 #include <cstdio>
+#include <vector>
 
 #include "imaging/image_buffer.h"
 
@@ -14,10 +15,14 @@ namespace vorla::imaging {
 // luma (ITU-R BT.709 weights on the stored values, a colour image whose
 // pixels are all grey keeps the grey values); palette and grey of 1-4 bits
 // are expanded (grey scaled to 0-255); a fully transparent pixel is no data.
+// With `rgb`, a colour picture's colour in 8 bits a channel as well (rows as
+// in `image`; 16-bit samples rounded as QtGui does), left empty when every
+// pixel is grey or the file has no colour (16-bit colour with alpha is then
+// left to the general reader, which shows it premultiplied).
 // False, with `image` unchanged or emptied, for a file it leaves to the
 // caller's general reader: not a PNG, damaged, interlaced, with an EXIF
 // block (whose orientation the general reader applies), under 2 x 2 or
 // over kMaxPixels pixels, or memory ran out.
-bool ReadPngDirect(std::FILE* file, ImageBuffer& image);
+bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb = nullptr);
 
 }  // namespace vorla::imaging

@@ -211,19 +211,16 @@ bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reaso
     out.Rgb = std::move(colour.Rgb);
     return true;
   }
-  // PNG straight into the buffer, where no colour is asked for (the window
-  // shows colour pictures in colour: QtGui keeps it); whatever that reader
-  // leaves (other kinds, damaged or unusual files) QtGui reads, with its own
-  // reason for a refusal.
-  if (!out.WantColour) {
-    if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
-      const bool done = ReadPngDirect(f, out.Image);
-      std::fclose(f);
-      if (done) {
-        out.IsFits = false;
-        out.Header = FitsHeader();
-        return true;
-      }
+  // PNG straight into the buffer (with its colour when asked for); whatever
+  // that reader leaves (other kinds, damaged or unusual files) QtGui reads,
+  // with its own reason for a refusal.
+  if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
+    const bool done = ReadPngDirect(f, out.Image, out.WantColour ? &out.Rgb : nullptr);
+    std::fclose(f);
+    if (done) {
+      out.IsFits = false;
+      out.Header = FitsHeader();
+      return true;
     }
   }
   return LoadWithQt(path, out, reason);

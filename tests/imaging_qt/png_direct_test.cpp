@@ -158,6 +158,54 @@ TEST(PngDirect, SameValuesAsQt) {
   }
 }
 
+// Colour asked for (as the measuring window asks): the direct reader keeps
+// the same 8-bit colour as QtGui (16-bit samples rounded alike), and none
+// for a picture without colour or whose pixels are all grey.
+TEST(PngDirect, SameColourAsQt) {
+  const vorla::test::TempDir dir;
+  const PngKind kinds[] = {
+      {"grey8", PNG_COLOR_TYPE_GRAY, 8},
+      {"grey-alpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+      {"palette4", PNG_COLOR_TYPE_PALETTE, 4},
+      {"palette8-trns", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+      {"rgb8", PNG_COLOR_TYPE_RGB, 8},
+      {"rgb8-trns", PNG_COLOR_TYPE_RGB, 8, false, true},
+      {"rgb16", PNG_COLOR_TYPE_RGB, 16},
+      {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+      {"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16},
+  };
+  for (const PngKind& kind : kinds) {
+    const std::string path = dir.File(std::string(kind.Name) + ".png");
+    ASSERT_TRUE(WritePng(path, kind)) << kind.Name;
+    LoadedImage direct, qt;
+    direct.WantColour = qt.WantColour = true;
+    std::string reason;
+    ASSERT_TRUE(LoadImageFile(path, direct, reason)) << kind.Name << ": " << reason;
+    ASSERT_TRUE(LoadImageFileWithQt(path, qt, reason)) << kind.Name << ": " << reason;
+    EXPECT_EQ(direct.Rgb, qt.Rgb) << kind.Name;
+    for (std::size_t i = 0; i < qt.Image.Pixels.size(); ++i) {
+      const float a = direct.Image.Pixels[i], b = qt.Image.Pixels[i];
+      EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << kind.Name << " pixel " << i;
+    }
+  }
+  // A colour file whose pixels are all grey keeps no colour.
+  const std::string greyRgb = dir.File("grey-rgb.png");
+  {
+    const QImage image = [] {
+      QImage i(kW, kH, QImage::Format_RGB888);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) i.setPixelColor(x, y, QColor(x * 30, x * 30, x * 30));
+      return i;
+    }();
+    ASSERT_TRUE(image.save(QString::fromStdString(greyRgb), "PNG"));
+  }
+  LoadedImage loaded;
+  loaded.WantColour = true;
+  std::string reason;
+  ASSERT_TRUE(LoadImageFile(greyRgb, loaded, reason)) << reason;
+  EXPECT_TRUE(loaded.Rgb.empty());
+}
+
 // Only the direct reader's own refusals go to Qt; a file it cannot take
 // leaves the buffer empty, not half written.
 TEST(PngDirect, LeavesTheRestToQt) {
