@@ -109,6 +109,47 @@ void BM_DecodePng(benchmark::State& state) { Decode(state, "png"); }
 BENCHMARK(BM_DecodeJpeg)->Arg(24)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodePng)->Arg(24)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The measuring window's open of a PNG: colour asked for (kept when the
+// picture has any), through the direct reader, against the same file read
+// by QtGui's reader as the window read it before. Arg: megapixels; the
+// second: 0 the grey PNG, 1 a colour one (R, G, B = v, 0.9 v, 0.8 v).
+std::string ColourFile(int megapixels) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("vorla-bench-disk-" + std::to_string(megapixels) + "-rgb.png"))
+                               .string();
+  if (!std::filesystem::exists(path)) {
+    const ImageBuffer& image = Image(megapixels);
+    QImage rgb(image.Width, image.Height, QImage::Format_RGB888);
+    for (std::int32_t y = 0; y < image.Height; ++y) {
+      uchar* row = rgb.scanLine(y);
+      const float* in = image.Row(y);
+      for (std::int32_t x = 0; x < image.Width; ++x) {
+        row[3 * x] = static_cast<uchar>(in[x]);
+        row[3 * x + 1] = static_cast<uchar>(0.9f * in[x]);
+        row[3 * x + 2] = static_cast<uchar>(0.8f * in[x]);
+      }
+    }
+    rgb.save(QString::fromStdString(path), "png");
+  }
+  return path;
+}
+void OpenForWindow(benchmark::State& state, bool qt) {
+  const int megapixels = static_cast<int>(state.range(0));
+  const std::string path = state.range(1) != 0 ? ColourFile(megapixels) : ImageFile(megapixels, "png");
+  std::string reason;
+  for (auto _ : state) {
+    vorla::imaging::LoadedImage loaded;  // a new window: a new buffer
+    loaded.WantColour = true;
+    const bool ok = qt ? vorla::imaging::LoadImageFileWithQt(path, loaded, reason)
+                       : vorla::imaging::LoadImageFile(path, loaded, reason);
+    benchmark::DoNotOptimize(ok);
+  }
+}
+void BM_OpenPngForWindow(benchmark::State& state) { OpenForWindow(state, false); }
+void BM_OpenPngForWindowWithQt(benchmark::State& state) { OpenForWindow(state, true); }
+BENCHMARK(BM_OpenPngForWindow)->Args({24, 0})->Args({24, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenPngForWindowWithQt)->Args({24, 0})->Args({24, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

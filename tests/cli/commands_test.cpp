@@ -18,7 +18,7 @@ namespace {
 
 // Values quoted to four decimals (conversion examples, interpolation
 // examples, built-in rows at two decimals are exact).
-constexpr double kQuotedTol = 1e-4;
+constexpr double kCommandQuotedTol = 1e-4;
 // Computed-table values are quoted to +-0.001 degree / arc-second.
 constexpr double kComputedTol = 1e-3;
 
@@ -104,12 +104,12 @@ TEST(ParamsCommand, ValuesAndLabelTexts) {
        2098, kComputedTol, " +3.2\u00b0", " 124.4\u00b0", "    -1.4\u00b0", "  31' 31\"",
        "2098"},
       // Year file: L0 5.0 -> 351.8 with 32' 2.0" -> 31' 59.0".
-      {"file 06:00", {"2030-03-06", "06:00:00"}, "file", 0, 1.7, 0, 32, 1.25, 2300, kQuotedTol,
+      {"file 06:00", {"2030-03-06", "06:00:00"}, "file", 0, 1.7, 0, 32, 1.25, 2300, kCommandQuotedTol,
        "+0.00\u00b0", "    1.70\u00b0", "  +0.00\u00b0", "32' 01.3\"", "2300"},
       {"file 12:00 across the wrap", {"2030-03-06", "12:00:00"}, "file", 0, 358.4, 0, 32, 0.5,
-       2301, kQuotedTol, "+0.00\u00b0", "358.40\u00b0", "  +0.00\u00b0", "32' 00.5\"", "2301"},
+       2301, kCommandQuotedTol, "+0.00\u00b0", "358.40\u00b0", "  +0.00\u00b0", "32' 00.5\"", "2301"},
       {"file 18:00", {"2030-03-06", "18:00:00"}, "file", 0, 355.1, 0, 31, 59.75, 2301,
-       kQuotedTol, "+0.00\u00b0", "355.10\u00b0", "  +0.00\u00b0", "31' 59.8\"", "2301"},
+       kCommandQuotedTol, "+0.00\u00b0", "355.10\u00b0", "  +0.00\u00b0", "31' 59.8\"", "2301"},
       {"file negative P", {"2030-03-01"}, "file", -3.5, 200, -20, 32, 30, 2300, 1e-12,
        " -3.50\u00b0", "200.00\u00b0", " -20.00\u00b0", "32' 30.0\"", "2300"},
   };
@@ -298,8 +298,8 @@ TEST(SpotCommand, PublishedConversionExamples) {
       EXPECT_EQ(csv.At(0, "latitude"), "");
       EXPECT_EQ(csv.At(0, "longitude"), "");
     } else if (c.LongText != nullptr) {
-      EXPECT_NEAR(csv.Number(0, "latitude"), c.Latitude, kQuotedTol);
-      EXPECT_NEAR(csv.Number(0, "longitude"), c.Longitude, kQuotedTol);
+      EXPECT_NEAR(csv.Number(0, "latitude"), c.Latitude, kCommandQuotedTol);
+      EXPECT_NEAR(csv.Number(0, "longitude"), c.Longitude, kCommandQuotedTol);
     } else {  // the limb: a result, whatever it is
       EXPECT_NE(csv.At(0, "latitude"), "");
       EXPECT_TRUE(std::isfinite(csv.Number(0, "longitude")));

@@ -26,7 +26,7 @@ const std::string kSummaryHeader =
     "file,date,time,groups,spots,wolf,k,north_groups,south_groups,north_spots,south_spots,"
     "classes";
 
-void WritePgm(const std::filesystem::path& path, const ImageBuffer& image) {
+void WriteSpotPgm(const std::filesystem::path& path, const ImageBuffer& image) {
   std::ofstream f(path, std::ios::binary);
   f << "P5\n" << image.Width << ' ' << image.Height << "\n255\n";
   for (const float v : image.Pixels) f.put(static_cast<char>(static_cast<unsigned char>(v)));
@@ -56,8 +56,8 @@ SyntheticDisk Spotless() {
 class DetectCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WritePgm(dir.Dir() / "two.pgm", imaging::test::Render(TwoGroups()));
-    WritePgm(dir.Dir() / "none.pgm", imaging::test::Render(Spotless()));
+    WriteSpotPgm(dir.Dir() / "two.pgm", imaging::test::Render(TwoGroups()));
+    WriteSpotPgm(dir.Dir() / "none.pgm", imaging::test::Render(Spotless()));
   }
   ScratchDir dir;
 };

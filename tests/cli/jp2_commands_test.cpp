@@ -30,8 +30,8 @@ using imaging::test::Jp2Planes;
 using imaging::test::SyntheticDisk;
 
 // The finder against the header's disk (pixels).
-constexpr double kFitTolerancePx = 0.3;
-constexpr double kExact = 1e-9;
+constexpr double kJp2FitTolerancePx = 0.3;
+constexpr double kJp2Exact = 1e-9;
 
 // The cards of both files: CRPIX (100.5, 80.5), CRVAL (20, -10) arcsec,
 // 2 arcsec per pixel, CROTA2 15, RSUN_OBS 95 arcsec (radius 47.5 px): the
@@ -139,7 +139,7 @@ TEST(Jpeg2000Commands, SameRowsAsFitsWithTheSameHeader) {
   ASSERT_EQ(byPixels.Status, 0) << byPixels.Err;
   const Csv p = ParseCsv(byPixels.Out);
   for (const char* column : {"centre_x", "centre_y", "radius"}) {
-    EXPECT_NEAR(p.Number(0, column), j.Number(0, column), kFitTolerancePx) << column;
+    EXPECT_NEAR(p.Number(0, column), j.Number(0, column), kJp2FitTolerancePx) << column;
   }
 }
 
@@ -220,15 +220,15 @@ TEST(Jpeg2000Commands, RealArchiveImage) {
   EXPECT_EQ(h.At(0, "time"), "03:39:23");
   // CRPIX 256.5 in both axes: the centre of the 512-pixel frame; RSUN_OBS
   // 973.96844 arcsec at 4.80000016 arcsec a pixel.
-  EXPECT_NEAR(h.Number(0, "centre_x"), 255.5, kExact);
-  EXPECT_NEAR(h.Number(0, "centre_y"), 255.5, kExact);
+  EXPECT_NEAR(h.Number(0, "centre_x"), 255.5, kJp2Exact);
+  EXPECT_NEAR(h.Number(0, "centre_y"), 255.5, kJp2Exact);
   EXPECT_NEAR(h.Number(0, "radius"), 973.96844 / 4.80000016, 1e-6);
   EXPECT_EQ(h.At(0, "east"), "left");
   const CliRun fit = RunExecutable({"fit", file.string(), "--geometry", "fit"}, dir.Str());
   ASSERT_EQ(fit.Status, 0) << fit.Err;
   const Csv f = ParseCsv(fit.Out);
   for (const char* column : {"centre_x", "centre_y", "radius"}) {
-    EXPECT_NEAR(f.Number(0, column), h.Number(0, column), kFitTolerancePx) << column;
+    EXPECT_NEAR(f.Number(0, column), h.Number(0, column), kJp2FitTolerancePx) << column;
   }
   // The header's sub-observer latitude (CRLT_OBS -5.9377637) is B0.
   const CliRun m = RunExecutable({"measure", file.string(), "--at", "255.5,255.5"}, dir.Str());
@@ -265,7 +265,7 @@ TEST(Jpeg2000Commands, NorthSolarIsMinusP) {
     const Csv ca = ParseCsv(a.Out), cb = ParseCsv(b.Out);
     for (std::size_t r = 0; r < 2; ++r) {
       for (const char* column : {"latitude", "longitude", "cmd", "mu"}) {
-        EXPECT_NEAR(ca.Number(r, column), cb.Number(r, column), kExact) << east << " " << column;
+        EXPECT_NEAR(ca.Number(r, column), cb.Number(r, column), kJp2Exact) << east << " " << column;
       }
     }
     // And the latitudes differ from those of --north 0 (by up to P).

@@ -35,7 +35,7 @@ detection::DetectionResult TwoFeatures(bool positions) {
 }
 
 TEST(SpotRows, RoundTripUnderACommaLocale) {
-  const test::LocaleGuard comma("de_DE.UTF-8");
+  const vorla::test::LocaleGuard comma("de_DE.UTF-8");
   for (const bool positions : {true, false}) {
     SCOPED_TRACE(positions);
     const detection::DetectionResult r = TwoFeatures(positions);

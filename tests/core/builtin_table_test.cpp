@@ -28,7 +28,7 @@ constexpr double kInterpolated = 1e-9;
 
 // An empty directory of its own, so no stray year file in the working
 // directory can take the place of the built-in rows.
-using EmptyDir = test::TempDir;
+using EmptyDir = vorla::test::TempDir;
 
 std::unique_ptr<YearTable> Load(int year, const std::string& dir, TableSource* source = nullptr) {
   auto t = std::make_unique<YearTable>();

@@ -76,7 +76,7 @@ TEST(DiskDescription, SaysWhereTheSpotLies) {
 // Through the window's logic: after typing a point and turning the disk the
 // description agrees with the result labels.
 TEST(DiskDescription, AgreesWithTheResultLabelsOfARunningForm) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   TVorlaForm form;
   form.Directory = dir.Path();
   form.Today = [] { return std::chrono::year(2001) / 6 / 15; };

@@ -36,7 +36,7 @@ struct Started {
   }
   TVorlaForm& operator*() { return *form; }
   TVorlaForm* operator->() { return form.get(); }
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   std::unique_ptr<TVorlaForm> form;
 };
 
@@ -180,7 +180,7 @@ TEST(FormSettings, OverflowingDiameterIsRefusedAndTheFileReadsBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    test::TempDir dir;
+    vorla::test::TempDir dir;
     dir.Write(kSettingsFileName, settings);
     {
       TVorlaForm f;
@@ -209,7 +209,7 @@ TEST(FormSettings, OverflowingDiameterIsRefusedAndTheFileReadsBack) {
 }
 
 TEST(FormSettings, RoundTripThroughCloseAndStart) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   {
     TVorlaForm f;
     f.Directory = dir.Path();
@@ -241,7 +241,7 @@ TEST(FormSettings, RoundTripThroughCloseAndStart) {
 }
 
 TEST(FormSettings, OtherDiameterKeepsSixDigitsAndInchesAreWrittenAsInches) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   TVorlaForm f;
   f.Directory = dir.Path();
   f.Today = [] { return Ymd(2003, 3, 3); };

@@ -7,7 +7,7 @@
 namespace vorla {
 namespace {
 
-SolarParameters Sun(double b0, double l0, double p, int diamMin, double diamSec) {
+SolarParameters SunAt(double b0, double l0, double p, int diamMin, double diamSec) {
   SolarParameters s;
   s.B0 = b0;
   s.L0 = l0;
@@ -27,13 +27,13 @@ TEST(ComputeHeliographic, KnownPoints) {
     int mirror, flip;
     double lat, lon;
   } cases[] = {
-      {"north limb", Sun(0, 100, 0, 32, 0), 0, 50, 100, 1, 1, 89.7333, 100.0},
-      {"east of centre", Sun(0, 100, 0, 32, 0), 25, 0, 100, 1, 1, 0.0, 70.1333},
-      {"general", Sun(-3.5, 200, -20, 32, 30), 20, 30, 150, 1, 1, 13.2597, 176.6496},
-      {"flipped", Sun(-3.5, 200, -20, 32, 30), 20, 30, 150, 1, -1, -31.1898, 192.3888},
-      {"mirrored", Sun(-3.5, 200, -20, 32, 30), 20, 30, 150, -1, 1, 24.2475, 207.1385},
-      {"wrap below 0", Sun(5.2, 10, 15, 31, 40), 40, -10, 150, 1, 1, 4.8764, 336.6644},
-      {"wrap above 360", Sun(5.2, 350, 15, 31, 40), -40, -10, 150, 1, 1, -10.8869, 19.1814},
+      {"north limb", SunAt(0, 100, 0, 32, 0), 0, 50, 100, 1, 1, 89.7333, 100.0},
+      {"east of centre", SunAt(0, 100, 0, 32, 0), 25, 0, 100, 1, 1, 0.0, 70.1333},
+      {"general", SunAt(-3.5, 200, -20, 32, 30), 20, 30, 150, 1, 1, 13.2597, 176.6496},
+      {"flipped", SunAt(-3.5, 200, -20, 32, 30), 20, 30, 150, 1, -1, -31.1898, 192.3888},
+      {"mirrored", SunAt(-3.5, 200, -20, 32, 30), 20, 30, 150, -1, 1, 24.2475, 207.1385},
+      {"wrap below 0", SunAt(5.2, 10, 15, 31, 40), 40, -10, 150, 1, 1, 4.8764, 336.6644},
+      {"wrap above 360", SunAt(5.2, 350, 15, 31, 40), -40, -10, 150, 1, 1, -10.8869, 19.1814},
   };
   for (const auto& c : cases) {
     const HeliographicPosition p =
@@ -44,14 +44,14 @@ TEST(ComputeHeliographic, KnownPoints) {
 }
 
 TEST(ComputeHeliographic, CentreIsTheSubEarthPoint) {
-  const SolarParameters sun = Sun(-6.25, 123.5, 17.0, 31, 33.0);
+  const SolarParameters sun = SunAt(-6.25, 123.5, 17.0, 31, 33.0);
   const HeliographicPosition p = ComputeHeliographic(SpotMeasurement{0, 0, 150, 1, 1}, sun);
   EXPECT_NEAR(p.Latitude, -6.25, 1e-12);
   EXPECT_NEAR(p.Longitude, 123.5, 1e-12);
 }
 
 TEST(ComputeHeliographic, OutsideTheDiskAndNoDiameter) {
-  const SolarParameters sun = Sun(1, 50, 3, 32, 0);
+  const SolarParameters sun = SunAt(1, 50, 3, 32, 0);
   const struct {
     const char* name;
     double x, y, disk;
@@ -79,8 +79,8 @@ TEST(ComputeHeliographic, OutsideTheDiskAndNoDiameter) {
 // floating point puts it a hair outside (a 6 in disk is 152.39999999999998 mm).
 TEST(ComputeHeliographic, LimbPointsOfTheFixedDisks) {
   const double disks[] = {25.4 * 6, 25.4 * 5, 25.4 * 4, 125.0, 100.0, 150.0};
-  const SolarParameters suns[] = {Sun(0, 0, 0, 32, 0), Sun(-7.1, 200, -24.3, 31, 31.7),
-                                  Sun(3.3, 359.9, 12.9, 32, 35.1), Sun(6.9, 0.1, 26.2, 31, 59.99)};
+  const SolarParameters suns[] = {SunAt(0, 0, 0, 32, 0), SunAt(-7.1, 200, -24.3, 31, 31.7),
+                                  SunAt(3.3, 359.9, 12.9, 32, 35.1), SunAt(6.9, 0.1, 26.2, 31, 59.99)};
   for (const double disk : disks) {
     const double radius = disk / 2;
     for (const SolarParameters& sun : suns) {
@@ -102,7 +102,7 @@ TEST(ComputeHeliographic, ResultsStayInRange) {
     for (double x = -75; x <= 75; x += 7.5) {
       for (double y = -75; y <= 75; y += 7.5) {
         const HeliographicPosition p =
-            ComputeHeliographic(SpotMeasurement{x, y, 150, 1, 1}, Sun(b0, 359.99, 26.3, 32, 30));
+            ComputeHeliographic(SpotMeasurement{x, y, 150, 1, 1}, SunAt(b0, 359.99, 26.3, 32, 30));
         if (p.Latitude == kNoResult) continue;
         ASSERT_GE(p.Latitude, -90.0);
         ASSERT_LE(p.Latitude, 90.0);

@@ -26,19 +26,19 @@
 namespace vorla {
 namespace {
 
-using test::Hostile;
-using test::kAllHostile;
-using test::Name;
-using test::Plant;
+using vorla::test::Hostile;
+using vorla::test::kAllHostile;
+using vorla::test::Name;
+using vorla::test::Plant;
 
-std::chrono::year_month_day Ymd(int y, unsigned m, unsigned d) {
+std::chrono::year_month_day DayOf(int y, unsigned m, unsigned d) {
   return std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d);
 }
 
 std::unique_ptr<TVorlaForm> StartForm(const std::string& directory) {
   auto form = std::make_unique<TVorlaForm>();
   form->Directory = directory;
-  form->Today = [] { return Ymd(2030, 6, 1); };  // a year of computed tables
+  form->Today = [] { return DayOf(2030, 6, 1); };  // a year of computed tables
   form->FormCreate();
   return form;
 }
@@ -47,11 +47,11 @@ TEST(HostileFiles, ReaderTakesRegularFilesUpToTheBound) {
   constexpr std::size_t kLimit = 4096;
   for (const Hostile h : kAllHostile) {
     SCOPED_TRACE(Name(h));
-    test::TempDir dir;
+    vorla::test::TempDir dir;
     const std::string path = dir.File("f");
     Plant(h, path);
     std::optional<std::string> text;
-    ASSERT_TRUE(test::RunsBounded([&] { ReadRegularFile(path, kLimit); }));
+    ASSERT_TRUE(vorla::test::RunsBounded([&] { ReadRegularFile(path, kLimit); }));
     text = ReadRegularFile(path, kLimit);
     if (h == Hostile::SparseGigabyte) {
       // The bound falls inside one long word of zero bytes: nothing of it
@@ -61,7 +61,7 @@ TEST(HostileFiles, ReaderTakesRegularFilesUpToTheBound) {
       EXPECT_FALSE(text.has_value());
     }
   }
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   dir.Write("small", "12 34\n");
   EXPECT_EQ(ReadRegularFile(dir.File("small"), kLimit), "12 34\n");
   EXPECT_EQ(ReadRegularFile(dir.File("small"), 5), "12 34");
@@ -84,9 +84,9 @@ TEST(HostileFiles, WindowStartUpFallsBack) {
   for (const Hostile h : kAllHostile) {
     for (const bool asSettings : {true, false}) {
       SCOPED_TRACE(std::string(Name(h)) + (asSettings ? " as settings file" : " as year file"));
-      test::TempDir dir;
+      vorla::test::TempDir dir;
       Plant(h, dir.File(asSettings ? kSettingsFileName : "vorladata2030.txt"));
-      ASSERT_TRUE(test::RunsBounded([&] { StartForm(dir.Path()); }));
+      ASSERT_TRUE(vorla::test::RunsBounded([&] { StartForm(dir.Path()); }));
 
       const auto form = StartForm(dir.Path());
       const CalcState& s = form->State;
@@ -114,10 +114,10 @@ TEST(HostileFiles, WindowStartUpFallsBack) {
 TEST(HostileFiles, LoadYearTableFallsBack) {
   for (const Hostile h : kAllHostile) {
     SCOPED_TRACE(Name(h));
-    test::TempDir dir;
+    vorla::test::TempDir dir;
     Plant(h, dir.File("vorladata1995.txt"));
     auto table = std::make_unique<YearTable>();
-    ASSERT_TRUE(test::RunsBounded([&] {
+    ASSERT_TRUE(vorla::test::RunsBounded([&] {
       auto t = std::make_unique<YearTable>();
       LoadYearTable(1995, "vorladata1995.txt", dir.Path(), *t);
     }));
@@ -156,7 +156,7 @@ TEST(HostileFiles, ReadingStopsAtTheBound) {
   };
   for (const auto& c : yearFiles) {
     SCOPED_TRACE(c.Name);
-    test::TempDir dir;
+    vorla::test::TempDir dir;
     dir.Write("vorladata2030.txt", c.Text);
     auto table = std::make_unique<YearTable>();
     EXPECT_EQ(LoadYearTable(2030, "vorladata2030.txt", dir.Path(), *table), TableSource::YearFile);
@@ -179,7 +179,7 @@ TEST(HostileFiles, ReadingStopsAtTheBound) {
   };
   for (const auto& c : settings) {
     SCOPED_TRACE(c.Name);
-    test::TempDir dir;
+    vorla::test::TempDir dir;
     dir.Write(kSettingsFileName, c.Text);
     const auto form = StartForm(dir.Path());
     EXPECT_EQ(form->State.FlipSign, -1);

@@ -22,13 +22,13 @@ constexpr const char* kCommaLocales[] = {"de_DE.UTF-8", "fr_FR.UTF-8"};
   if (!(guard).Ok()) GTEST_SKIP() << "locale " << (name)                               \
                                   << " is not installed (scripts/setup.sh generates it)"
 
-std::chrono::year_month_day Ymd(int y, unsigned m, unsigned d) {
+std::chrono::year_month_day LocaleDay(int y, unsigned m, unsigned d) {
   return std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d);
 }
 
 TEST(Locale, NumbersAreWrittenWithAPoint) {
   for (const char* name : kCommaLocales) {
-    test::LocaleGuard guard(name);
+    vorla::test::LocaleGuard guard(name);
     SKIP_WITHOUT(guard, name);
     EXPECT_EQ(NumberToText(123.45, 15), "123.45") << name;
     EXPECT_EQ(NumberToText(123.4567, 6), "123.457") << name;
@@ -58,14 +58,14 @@ TEST(Locale, OtherDiameterSurvivesCloseAndStart) {
     double mm;
   } cases[] = {{"Othermm", "123.45", "mm", 123.45}, {"Otherin", "4.75", "inch", 4.75 * 25.4}};
   for (const char* name : kCommaLocales) {
-    test::LocaleGuard guard(name);
+    vorla::test::LocaleGuard guard(name);
     SKIP_WITHOUT(guard, name);
     for (const auto& c : cases) {
-      test::TempDir dir;
+      vorla::test::TempDir dir;
       {
         TVorlaForm f;
         f.Directory = dir.Path();
-        f.Today = [] { return Ymd(2003, 3, 3); };
+        f.Today = [] { return LocaleDay(2003, 3, 3); };
         f.FormCreate();
         for (const auto& [itemName, item] : f.MenuItems()) {
           if (std::string(itemName) == c.item) item->Click();
@@ -79,7 +79,7 @@ TEST(Locale, OtherDiameterSurvivesCloseAndStart) {
           << name << " " << written;
       TVorlaForm g;
       g.Directory = dir.Path();
-      g.Today = [] { return Ymd(2003, 3, 3); };
+      g.Today = [] { return LocaleDay(2003, 3, 3); };
       g.FormCreate();
       EXPECT_EQ(g.DiamBox.Text(), c.typed) << name << " " << c.item;
       EXPECT_NEAR(g.State.DiskDiameter, c.mm, 1e-9) << name << " " << c.item;

@@ -20,7 +20,7 @@ namespace {
 
 TEST(SettingsWrite, KilledWriterLeavesOldOrNewContents) {
   constexpr int kRuns = 200;
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   const std::string path = dir.File(kSettingsFileName);
   // Two contents of different lengths, so a cut or a mix is visible.
   const std::string a = FormatSettings(1, 1, false, 150, 'l', DefaultShortLayout, DefaultLongLayout);

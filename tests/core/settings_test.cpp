@@ -138,7 +138,7 @@ TEST(WriteFileAtomically, EachFailureLeavesThePreviousFile) {
   for (const Step step :
        {Step::Open, Step::Chmod, Step::ShortWrite, Step::Write, Step::Sync, Step::Close,
         Step::Rename}) {
-    test::TempDir dir;
+    vorla::test::TempDir dir;
     dir.Write(kSettingsFileName, kDefaultFile);
     FailingOps ops;
     ops.fail = step;
@@ -152,7 +152,7 @@ TEST(WriteFileAtomically, EachFailureLeavesThePreviousFile) {
 }
 
 TEST(WriteFileAtomically, ReplacesTheFile) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   dir.Write(kSettingsFileName, kDefaultFile);
   ASSERT_TRUE(WriteFileAtomically(dir.File(kSettingsFileName), "-1\n"));
   EXPECT_EQ(dir.Read(kSettingsFileName), "-1\n");

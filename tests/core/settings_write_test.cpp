@@ -40,7 +40,7 @@ unsigned Mode(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-void StartForm(const std::string& directory) {
+void StartWritingForm(const std::string& directory) {
   auto form = std::make_unique<TVorlaForm>();
   form->Directory = directory;
   form->Today = [] { return std::chrono::year(2001) / 6 / 15; };
@@ -51,7 +51,7 @@ void StartForm(const std::string& directory) {
 // elsewhere: writing the settings never opens them, so the file they name
 // keeps its contents.
 TEST(SettingsWrite, PlantedHardLinksAreLeftUntouched) {
-  test::TempDir dir, elsewhere;
+  vorla::test::TempDir dir, elsewhere;
   elsewhere.Write("victim", kVictim);
   const std::string settings = dir.File(kSettingsFileName);
   // The names an earlier version used, and names of the present pattern.
@@ -120,7 +120,7 @@ struct RecordingOps : FileOps {
 // The name of the temporary file comes from the random number, and a name
 // already taken is passed over without being opened.
 TEST(SettingsWrite, TemporaryNamesAreDrawnAndTakenNamesPassedOver) {
-  test::TempDir dir, elsewhere;
+  vorla::test::TempDir dir, elsewhere;
   elsewhere.Write("victim", kVictim);
   const std::string settings = dir.File(kSettingsFileName);
   const std::string prefix = settings + ".tmp." + std::to_string(::getpid()) + ".";
@@ -153,7 +153,7 @@ TEST(SettingsWrite, TemporaryNamesAreDrawnAndTakenNamesPassedOver) {
 
 // The file is on the disk before the rename, and the folder after it.
 TEST(SettingsWrite, StepsInOrder) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   dir.Write(kSettingsFileName, "1\n");
   RecordingOps ops;
   ASSERT_TRUE(WriteFileAtomically(dir.File(kSettingsFileName), kNew, ops));
@@ -164,7 +164,7 @@ TEST(SettingsWrite, StepsInOrder) {
 TEST(SettingsWrite, KeepsThePermissionsOfTheFile) {
   for (const unsigned mode : {0600u, 0640u, 0644u, 0400u}) {
     SCOPED_TRACE(mode);
-    test::TempDir dir;
+    vorla::test::TempDir dir;
     dir.Write(kSettingsFileName, "1\n");
     const std::string settings = dir.File(kSettingsFileName);
     ASSERT_EQ(::chmod(settings.c_str(), mode), 0);
@@ -173,7 +173,7 @@ TEST(SettingsWrite, KeepsThePermissionsOfTheFile) {
     EXPECT_EQ(Mode(settings), mode);
   }
   // A new file: 0644 less the umask, as before.
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   const mode_t old = ::umask(027);
   const bool written = WriteFileAtomically(dir.File(kSettingsFileName), kNew);
   ::umask(old);
@@ -186,7 +186,7 @@ TEST(SettingsWrite, KeepsThePermissionsOfTheFile) {
 // nothing outside the folder is written (the link may have been put there by
 // someone else, pointing at any file of the user's).
 TEST(SettingsWrite, SymbolicLinkIsReplacedNotFollowed) {
-  test::TempDir dir, elsewhere;
+  vorla::test::TempDir dir, elsewhere;
   elsewhere.Write("target", "-1\n1\ninch\n5\nshort\n1 2 3 4 5 6\n7 8 9 10 11 12\n");
   const std::string settings = dir.File(kSettingsFileName);
   ASSERT_EQ(::symlink(elsewhere.File("target").c_str(), settings.c_str()), 0);
@@ -211,7 +211,7 @@ TEST(SettingsWrite, SymbolicLinkIsReplacedNotFollowed) {
 // only regular files of the settings file's own temporary pattern, with one
 // link, whose writing process has ended.
 TEST(SettingsWrite, StaleTemporaryFilesGoAtStartUp) {
-  test::TempDir dir, elsewhere;
+  vorla::test::TempDir dir, elsewhere;
   elsewhere.Write("victim", kVictim);
   const std::string base = std::string(kSettingsFileName) + ".tmp.";
   const std::string gone = std::to_string(GonePid());
@@ -257,7 +257,7 @@ TEST(SettingsWrite, StaleTemporaryFilesGoAtStartUp) {
         break;
     }
   }
-  StartForm(dir.Path());
+  StartWritingForm(dir.Path());
   for (const auto& c : cases) {
     struct stat info {};
     EXPECT_EQ(::lstat(dir.File(c.Name).c_str(), &info) != 0, c.Removed) << c.Name;

@@ -31,7 +31,7 @@ TEST(ValueInUseNote, TextAgainstValue) {
 // Typing character by character as a user does: each refused text leaves the
 // last accepted value, and the box says so until its text is a number again.
 TEST(ValueInUseNote, BoxesOfTheWindow) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   TVorlaForm f;
   f.Directory = dir.Path();
   f.Today = [] { return std::chrono::year(2003) / 3 / 3; };

@@ -28,11 +28,11 @@ namespace {
 // File values are decimal texts read into doubles: equal to the double of
 // the same text; a few stored values combined by interpolation.
 constexpr double kRead = 1e-12;
-constexpr double kInterpolated = 1e-9;
+constexpr double kFileInterpolated = 1e-9;
 
 const std::string kFixtures = std::string(VORLA_TEST_FIXTURES) + "/year";
 
-using test::TempDir;
+using vorla::test::TempDir;
 
 const char* const kMonthWords[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -69,7 +69,7 @@ double Printed(double v, int decimals) {
   return std::strtod(text, nullptr);
 }
 
-struct Row {
+struct FileRow {
   int year, month, day;
   double b0, l0, p;
   int diamMin;
@@ -77,7 +77,7 @@ struct Row {
   int rotation;
 };
 
-void ExpectRow(const DayRecord& r, const Row& e) {
+void ExpectFileRow(const DayRecord& r, const FileRow& e) {
   EXPECT_EQ(r.Year, e.year);
   EXPECT_EQ(r.Month, e.month);
   EXPECT_EQ(r.Day, e.day);
@@ -100,10 +100,10 @@ TEST(YearFile, MonthWordsMatchExactly) {
   for (const auto& c : cases) EXPECT_EQ(MonthOfWord(c.word), c.month) << '"' << c.word << '"';
 }
 
-const Row kR1{2010, 1, 1, -3.01, 32.86, 2.10, 32, 35.0, 2091};
-const Row kR2{2010, 1, 2, -3.12, 19.69, 1.61, 32, 35.0, 2091};
-const Row kR3{2010, 1, 3, -3.24, 6.52, 1.13, 32, 35.0, 2091};
-const Row kR4{2010, 1, 4, -3.35, 353.35, 0.64, 32, 35.0, 2092};
+const FileRow kR1{2010, 1, 1, -3.01, 32.86, 2.10, 32, 35.0, 2091};
+const FileRow kR2{2010, 1, 2, -3.12, 19.69, 1.61, 32, 35.0, 2091};
+const FileRow kR3{2010, 1, 3, -3.24, 6.52, 1.13, 32, 35.0, 2091};
+const FileRow kR4{2010, 1, 4, -3.35, 353.35, 0.64, 32, 35.0, 2092};
 
 // Each fixture directory holds one vorladata2010.txt. The table is filled
 // with the 1992 built-in rows first, so that leftovers would show: after the
@@ -113,7 +113,7 @@ TEST(YearFile, FixtureFiles) {
   const struct {
     const char* dir;
     int count;
-    std::vector<Row> rows;
+    std::vector<FileRow> rows;
   } cases[] = {
       // Nothing after the two header lines.
       {"header_only", 0, {}},
@@ -166,7 +166,7 @@ TEST(YearFile, FixtureFiles) {
     ASSERT_EQ(c.rows.size(), static_cast<std::size_t>(c.count));
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       SCOPED_TRACE(i);
-      ExpectRow(t->Days[i], c.rows[i]);
+      ExpectFileRow(t->Days[i], c.rows[i]);
     }
     for (std::size_t i = static_cast<std::size_t>(c.count); i < kYearTableSlots - 1; ++i) {
       const DayRecord& r = t->Days[i];
@@ -319,9 +319,9 @@ TEST(YearFile, NextYearFromAFile) {
   form.State.Hour = 12;
   form.InterpolateParameters();
   // 31 December 1994 built in: B0 -2.87, L0 2.19, P 2.75, rotation 1890.
-  EXPECT_NEAR(form.State.B0, (-2.87 + -3.0) / 2, kInterpolated);
-  EXPECT_NEAR(form.State.P, (2.75 + 2.3) / 2, kInterpolated);
-  EXPECT_NEAR(form.State.L0, 360 + (2.19 + 349.5 - 360) / 2, kInterpolated);
+  EXPECT_NEAR(form.State.B0, (-2.87 + -3.0) / 2, kFileInterpolated);
+  EXPECT_NEAR(form.State.P, (2.75 + 2.3) / 2, kFileInterpolated);
+  EXPECT_NEAR(form.State.L0, 360 + (2.19 + 349.5 - 360) / 2, kFileInterpolated);
   EXPECT_EQ(form.State.CarringtonRotation, 1891);
   EXPECT_EQ(form.State.TableYear, 1994);
   EXPECT_TRUE(form.State.TableFromData);

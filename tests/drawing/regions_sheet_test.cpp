@@ -45,7 +45,7 @@ int RunGrid(std::vector<std::string> args, std::string& err) {
 TEST(GridRegions, RingsWhereTheConversionPutsTheRegions) {
   for (const bool flip : {false, true}) {
     SCOPED_TRACE(flip);
-    test::TempDir dir;
+    vorla::test::TempDir dir;
     const std::string svg = (fs::path(dir.Path()) / "o.svg").string();
     std::vector<std::string> args = {"grid",      "2014-03-29", "10:30:00", "--disk",
                                      "150mm",     "--regions",  kSummary,   "--output",
@@ -53,13 +53,13 @@ TEST(GridRegions, RingsWhereTheConversionPutsTheRegions) {
     if (flip) args.push_back("--flip");
     std::string err;
     ASSERT_EQ(RunGrid(args, err), 0) << err;
-    const test::SvgPage page = test::ReadSvg(svg);
+    const vorla::test::SvgPage page = vorla::test::ReadSvg(svg);
     ASSERT_TRUE(page.Ok);
 
-    const test::SvgShape* limb = nullptr;
-    std::vector<const test::SvgShape*> rings;
-    for (const test::SvgShape& s : page.Shapes) {
-      if (s.Type != test::SvgShape::Circle) continue;
+    const vorla::test::SvgShape* limb = nullptr;
+    std::vector<const vorla::test::SvgShape*> rings;
+    for (const vorla::test::SvgShape& s : page.Shapes) {
+      if (s.Type != vorla::test::SvgShape::Circle) continue;
       if (std::abs(s.RadiusMm - 75.0) < 0.1) limb = &s;
       if (std::abs(s.RadiusMm - kMarkRadiusMm) < 1e-3) rings.push_back(&s);
     }
@@ -79,14 +79,14 @@ TEST(GridRegions, RingsWhereTheConversionPutsTheRegions) {
     for (const regions::RegionAtInstant& r : at) {
       const std::string number = std::to_string(r.Number);
       bool labelled = false;
-      for (const test::SvgText& t : page.Texts) labelled = labelled || t.Text == number;
+      for (const vorla::test::SvgText& t : page.Texts) labelled = labelled || t.Text == number;
       EXPECT_EQ(labelled, r.Visible) << number;
       if (!r.Visible) continue;
       ++visible;
       const double x = limb->Points[0].x() + 75.0 * r.Point.X;
       const double y = limb->Points[0].y() - 75.0 * r.Point.Y;
       bool found = false;
-      for (const test::SvgShape* ring : rings) {
+      for (const vorla::test::SvgShape* ring : rings) {
         found = found || (std::hypot(ring->Points[0].x() - x, ring->Points[0].y() - y) <
                           kPlaceToleranceMm);
       }
@@ -100,7 +100,7 @@ TEST(GridRegions, RingsWhereTheConversionPutsTheRegions) {
 }
 
 TEST(GridRegions, AnUnreadableSummaryWritesNoSheet) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   const std::string svg = (fs::path(dir.Path()) / "o.svg").string();
   const std::string bad = (fs::path(dir.Path()) / "bad.txt").string();
   {

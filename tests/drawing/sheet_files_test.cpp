@@ -36,9 +36,9 @@ namespace vorla {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadSvg;
-using test::SvgPage;
-using test::SvgShape;
+using vorla::test::ReadSvg;
+using vorla::test::SvgPage;
+using vorla::test::SvgShape;
 
 // The diameter on paper against the asked one: the 0.1 mm.
 constexpr double kDiameterToleranceMm = 0.1;
@@ -121,7 +121,7 @@ const SvgShape* Limb(const SvgPage& page) {
 }
 
 TEST(SheetSvg, LimbDiameterIsTheAskedOne) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   const double disks[] = {100, 125, 150, 4 * 25.4, 5 * 25.4, 6 * 25.4, 133.3};
   double worst = 0;
   for (const double disk : disks) {
@@ -198,7 +198,7 @@ Measured MeasureLines(const SvgPage& page, const SheetRequest& q) {
 }
 
 TEST(SheetSvg, DrawnLinesMeasureBackToTheirLatitude) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   const std::set<int> latitudes = {-80, -70, -60, -50, -40, -30, -20, -10,
                                    10,  20,  30,  40,  50,  60,  70,  80};
   for (const Instant& instant : kInstants) {
@@ -228,7 +228,7 @@ TEST(SheetSvg, DrawnLinesMeasureBackToTheirLatitude) {
 }
 
 TEST(SheetSvg, BlankHasTheEquatorOnlyWhenAsked) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   SheetRequest q = Request(kInstants[1], SheetProduct::Blank, 150, true, false);
   Measured m = MeasureLines(ReadSvg(Write(q, fs::path(dir.Path()) / "b.svg")), q);
   EXPECT_TRUE(m.StrongLatitudes.empty());
@@ -270,7 +270,7 @@ std::map<std::string, std::string> PictureLetters(bool flip, bool mirror) {
 }
 
 TEST(SheetSvg, CompassLettersWhereTheDiskPictureHasThem) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   for (bool flip : {false, true}) {
     for (bool mirror : {false, true}) {
       const std::map<std::string, std::string> want = PictureLetters(flip, mirror);
@@ -282,7 +282,7 @@ TEST(SheetSvg, CompassLettersWhereTheDiskPictureHasThem) {
         ASSERT_NE(limb, nullptr);
         const QPointF c = limb->Points[0];
         std::map<std::string, std::string> got;
-        for (const test::SvgText& t : page.Texts) {
+        for (const vorla::test::SvgText& t : page.Texts) {
           if (t.Text.size() != 1) continue;
           // The letter's middle: half a letter right of and up from the
           // start of its baseline.
@@ -335,7 +335,7 @@ int RunShell(const std::string& command) {
 }
 
 TEST(SheetPdf, OnePageOfTheAskedSize) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   struct Case {
     PaperSize Paper;
     double Width, Height;  // points: ISO 216 A4 and ANSI Letter
@@ -356,7 +356,7 @@ TEST(SheetPdf, OnePageOfTheAskedSize) {
 // The limb in the PDF, through poppler's own reading of it (pdftocairo
 // from poppler-utils turns the page into an SVG of curves in points).
 TEST(SheetPdf, LimbDiameterIsTheAskedOne) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   double worst = 0;
   for (const double disk : {100.0, 150.0, 6 * 25.4}) {
     const SheetRequest q = Request(kInstants[0], SheetProduct::Blank, disk, true, true);
@@ -419,7 +419,7 @@ std::vector<std::string> Listing(const fs::path& dir) {
 }
 
 TEST(GridCommand, WritesTheSheet) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   const fs::path work = fs::path(dir.Path()) / "work";
   fs::create_directory(work);
   CalcRun r = RunCalc("grid 2003-09-07 06:30:00 --disk 5in --flip --step 15 --carrington "
@@ -455,7 +455,7 @@ TEST(GridCommand, WritesTheSheet) {
 }
 
 TEST(GridCommand, BadInputIsOneLineAndNoFile) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   const fs::path work = fs::path(dir.Path()) / "work";
   fs::create_directory(work);
   { std::ofstream(work / "plain.txt") << "x"; }
@@ -488,7 +488,7 @@ TEST(GridCommand, BadInputIsOneLineAndNoFile) {
 
 // In the process, with the writer given or not.
 TEST(GridCommand, InProcess) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   const std::string out = (fs::path(dir.Path()) / "g.svg").string();
   const std::vector<std::string> args = {"grid", "1996-03-06", "18:00:00", "--output", out};
   std::istringstream in;

@@ -42,7 +42,7 @@ TEST(SheetSettings, PassesOverWhatItCannotUse) {
 }
 
 TEST(SheetSettings, FileBesideTheMainWindowsAndNoTemporaryLeft) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   EXPECT_EQ(ReadSheetSettings(dir.Path()), SheetSettings{});
   SheetSettings s;
   s.Observer = "B";

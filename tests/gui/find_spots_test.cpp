@@ -75,7 +75,7 @@ class FindSpotsTest : public ::testing::Test {
   // g, f and R as the panel shows them.
   QString Counts() const { return window_->SpotsPanel()->CountsText().section(QStringLiteral("  ("), 0, 0); }
 
-  test::TempDir dir_;
+  vorla::test::TempDir dir_;
   TMeasureWindow* window_ = nullptr;
 };
 

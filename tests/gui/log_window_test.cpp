@@ -22,9 +22,9 @@
 namespace vorla::logwin {
 namespace {
 
-const std::string kImage = std::string(VORLA_TEST_FIXTURES) + "/images/clean.png";
+const std::string kLogImage = std::string(VORLA_TEST_FIXTURES) + "/images/clean.png";
 
-measure::InstantDefaults Defaults(const test::TempDir& dir) {
+measure::InstantDefaults LogDefaults(const vorla::test::TempDir& dir) {
   measure::InstantDefaults d;
   d.Day = calc::Date{2024, 6, 1};
   d.At = calc::Time{12, 0, 0};
@@ -32,7 +32,7 @@ measure::InstantDefaults Defaults(const test::TempDir& dir) {
   return d;
 }
 
-void Close(measure::TMeasureWindow* w) {
+void CloseLogWindow(measure::TMeasureWindow* w) {
   w->SetCloseQuestion([] { return static_cast<int>(QMessageBox::Discard); });
   w->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -42,7 +42,7 @@ class LogWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto opened =
-        measure::OpenMeasureWindows({QString::fromStdString(kImage)}, Defaults(dir_), nullptr);
+        measure::OpenMeasureWindows({QString::fromStdString(kLogImage)}, LogDefaults(dir_), nullptr);
     ASSERT_EQ(opened.size(), 1u);
     window_ = opened[0];
     window_->SetLogPath(LogPath());
@@ -57,7 +57,7 @@ class LogWindowTest : public ::testing::Test {
     window_->List().SetGroup(2, "B");
   }
   void TearDown() override {
-    if (window_ != nullptr) Close(window_);
+    if (window_ != nullptr) CloseLogWindow(window_);
   }
   QString LogPath() const { return QString::fromStdString(dir_.File("log.sqlite")); }
   std::vector<obslog::ObservationRecord> All() {
@@ -68,7 +68,7 @@ class LogWindowTest : public ::testing::Test {
     return all;
   }
 
-  test::TempDir dir_;
+  vorla::test::TempDir dir_;
   measure::TMeasureWindow* window_ = nullptr;
 };
 
@@ -115,10 +115,10 @@ TEST_F(LogWindowTest, LogWindowListsDrawsOpensAndDeletes) {
   ASSERT_EQ(window_->SaveToLogFile(LogPath(), false, message),
             measure::TMeasureWindow::LogResult::Saved);
   const std::vector<measure::MeasuredPoint> points = window_->List().State().Points;
-  Close(window_);
+  CloseLogWindow(window_);
   window_ = nullptr;
 
-  auto* log = new TLogWindow(LogPath(), Defaults(dir_));
+  auto* log = new TLogWindow(LogPath(), LogDefaults(dir_));
   log->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(log));
   ASSERT_EQ(log->Table()->rowCount(), 1);
@@ -145,7 +145,7 @@ TEST_F(LogWindowTest, LogWindowListsDrawsOpensAndDeletes) {
     EXPECT_EQ(opened->List().At(i).Group, points[static_cast<std::size_t>(i)].Group);
   }
   EXPECT_FALSE(opened->List().Modified());
-  Close(opened);
+  CloseLogWindow(opened);
 
   EXPECT_TRUE(log->DeleteRow(0, false));
   EXPECT_EQ(log->Table()->rowCount(), 0);
@@ -157,10 +157,10 @@ TEST_F(LogWindowTest, LogWindowListsDrawsOpensAndDeletes) {
 // After Find Spots, Save to Log stores the spots as the panel has them,
 // with the user's corrections.
 TEST(LogSaveSpots, StoresTheReviewedDetection) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   const auto opened = measure::OpenMeasureWindows(
       {QString::fromStdString(std::string(VORLA_TEST_FIXTURES) + "/images/spots_jpeg75.jpg")},
-      Defaults(dir), nullptr);
+      LogDefaults(dir), nullptr);
   ASSERT_EQ(opened.size(), 1u);
   measure::TMeasureWindow* w = opened[0];
   w->FindSpots();
@@ -182,11 +182,11 @@ TEST(LogSaveSpots, StoresTheReviewedDetection) {
   EXPECT_EQ(o.Features.size(), found.Features.size());
   ASSERT_EQ(o.GroupList.size(), found.Groups.size());
   EXPECT_EQ(o.GroupList[0].Class, found.Groups[0].Class);
-  Close(w);
+  CloseLogWindow(w);
 }
 
 TEST(LogMenu, MainWindowHasObservationLogItem) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   WindowEnvironment env;
   env.Directory = dir.Path();
   TVorlaWindow main(env);

@@ -864,7 +864,7 @@ TEST_F(WindowTest, ARefusedTextTintsItsBoxAndSaysWhichValueIsUsed) {
 
 // A user whose locale writes a decimal comma starts with his diameter.
 TEST_F(WindowTest, CommaLocaleKeepsTheStoredDiameter) {
-  test::LocaleGuard guard("de_DE.UTF-8");
+  vorla::test::LocaleGuard guard("de_DE.UTF-8");
   if (!guard.Ok()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/setup.sh makes it)";
   QFile settings(SettingsPath());
   ASSERT_TRUE(settings.open(QIODevice::WriteOnly));

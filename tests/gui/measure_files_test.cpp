@@ -29,10 +29,10 @@
 namespace vorla::measure {
 namespace {
 
-const std::string kImage = std::string(VORLA_TEST_FIXTURES) + "/images/clean.png";
-constexpr double kAngleTolerance = 1e-9;
+const std::string kFilesImage = std::string(VORLA_TEST_FIXTURES) + "/images/clean.png";
+constexpr double kFileAngleTolerance = 1e-9;
 
-InstantDefaults Defaults(const test::TempDir& dir) {
+InstantDefaults FileDefaults(const vorla::test::TempDir& dir) {
   InstantDefaults d;
   d.Day = calc::Date{2024, 3, 20};
   d.At = calc::Time{12, 0, 0};
@@ -48,14 +48,14 @@ TMeasureWindow* Open(const std::string& file, const InstantDefaults& d) {
   return opened[0];
 }
 
-void Close(TMeasureWindow* w) {
+void CloseWindow(TMeasureWindow* w) {
   w->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(MeasureWindowFiles, SolarNorthUpTurnsByP) {
-  const test::TempDir dir;
-  TMeasureWindow* w = Open(kImage, Defaults(dir));
+  const vorla::test::TempDir dir;
+  TMeasureWindow* w = Open(kFilesImage, FileDefaults(dir));
   ASSERT_NE(w, nullptr);
   auto* north = w->findChild<QDoubleSpinBox*>(QStringLiteral("North"));
   auto* source = w->findChild<QLabel*>(QStringLiteral("NorthSource"));
@@ -64,7 +64,7 @@ TEST(MeasureWindowFiles, SolarNorthUpTurnsByP) {
   EXPECT_FALSE(w->SolarNorthUp());
   w->SetSolarNorthUp(true);
   const double p = w->Context().Instant.Sun.P;
-  EXPECT_NEAR(w->Context().Orientation.NorthDeg, -p, kAngleTolerance);  // east left
+  EXPECT_NEAR(w->Context().Orientation.NorthDeg, -p, kFileAngleTolerance);  // east left
   EXPECT_NEAR(north->value(), std::round(-p * 100) / 100, 0.005);
   EXPECT_FALSE(north->isEnabled());
   EXPECT_TRUE(source->text().contains(QStringLiteral("solar north up")));
@@ -72,34 +72,34 @@ TEST(MeasureWindowFiles, SolarNorthUpTurnsByP) {
   w->SetInstant(calc::Date{2024, 9, 20}, calc::Time{12, 0, 0});
   const double p2 = w->Context().Instant.Sun.P;
   EXPECT_GT(std::fabs(p2 - p), 10.0);
-  EXPECT_NEAR(w->Context().Orientation.NorthDeg, -p2, kAngleTolerance);
+  EXPECT_NEAR(w->Context().Orientation.NorthDeg, -p2, kFileAngleTolerance);
   w->SetEastLeft(false);
   EXPECT_NEAR(w->Context().Orientation.NorthDeg, imaging::CelestialNorthDeg(0.0, false, p2),
-              kAngleTolerance);
+              kFileAngleTolerance);
   w->SetSolarNorthUp(false);
   EXPECT_TRUE(north->isEnabled());
   EXPECT_TRUE(source->text().contains(QStringLiteral("typed")));
-  Close(w);
+  CloseWindow(w);
 }
 
 TEST(MeasureWindowFiles, ColourShownInColour) {
-  const test::TempDir dir;
+  const vorla::test::TempDir dir;
   QImage picture(120, 90, QImage::Format_RGB888);
   picture.fill(QColor(200, 120, 40));
   const std::string path = (std::filesystem::path(dir.Path()) / "colour.png").string();
   ASSERT_TRUE(picture.save(QString::fromStdString(path)));
-  TMeasureWindow* w = Open(path, Defaults(dir));
+  TMeasureWindow* w = Open(path, FileDefaults(dir));
   ASSERT_NE(w, nullptr);
   const QImage& shown = w->Canvas()->Picture();
   EXPECT_EQ(shown.format(), QImage::Format_RGB888);
   EXPECT_EQ(shown.pixelColor(10, 10), QColor(200, 120, 40));
-  Close(w);
+  CloseWindow(w);
 }
 
 TEST(MeasureWindowFiles, UsesTheScreenAndKeepsItsPlace) {
-  const test::TempDir dir;
-  const InstantDefaults d = Defaults(dir);
-  TMeasureWindow* w = Open(kImage, d);
+  const vorla::test::TempDir dir;
+  const InstantDefaults d = FileDefaults(dir);
+  TMeasureWindow* w = Open(kFilesImage, d);
   ASSERT_NE(w, nullptr);
   const QRect available = w->screen()->availableGeometry();
   EXPECT_GE(w->width(), available.width() * 0.9 - 1);
@@ -111,16 +111,16 @@ TEST(MeasureWindowFiles, UsesTheScreenAndKeepsItsPlace) {
   w->resize(smaller);
   split->setSizes({smaller.width() / 2, smaller.width() / 2});
   const QSize kept = w->size();  // no smaller than the window's least size
-  Close(w);
+  CloseWindow(w);
   const MeasureSettings saved = ReadMeasureSettings(dir.Str());
   ASSERT_TRUE(saved.Geometry.has_value());
   EXPECT_EQ(saved.Geometry->Width, kept.width());
   EXPECT_EQ(saved.Geometry->Height, kept.height());
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.Path()) / "vorlasettings.dat"));
-  TMeasureWindow* again = Open(kImage, d);
+  TMeasureWindow* again = Open(kFilesImage, d);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->size(), kept);
-  Close(again);
+  CloseWindow(again);
 }
 
 // A JPEG with EXIF DateTimeOriginal and the camera's make and model.
@@ -153,10 +153,10 @@ std::string ExifBlock(const char* when, const char* make, const char* model) {
   return block;
 }
 
-std::string WriteExifJpeg(const test::TempDir& dir, const char* name, const char* when,
+std::string WriteExifJpeg(const vorla::test::TempDir& dir, const char* name, const char* when,
                           const char* model) {
   const std::string path = (std::filesystem::path(dir.Path()) / name).string();
-  QImage(QString::fromStdString(kImage)).save(QString::fromStdString(path), "JPEG", 90);
+  QImage(QString::fromStdString(kFilesImage)).save(QString::fromStdString(path), "JPEG", 90);
   std::string jpeg;
   {
     std::ifstream in(path, std::ios::binary);
@@ -174,8 +174,8 @@ std::string WriteExifJpeg(const test::TempDir& dir, const char* name, const char
 }
 
 TEST(MeasureWindowFiles, CameraClockOffsetPerModel) {
-  const test::TempDir dir;
-  const InstantDefaults d = Defaults(dir);
+  const vorla::test::TempDir dir;
+  const InstantDefaults d = FileDefaults(dir);
   const std::string first = WriteExifJpeg(dir, "a.jpg", "2024:03:21 00:30:00", "Canon EOS 600D");
   TMeasureWindow* w = Open(first, d);
   ASSERT_NE(w, nullptr);
@@ -184,7 +184,7 @@ TEST(MeasureWindowFiles, CameraClockOffsetPerModel) {
   EXPECT_EQ(w->Context().Day.Day, 20);  // back over midnight
   EXPECT_EQ(w->Context().At.Hour, 23);
   EXPECT_EQ(w->Context().At.Minute, 30);
-  Close(w);
+  CloseWindow(w);
   EXPECT_EQ(ReadMeasureSettings(dir.Str()).CameraOffsets.at("Canon EOS 600D"), 60);
   // The next image from that camera is brought to UT at once.
   const std::string second = WriteExifJpeg(dir, "b.jpg", "2024:03:21 10:00:00", "Canon EOS 600D");
@@ -194,14 +194,14 @@ TEST(MeasureWindowFiles, CameraClockOffsetPerModel) {
   auto* note = next->findChild<QLabel*>(QStringLiteral("InstantSource"));
   ASSERT_NE(note, nullptr);
   EXPECT_TRUE(note->text().contains(QStringLiteral("Canon EOS 600D")));
-  Close(next);
+  CloseWindow(next);
   // Another model is not.
   const std::string other = WriteExifJpeg(dir, "c.jpg", "2024:03:21 10:00:00", "Canon EOS R5");
   TMeasureWindow* third = Open(other, d);
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->Context().At.Hour, 10);
   EXPECT_FALSE(third->SetCameraOffset(QStringLiteral("+1h")));
-  Close(third);
+  CloseWindow(third);
 }
 
 }  // namespace

@@ -24,10 +24,10 @@
 namespace vorla::measure {
 namespace {
 
-const std::string kImage = std::string(VORLA_TEST_FIXTURES) + "/images/spots_jpeg75.jpg";
+const std::string kRegionsImage = std::string(VORLA_TEST_FIXTURES) + "/images/spots_jpeg75.jpg";
 const QString kSrsFolder = QStringLiteral(VORLA_TEST_FIXTURES "/srs");
 
-void Click(QWidget* w, QPointF at) {
+void ClickAt(QWidget* w, QPointF at) {
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
@@ -45,7 +45,7 @@ class MeasureRegionsTest : public ::testing::Test {
     d.Directory = dir_.Path();
     d.RegionsFolder = folder_;
     std::vector<TMeasureWindow*> opened =
-        OpenMeasureWindows({QString::fromStdString(kImage)}, d, nullptr);
+        OpenMeasureWindows({QString::fromStdString(kRegionsImage)}, d, nullptr);
     ASSERT_EQ(opened.size(), 1u);
     window_ = opened[0];
     window_->SetCloseQuestion([] { return static_cast<int>(QMessageBox::Discard); });
@@ -59,7 +59,7 @@ class MeasureRegionsTest : public ::testing::Test {
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
-  test::TempDir dir_;
+  vorla::test::TempDir dir_;
   std::shared_ptr<std::string> folder_ = std::make_shared<std::string>();
   TMeasureWindow* window_ = nullptr;
 };
@@ -75,8 +75,8 @@ TEST_F(MeasureRegionsTest, RegionsDrawnAndPointsNamed) {
   EXPECT_EQ(visible, 5);
   // The spot of region 12017 (vorla-calc measure finds it there too) and a
   // point far from every region.
-  Click(window_->Canvas(), window_->Canvas()->ScreenOfPixel(152.5, 92));
-  Click(window_->Canvas(), window_->Canvas()->ScreenOfPixel(100, 100));
+  ClickAt(window_->Canvas(), window_->Canvas()->ScreenOfPixel(152.5, 92));
+  ClickAt(window_->Canvas(), window_->Canvas()->ScreenOfPixel(100, 100));
   QTableWidget* table = window_->Table();
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->item(0, kColNoaa)->text(), QStringLiteral("12017"));
@@ -113,7 +113,7 @@ TEST_F(MeasureRegionsTest, FoundGroupsNamedByTheirRegions) {
 TEST_F(MeasureRegionsTest, TheSummaryOfTheImagesDateFirst) {
   // Nothing chosen yet: the image's folder, which holds no summary.
   EXPECT_EQ(window_->DefaultRegionsPath(),
-            QFileInfo(QString::fromStdString(kImage)).absolutePath());
+            QFileInfo(QString::fromStdString(kRegionsImage)).absolutePath());
   QString reason;
   ASSERT_TRUE(window_->LoadRegionsFrom(kSrsFolder + QStringLiteral("/20120305SRS.txt"), reason));
   // The folder is remembered (for every window of the main window) and the

@@ -45,7 +45,7 @@ constexpr double kFoundTolerancePx = 0.5;
 constexpr double kDragTolerancePx = 1.0;
 constexpr double kAngleTolerance = 1e-9;
 
-InstantDefaults Defaults(const test::TempDir& dir) {
+InstantDefaults Defaults(const vorla::test::TempDir& dir) {
   InstantDefaults d;
   d.Day = calc::Date{2024, 6, 1};
   d.At = calc::Time{12, 0, 0};
@@ -111,7 +111,7 @@ class MeasureWindowTest : public ::testing::Test {
   }
   QPointF At(double x, double y) const { return canvas_->ScreenOfPixel(x, y); }
 
-  test::TempDir dir_;
+  vorla::test::TempDir dir_;
   TMeasureWindow* window_ = nullptr;
   TImageCanvas* canvas_ = nullptr;
 };
@@ -362,7 +362,7 @@ TEST_F(MeasureWindowTest, StatusBarReadsThePointer) {
 }
 
 TEST(MeasureWindowOpen, ABadFileNamesTheFileAndOpensNothing) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   dir.Write("notes.png", "this is not a picture");
   QStringList reported;
   const std::size_t before = QApplication::topLevelWidgets().size();
@@ -393,7 +393,7 @@ void CloseAll(const std::vector<TMeasureWindow*>& windows) {
 }
 
 TEST(MainWindowMeasure, FirstFileItemWithTheWindowsOnlyShortcut) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   WindowEnvironment env;
   env.Directory = dir.Path();
   TVorlaWindow main(env);
@@ -411,7 +411,7 @@ TEST(MainWindowMeasure, FirstFileItemWithTheWindowsOnlyShortcut) {
 }
 
 TEST(MainWindowMeasure, DroppedImageOpensAMeasuringWindow) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   WindowEnvironment env;
   env.Directory = dir.Path();
   TVorlaWindow main(env);

@@ -45,24 +45,24 @@ namespace {
 // The limb's diameter read back from a file against the asked one.
 constexpr double kDiameterToleranceMm = 0.1;
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadFileBytes(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
 }
 
 double SvgLimbDiameter(const QString& path) {
-  const test::SvgPage page = test::ReadSvg(path.toStdString());
+  const vorla::test::SvgPage page = vorla::test::ReadSvg(path.toStdString());
   double r = 0;
-  for (const test::SvgShape& s : page.Shapes) {
-    if (s.Type == test::SvgShape::Circle) r = std::max(r, s.RadiusMm);
+  for (const vorla::test::SvgShape& s : page.Shapes) {
+    if (s.Type == vorla::test::SvgShape::Circle) r = std::max(r, s.RadiusMm);
   }
   return 2 * r;
 }
 
 // Calls `open`, which shows a modal window and returns when it is closed;
 // `act` gets the modal window once it is up and must close it.
-bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
+bool WithDialog(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
   bool seen = false;
   QTimer timer;
   timer.setInterval(5);
@@ -136,10 +136,10 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
   const CalcState& state = window_->Form().State;
   ASSERT_EQ(state.FlipSign, -1);
   ASSERT_EQ(state.Hour, 6);
-  const QByteArray mainSettings = ReadAll(Path(kSettingsFileName));
+  const QByteArray mainSettings = ReadFileBytes(Path(kSettingsFileName));
 
   const QString svg = Path("overlay.svg");
-  const bool seen = WithModal([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
+  const bool seen = WithDialog([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
     auto* dialog = qobject_cast<TSheetDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Child<QComboBox>(dialog, "ProductBox")->currentIndex(), 1);  // overlay
@@ -187,10 +187,10 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
   EXPECT_EQ(kept.Paper, PaperSize::Letter);
   EXPECT_TRUE(kept.CarringtonLabels);
   EXPECT_EQ(kept.Folder, dir_.path().toStdString());
-  EXPECT_EQ(ReadAll(Path(kSettingsFileName)), mainSettings);
+  EXPECT_EQ(ReadFileBytes(Path(kSettingsFileName)), mainSettings);
 
   // Opened again (for a blank): the remembered choices are back.
-  const bool again = WithModal([&] { Action("PrintDrawingBlank")->trigger(); },
+  const bool again = WithDialog([&] { Action("PrintDrawingBlank")->trigger(); },
                                [&](QWidget* modal) {
     auto* dialog = qobject_cast<TSheetDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
@@ -202,13 +202,13 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
     dialog->reject();
   });
   EXPECT_TRUE(again);
-  EXPECT_EQ(ReadAll(Path(kSettingsFileName)), mainSettings);
+  EXPECT_EQ(ReadFileBytes(Path(kSettingsFileName)), mainSettings);
 }
 
 // The dialog's Help button opens a page of its own over the dialog; the
 // main window's Help window is not involved.
 TEST_F(SheetDialogTest, HelpOfItsOwn) {
-  const bool seen = WithModal([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
+  const bool seen = WithDialog([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
     auto* dialog = qobject_cast<TSheetDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(Child<QPushButton>(dialog, "HelpButton"), Qt::LeftButton);
@@ -248,9 +248,9 @@ TEST_F(SheetDialogTest, PrintsAtActualSize) {
   const std::string command = "pdftocairo -svg '" + Path("printed.pdf").toStdString() + "' '" +
                               svg.toStdString() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const test::SvgPage page = test::ReadSvg(svg.toStdString());
+  const vorla::test::SvgPage page = vorla::test::ReadSvg(svg.toStdString());
   double widest = 0;
-  for (const test::SvgShape& s : page.Shapes) {
+  for (const vorla::test::SvgShape& s : page.Shapes) {
     if (!s.Curved) continue;
     double left = 1e9, right = -1e9;
     for (const QPointF& p : s.Points) {

@@ -15,7 +15,7 @@
 namespace vorla::imaging::test {
 namespace {
 
-constexpr double kExact = 1e-12;
+constexpr double kHeaderExact = 1e-12;
 
 std::string Box(const std::string& type, const std::string& contents) {
   const auto n = static_cast<std::uint32_t>(contents.size() + 8);
@@ -57,8 +57,8 @@ TEST(Jp2Header, CardsOfTheXmlBox) {
   // solar north CROTA2 from up, the instant.
   const HeaderGeometry g = GeometryOfHeader(h, 512, 512);
   ASSERT_TRUE(g.HasDisk);
-  EXPECT_NEAR(g.Disk.CentreX, 255.5, kExact);
-  EXPECT_NEAR(g.Disk.CentreY, 255.5, kExact);
+  EXPECT_NEAR(g.Disk.CentreX, 255.5, kHeaderExact);
+  EXPECT_NEAR(g.Disk.CentreY, 255.5, kHeaderExact);
   EXPECT_NEAR(g.Disk.Radius, 973.5 / 4.8, 1e-9);
   ASSERT_TRUE(g.HasAxes);
   EXPECT_NEAR(std::fabs(g.SolarNorthDeg), 10.0, 1e-9);

@@ -27,7 +27,7 @@ constexpr double kBlank = -32768;
 
 enum class Missing { kNone, kNaN, kBlank16, kZero };
 
-struct Case {
+struct NoSkyCase {
   const char* Name;
   SyntheticDisk Disk;
   Missing Off;
@@ -50,8 +50,8 @@ SyntheticDisk Archive(double gap) {
   return s;
 }
 
-std::vector<Case> Cases() {
-  std::vector<Case> cases;
+std::vector<NoSkyCase> NoSkyCases() {
+  std::vector<NoSkyCase> cases;
   cases.push_back(
       {"float FITS, NaN off the disk, 2 px from the frame", Archive(2.0), Missing::kNaN});
   cases.push_back(
@@ -103,7 +103,7 @@ std::vector<Case> Cases() {
 
 // The image as the file would hold it: pixels whose centre lies beyond
 // the radius made NaN, BLANK or 0; FITS cases written and read back.
-ImageBuffer Prepare(const Case& c, const vorla::test::TempDir& dir) {
+ImageBuffer Prepare(const NoSkyCase& c, const vorla::test::TempDir& dir) {
   ImageBuffer image = Render(c.Disk);
   const SyntheticDisk& s = c.Disk;
   auto off = [&s](int x, int y) { return std::hypot(x - s.CentreX, y - s.CentreY) > s.Radius; };
@@ -140,7 +140,7 @@ ImageBuffer Prepare(const Case& c, const vorla::test::TempDir& dir) {
 
 TEST(NoSkyDisk, BorderOfTheDataIsTheLimb) {
   const vorla::test::TempDir dir;
-  for (const Case& c : Cases()) {
+  for (const NoSkyCase& c : NoSkyCases()) {
     const ImageBuffer image = Prepare(c, dir);
     ASSERT_EQ(image.Width, c.Disk.Width) << c.Name;
     if (c.Off == Missing::kNaN || c.Off == Missing::kBlank16) {

@@ -102,7 +102,7 @@ TEST(ImageFile, ColourBecomesLuma) {
 // The kind of file is told by its content, not its name.
 TEST(ImageFile, KindByContent) {
   const vorla::test::TempDir dir;
-  ASSERT_TRUE(test::WriteFits(dir.File("really-fits.png"), 16, {3, 2}, {1, 2, 3, 4, 5, 6}, {}));
+  ASSERT_TRUE(imaging::test::WriteFits(dir.File("really-fits.png"), 16, {3, 2}, {1, 2, 3, 4, 5, 6}, {}));
   const LoadedImage fits = Load(dir.File("really-fits.png"));
   EXPECT_TRUE(fits.IsFits);
   EXPECT_EQ(fits.Image.At(0, 1), 1.0f);  // first FITS row at the bottom

@@ -19,7 +19,7 @@ namespace vorla::imaging::test {
 namespace {
 
 // Luma of integer channels in float arithmetic.
-constexpr float kLumaTolerance = 1e-3f;
+constexpr float kJp2LumaTolerance = 1e-3f;
 
 // A ramp with a marked top-left pixel: value (x + 3 y) scaled into range.
 Jp2Planes Ramp(int bits, int components) {
@@ -86,7 +86,7 @@ TEST(Jpeg2000File, ColourAlphaAndCodestream) {
   const float luma = kLumaR * static_cast<float>(p.Components[0][i]) +
                      kLumaG * static_cast<float>(p.Components[1][i]) +
                      kLumaB * static_cast<float>(p.Components[2][i]);
-  EXPECT_NEAR(loaded.Image.At(9, 7), luma, kLumaTolerance);
+  EXPECT_NEAR(loaded.Image.At(9, 7), luma, kJp2LumaTolerance);
   for (int c = 0; c < 3; ++c) {
     EXPECT_EQ(loaded.Rgb[i * 3 + static_cast<std::size_t>(c)], p.Components[c][i]) << c;
   }

@@ -67,7 +67,7 @@ void MakeScene(Scene& s, bool grid) {
 }
 
 QImage Draw(const OverlayRequest& request) {
-  const test::TempDir dir;
+  const vorla::test::TempDir dir;
   const std::string path = dir.File("overlay.png");
   std::string reason;
   EXPECT_TRUE(WriteOverlayPng(path, request, reason)) << reason;

@@ -84,7 +84,7 @@ tables::MeasureContext Context() {
 }
 
 TEST(ListFile, WrittenListReadsBackWithTheSameRows) {
-  test::LocaleGuard comma("de_DE.UTF-8");  // numbers never follow the locale
+  vorla::test::LocaleGuard comma("de_DE.UTF-8");  // numbers never follow the locale
   MeasureState s;
   s.Disk = imaging::Circle{118.375, 97.8125, 82.5};
   s.Points = {{150.25, 60.5, "AR 1, \"big\"", "line\nbreak"}, {80, 130, "", ""},

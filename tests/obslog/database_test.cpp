@@ -21,7 +21,7 @@
 namespace vorla::obslog {
 namespace {
 
-using test::SampleObservation;
+using vorla::obslog::test::SampleObservation;
 
 std::unique_ptr<Database> OpenOrFail(const std::string& path) {
   Error error;

@@ -61,7 +61,7 @@ std::vector<std::vector<std::string>> Rows(const std::string& text) {
   return rows;
 }
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -384,8 +384,8 @@ LogRun RunProgram(const std::vector<std::string>& args, const vorla::test::TempD
   waitpid(child, &status, 0);
   LogRun r;
   r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.Out = ReadBytes(outPath);
-  r.Err = ReadBytes(errPath);
+  r.Out = ReadFileBytes(outPath);
+  r.Err = ReadFileBytes(errPath);
   return r;
 }
 
@@ -407,7 +407,7 @@ TEST(LogProgram, FullDiskGivesOneLineExit3AndTheLogAsBefore) {
                           "a note to fill the page"});
   }
   dir.Write("big.csv", measure::ListCsv(ListContext(cache), big));
-  const std::int64_t size = static_cast<std::int64_t>(ReadBytes(db).size());
+  const std::int64_t size = static_cast<std::int64_t>(ReadFileBytes(db).size());
   const auto r = RunProgram({"log", "add", "--db", db, dir.File("big.csv")}, dir,
                            static_cast<rlim_t>(size + 24 * 1024));
   EXPECT_EQ(r.Status, 3) << r.Err;
@@ -436,14 +436,14 @@ TEST(LogProgram, NewerLogIsRefusedUntouched) {
   ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(raw, "PRAGMA user_version=7", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(raw);
-  const std::string before = ReadBytes(db);
+  const std::string before = ReadFileBytes(db);
   const auto r = RunProgram({"log", "add", "--db", db, "--date", "2024-01-03", "--time",
                             "10:00:00", "--groups", "1", "--spots", "3"},
                            dir);
   EXPECT_EQ(r.Status, 2);
   EXPECT_TRUE(OneLine(r.Err)) << r.Err;
   EXPECT_NE(r.Err.find("newer"), std::string::npos) << r.Err;
-  EXPECT_EQ(ReadBytes(db), before);
+  EXPECT_EQ(ReadFileBytes(db), before);
 }
 
 // An image: the spots detection finds, as `vorla-calc detect --summary`
@@ -477,7 +477,7 @@ TEST(LogProgram, ImageStoresWhatDetectionFinds) {
   obslog::ObservationRecord o;
   ASSERT_TRUE(log->Load(1, o, error));
   EXPECT_EQ(o.Source, obslog::kSourceImage);
-  EXPECT_EQ(o.SourceSize, static_cast<std::int64_t>(ReadBytes(image).size()));
+  EXPECT_EQ(o.SourceSize, static_cast<std::int64_t>(ReadFileBytes(image).size()));
   EXPECT_EQ(static_cast<std::int32_t>(o.GroupList.size()), o.Groups);
   EXPECT_FALSE(o.Features.empty());
   for (const auto& g : o.GroupList) EXPECT_FALSE(g.Class.empty());
@@ -514,14 +514,14 @@ TEST(LogProgram, DefaultLogUnderXdgDataHomeAndThePictures) {
     args.insert(args.end(), {"--db", db, "--output", dir.File(name)});
     r = RunProgram(args, dir);
     ASSERT_EQ(r.Status, 0) << name << ": " << r.Err;
-    const std::string picture = ReadBytes(dir.File(name));
+    const std::string picture = ReadFileBytes(dir.File(name));
     if (name.ends_with(".svg")) {
       EXPECT_NE(picture.find("<svg"), std::string::npos) << name;
     } else {
       EXPECT_EQ(picture.substr(1, 3), "PNG");
     }
   }
-  EXPECT_NE(ReadBytes(dir.File("track.svg")).find("Newton &amp; Nunn (1951)"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(dir.File("track.svg")).find("Newton &amp; Nunn (1951)"), std::string::npos);
   r = RunProgram({"log", "plot", "track", "99999", "--db", db, "--output", dir.File("no.svg")},
                  dir);
   EXPECT_EQ(r.Status, 1);

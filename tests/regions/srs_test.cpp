@@ -218,7 +218,7 @@ TEST(SrsReader, TheSmallestSummaryAndTheNumberLineAlone) {
 }
 
 TEST(SrsReader, FileErrorsNameTheFileAndLine) {
-  test::TempDir dir;
+  vorla::test::TempDir dir;
   SrsReport r;
   std::string message;
   EXPECT_FALSE(ReadSrsFile(dir.File("missing.txt"), r, message));
