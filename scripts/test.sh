@@ -17,7 +17,9 @@ launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 # Warnings are errors in the project's own builds; a packager's build leaves
 # them as warnings (VORLA_WERROR is off by default).
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_WERROR=ON "${launcher[@]}"
+# The normal and the sanitizer build compile unity sources (VORLA_UNITY);
+# the Release build compiles file by file, as a packager does.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_WERROR=ON -DVORLA_UNITY=ON "${launcher[@]}"
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
@@ -28,7 +30,7 @@ cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORLA_TEST_SET=numeric 
 cmake --build build-release -j"$jobs"
 (cd build-release && ctest --output-on-failure -j"$jobs")
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON "${launcher[@]}"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_UNITY=ON "${launcher[@]}"
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs")

@@ -52,6 +52,9 @@ inline constexpr double kJdEpoch1900 = 2415020.0;
 // Observations of the Spots on the Sun, 1863).
 inline constexpr double kJdCarringtonEpoch = 2398220.0;
 inline constexpr double kCarringtonSiderealDays = 25.38;
+// Julian date of 2000 January 1, 0h UT: the day count of the log's series
+// and plots starts there.
+inline constexpr double kJd2000Midnight = 2451544.5;
 // Elements of the Sun's apparent orbit at epoch 1990 January 0.0 (Duffett-
 // Smith, Practical Astronomy with your Calculator, 3rd ed., section 46):
 // ecliptic longitude at epoch, longitude of perigee (degrees), eccentricity,

@@ -35,16 +35,16 @@ std::string TypeText(std::string_view type) {
   return out;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameName(const char* a, const char* b) {
   for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (Upper(*a) != Upper(*b)) return false;
+    if (UpperAscii(*a) != UpperAscii(*b)) return false;
   }
   return *a == *b;
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimCardValue(std::string_view s) {
   const char* blanks = " \t\r\n";
   const std::size_t first = s.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
@@ -75,7 +75,7 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** /*attrib
     s.InCard = true;
     s.Nested = false;
     s.Key.clear();
-    for (const char* c = name; *c != 0; ++c) s.Key.push_back(Upper(*c));
+    for (const char* c = name; *c != 0; ++c) s.Key.push_back(UpperAscii(*c));
     s.Value.clear();
   } else if (s.InCard) {
     s.Nested = true;
@@ -88,7 +88,7 @@ void XMLCALL OnEnd(void* data, const XML_Char* /*name*/) {
     s.InCard = false;
     if (!s.Nested && s.Key != "HISTORY" && s.Key != "COMMENT" &&
         s.Header->Cards.size() < kMaxCards) {
-      s.Header->Cards.emplace_back(s.Key, std::string(Trim(s.Value)));
+      s.Header->Cards.emplace_back(s.Key, std::string(TrimCardValue(s.Value)));
     }
   } else if (s.Depth == s.FitsDepth) {
     s.FitsDepth = -1;

@@ -244,7 +244,7 @@ bool Prepare(sqlite3* raw, Error& error) {
   return true;
 }
 
-constexpr const char* kObservationColumns =
+constexpr const char* kObservationSelect =
     "id, date, time, observer, instrument, seeing, k, source, source_file, source_size,"
     " source_sha256, centre_x, centre_y, radius, north, east, groups, spots, north_groups,"
     " south_groups, north_spots, south_spots";
@@ -452,7 +452,7 @@ bool Database::Add(ObservationRecord& o, bool replace, Error& error) {
 
 bool Database::List(const std::string& from, const std::string& to,
                     std::vector<ObservationRecord>& out, Error& error) {
-  const std::string sql = std::string("SELECT ") + kObservationColumns +
+  const std::string sql = std::string("SELECT ") + kObservationSelect +
                           " FROM observations WHERE date >= ?1 AND date <= ?2"
                           " ORDER BY date, time, id";
   Statement s(db_, sql.c_str());
@@ -518,7 +518,7 @@ bool Database::Load(std::int64_t id, ObservationRecord& out, Error& error) {
   // One read transaction: the observation and its children as of one moment.
   if (!Exec(db_, "BEGIN", error)) return false;
   const std::string sql =
-      std::string("SELECT ") + kObservationColumns + " FROM observations WHERE id = ?1";
+      std::string("SELECT ") + kObservationSelect + " FROM observations WHERE id = ?1";
   bool ok = false;
   {
     Statement s(db_, sql.c_str());
@@ -558,7 +558,7 @@ bool Database::LoadAll(std::vector<ObservationRecord>& out, Error& error) {
   bool ok = true;
   {
     const std::string sql =
-        std::string("SELECT ") + kObservationColumns + " FROM observations ORDER BY id";
+        std::string("SELECT ") + kObservationSelect + " FROM observations ORDER BY id";
     Statement s(db_, sql.c_str());
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) ReadObservation(s, out.emplace_back());

@@ -12,7 +12,6 @@ namespace vorla::obslog {
 
 namespace {
 
-constexpr double kJd2000Midnight = 2451544.5;
 constexpr PlotColour kDayColour{110, 110, 110};
 constexpr PlotColour kMeanColour{200, 30, 30};
 constexpr PlotColour kNorthColour{30, 80, 200};

@@ -12,7 +12,6 @@ namespace vorla::obslog {
 
 namespace {
 
-constexpr double kJd2000Midnight = 2451544.5;  // 2000-01-01 0h UT
 constexpr double kDaysPerYear = 365.25;
 // Newton & Nunn (1951): sidereal rate A - B sin^2(latitude), degrees per day.
 constexpr double kNewtonNunnA = 14.38;

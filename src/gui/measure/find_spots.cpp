@@ -23,7 +23,7 @@ namespace vorla::measure {
 
 namespace {
 
-QString Fixed(double v, int decimals) {
+QString FixedText(double v, int decimals) {
   char text[64];
   const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
   return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
@@ -189,9 +189,9 @@ void TFindSpotsPanel::Refresh() {
     const QString texts[kSpotColumnCount] = {
         QString::number(f.Group),
         QString::number(f.Feature),
-        pos ? Fixed(f.Latitude, 1) : QStringLiteral("-"),
-        pos ? Fixed(f.Longitude, 1) : QStringLiteral("-"),
-        f.Manual ? QStringLiteral("-") : Fixed(f.AreaMsh, 0),
+        pos ? FixedText(f.Latitude, 1) : QStringLiteral("-"),
+        pos ? FixedText(f.Longitude, 1) : QStringLiteral("-"),
+        f.Manual ? QStringLiteral("-") : FixedText(f.AreaMsh, 0),
         QString::number(f.Umbrae),
         QString::fromStdString(grp.Class),
         noaa > 0 ? QString::number(noaa) : QString()};
