@@ -21,6 +21,7 @@
 
 #include "gui/main_window.h"
 #include "gui/measure/measure_window.h"
+#include "gui/tools/tools_api.h"
 #include "test_dir.h"
 #include "tools_cast.h"
 
@@ -138,9 +139,9 @@ QString QtCorePath() {
   return QFile::decodeName(info.dli_fname);
 }
 
-// A module that cannot be loaded: a message box naming the file and the
-// loader's reason, no window, and the main window works on; a later item
-// tries again and finds the right module.
+// A module that cannot be loaded (missing, not a shared object, no entry
+// point, another version): a message box naming the file and the reason, no window, and the main
+// window works on; a later item tries again and finds the right module.
 TEST(ToolsModule, UnloadableModuleNamedAndTheMainWindowWorksOn) {
   test::TempDir dir;
   const QString notElf = QString::fromStdString(dir.File("text.so"));
@@ -154,12 +155,16 @@ TEST(ToolsModule, UnloadableModuleNamedAndTheMainWindowWorksOn) {
   ASSERT_FALSE(qtCore.isEmpty());
   struct Case {
     QString Path;
-    const char* Reason;  // part of dlerror's text
+    QString Reason;  // part of the text: dlerror's, or the version check's
   };
   const Case cases[] = {
-      {QString::fromStdString(dir.File("missing/vorla_tools.so")), "No such file"},
-      {notElf, "invalid ELF header"},
-      {qtCore, "vorla_tools_api"},  // undefined symbol
+      {QString::fromStdString(dir.File("missing/vorla_tools.so")), QStringLiteral("No such file")},
+      {notElf, QStringLiteral("invalid ELF header")},
+      {qtCore, QStringLiteral("vorla_tools_api")},  // undefined symbol
+      {QStringLiteral(VORLA_TOOLS_OTHER_VERSION),
+       QStringLiteral("version %1 of the tools; this program needs version %2")
+           .arg(tools::kToolsApiVersion + 1)
+           .arg(tools::kToolsApiVersion)},
   };
 
   TVorlaWindow main(Environment(dir));
@@ -181,7 +186,7 @@ TEST(ToolsModule, UnloadableModuleNamedAndTheMainWindowWorksOn) {
                                 });
     ASSERT_TRUE(seen);
     EXPECT_TRUE(text.contains(c.Path)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1String(c.Reason))) << text.toStdString();
+    EXPECT_TRUE(text.contains(c.Reason)) << text.toStdString();
     EXPECT_TRUE(MeasureWindows().empty());
     EXPECT_TRUE(main.Tools().LoadedPath().isEmpty());
     // The main window works on.
