@@ -65,6 +65,8 @@ vorla-calc --version
 # The image commands run in the image program under libexec.
 test -x /usr/libexec/vorla/vorla-calc-image
 vorla-calc fit "$PWD/tests/fixtures/images/spots_jpeg75.jpg"
+# The window program's tools module, loaded from ../lib/vorla beside bin/.
+test -f /usr/lib/vorla/vorla_tools.so
 # The window program runs until it is stopped (status 124 from timeout).
 status=0
 (cd "$work" && QT_QPA_PLATFORM=xcb timeout 5 xvfb-run -a vorla) || status=$?

@@ -21,9 +21,9 @@
 #include "gui/accessibility.h"
 #include "gui/bindings.h"
 #include "gui/canvas.h"
-#include "gui/log/log_window.h"
-#include "gui/measure/measure_window.h"
-#include "gui/sheets/sheet_dialog.h"
+#include "gui/measure/dropped_files.h"
+#include "gui/sheets/sheet_defaults.h"
+#include "gui/tools/tools_api.h"
 
 namespace vorla {
 
@@ -259,11 +259,17 @@ void TVorlaWindow::BuildMenus() {
   measure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(measure, &QAction::triggered, this, [this] { ChooseImagesToMeasure(); });
   // The items that open windows of their own, then Exit.
-  AddSheetMenuItems(file, this, [this] { return SheetDefaultsOf(form_); });
+  // Their windows are in the tools module, loaded when first asked for.
+  AddSheetMenuItems(file, this, [this](SheetProduct product) {
+    if (const tools::ToolsApi* api = tools_.Api(this)) {
+      api->ShowSheetDialog(product, SheetDefaultsOf(form_), this);
+    }
+  });
   QAction* log = file->addAction(QStringLiteral("Observation &Log..."));
   log->setObjectName(QStringLiteral("ObservationLog"));
-  connect(log, &QAction::triggered, this,
-          [this] { logwin::ShowLogWindow(MeasureDefaults(), this); });
+  connect(log, &QAction::triggered, this, [this] {
+    if (const tools::ToolsApi* api = tools_.Api(this)) api->ShowLogWindow(MeasureDefaults(), this);
+  });
   file->addSeparator()->setObjectName(QStringLiteral("N5"));
   Item(file, form_.Exit, "Exit", "E&xit");
 
@@ -317,7 +323,10 @@ void TVorlaWindow::ChooseImagesToMeasure() {
 }
 
 void TVorlaWindow::OpenImages(const QStringList& files) {
-  if (!files.isEmpty()) measure::OpenMeasureWindows(files, MeasureDefaults(), this);
+  if (files.isEmpty()) return;
+  if (const tools::ToolsApi* api = tools_.Api(this)) {
+    api->OpenMeasureWindows(files, MeasureDefaults(), this);
+  }
 }
 
 void TVorlaWindow::dragEnterEvent(QDragEnterEvent* event) {

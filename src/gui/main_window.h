@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/vorla_form.h"
+#include "gui/tools_loader.h"
 #include "measure/opened_image.h"
 
 class QCloseEvent;
@@ -53,6 +54,9 @@ class TVorlaWindow : public QMainWindow {
   // one used when a file gives none.
   void OpenImages(const QStringList& files);
   measure::InstantDefaults MeasureDefaults() const;
+  // The loader of the tools module behind the measuring, sheet and log
+  // items (the tests name the build's module with SetModulePath).
+  ToolsLoader& Tools() { return tools_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -69,6 +73,7 @@ class TVorlaWindow : public QMainWindow {
   TVorlaForm form_;
   std::unique_ptr<widgets::QtCanvas> canvas_;
   bool closed_ = false;
+  ToolsLoader tools_;
   // The folder the measuring windows' NOAA Regions... last chose.
   std::shared_ptr<std::string> regionsFolder_ = std::make_shared<std::string>();
 };

@@ -32,6 +32,7 @@
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/image_file.h"
 #include "test_dir.h"
+#include "tools_cast.h"
 
 namespace vorla::measure {
 namespace {
@@ -382,7 +383,7 @@ TEST(MeasureWindowOpen, ABadFileNamesTheFileAndOpensNothing) {
 std::vector<TMeasureWindow*> MeasureWindows() {
   std::vector<TMeasureWindow*> found;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* m = qobject_cast<TMeasureWindow*>(w); m != nullptr && m->isVisible()) found.push_back(m);
+    if (auto* m = vorla::test::ToolsCast<TMeasureWindow>(w); m != nullptr && m->isVisible()) found.push_back(m);
   }
   return found;
 }
@@ -415,6 +416,8 @@ TEST(MainWindowMeasure, DroppedImageOpensAMeasuringWindow) {
   WindowEnvironment env;
   env.Directory = dir.Path();
   TVorlaWindow main(env);
+  // The drop loads the tools module of the build.
+  main.Tools().SetModulePath(QStringLiteral(VORLA_TOOLS_MODULE));
   main.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
   CloseAll(MeasureWindows());

@@ -38,6 +38,7 @@
 #include "gui/main_window.h"
 #include "gui/dialogs/topic_help.h"
 #include "gui/sheets/sheet_dialog.h"
+#include "tools_cast.h"
 
 namespace vorla {
 namespace {
@@ -95,6 +96,8 @@ class SheetDialogTest : public ::testing::Test {
       return std::chrono::year(2003) / std::chrono::month(9) / std::chrono::day(7);
     };
     window_ = std::make_unique<TVorlaWindow>(env);
+    // The menu items load the tools module of the build.
+    window_->Tools().SetModulePath(QStringLiteral(VORLA_TOOLS_MODULE));
     window_->show();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -140,7 +143,7 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
 
   const QString svg = Path("overlay.svg");
   const bool seen = WithDialog([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
-    auto* dialog = qobject_cast<TSheetDialog*>(modal);
+    auto* dialog = vorla::test::ToolsCast<TSheetDialog>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Child<QComboBox>(dialog, "ProductBox")->currentIndex(), 1);  // overlay
     EXPECT_EQ(Child<QDateEdit>(dialog, "DateEdit")->date(), QDate(2003, 9, 7));
@@ -192,7 +195,7 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
   // Opened again (for a blank): the remembered choices are back.
   const bool again = WithDialog([&] { Action("PrintDrawingBlank")->trigger(); },
                                [&](QWidget* modal) {
-    auto* dialog = qobject_cast<TSheetDialog*>(modal);
+    auto* dialog = vorla::test::ToolsCast<TSheetDialog>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Child<QComboBox>(dialog, "ProductBox")->currentIndex(), 0);  // blank
     EXPECT_EQ(Child<QLineEdit>(dialog, "ObserverEdit")->text(), QStringLiteral("A. Observer"));
@@ -209,10 +212,10 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
 // main window's Help window is not involved.
 TEST_F(SheetDialogTest, HelpOfItsOwn) {
   const bool seen = WithDialog([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
-    auto* dialog = qobject_cast<TSheetDialog*>(modal);
+    auto* dialog = vorla::test::ToolsCast<TSheetDialog>(modal);
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(Child<QPushButton>(dialog, "HelpButton"), Qt::LeftButton);
-    auto* help = Child<TTopicHelp>(dialog, "SheetHelpWindow");
+    auto* help = vorla::test::ToolsChild<TTopicHelp>(dialog, QStringLiteral("SheetHelpWindow"));
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     const QString page = help->Page()->toPlainText();

@@ -1128,15 +1128,6 @@ void TMeasureWindow::dropEvent(QDropEvent* event) {
   OpenMeasureWindows(files, defaults_, this);
 }
 
-QStringList DroppedFiles(const QMimeData* data) {
-  QStringList files;
-  if (data == nullptr || !data->hasUrls()) return files;
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) files << url.toLocalFile();
-  }
-  return files;
-}
-
 std::vector<TMeasureWindow*> OpenMeasureWindows(
     const QStringList& files, const InstantDefaults& defaults, QWidget* dialogParent,
     const std::function<void(const QString& file, const QString& reason)>& report) {

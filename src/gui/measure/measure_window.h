@@ -12,6 +12,7 @@
 
 #include "tables/measure_rows.h"
 #include "grid/disk_grid.h"
+#include "gui/measure/dropped_files.h"
 #include "measure/display_levels.h"
 #include "measure/display_stretch.h"
 #include "measure/list_file.h"
@@ -204,8 +205,5 @@ class TMeasureWindow : public QMainWindow {
 std::vector<TMeasureWindow*> OpenMeasureWindows(
     const QStringList& files, const InstantDefaults& defaults, QWidget* dialogParent,
     const std::function<void(const QString& file, const QString& reason)>& report = {});
-
-// The local files among the URLs of a drop.
-QStringList DroppedFiles(const QMimeData* data);
 
 }  // namespace vorla::measure

@@ -490,35 +490,4 @@ void TSheetDialog::done(int result) {
   QDialog::done(result);
 }
 
-SheetDialogDefaults SheetDefaultsOf(const TVorlaForm& form) {
-  const CalcState& s = form.State;
-  SheetDialogDefaults d;
-  d.Year = s.Year;
-  d.Month = s.Month;
-  d.Day = s.Day;
-  d.Hour = s.Hour;
-  d.Minute = s.Minute;
-  d.Second = s.Second;
-  d.DiskMm = s.DiskDiameter;
-  d.Inches = form.DiskDiamLabel.Caption() == "in";
-  d.Flip = s.FlipSign == -1;
-  d.Mirror = s.MirrorSign == -1;
-  d.Directory = form.Directory;
-  return d;
-}
-
-void AddSheetMenuItems(QMenu* menu, QWidget* parent,
-                       std::function<SheetDialogDefaults()> defaults) {
-  const auto open = [parent, defaults](SheetProduct product) {
-    TSheetDialog dialog(product, defaults(), parent);
-    dialog.exec();
-  };
-  QAction* blank = menu->addAction(QStringLiteral("&Print Drawing Blank..."));
-  blank->setObjectName(QStringLiteral("PrintDrawingBlank"));
-  QObject::connect(blank, &QAction::triggered, parent, [open] { open(SheetProduct::Blank); });
-  QAction* grid = menu->addAction(QStringLiteral("Export &Grid..."));
-  grid->setObjectName(QStringLiteral("ExportGrid"));
-  QObject::connect(grid, &QAction::triggered, parent, [open] { open(SheetProduct::Overlay); });
-}
-
 }  // namespace vorla

@@ -16,17 +16,16 @@
 #include <string>
 
 #include "grid/sheet.h"
+#include "gui/sheets/sheet_defaults.h"
 #include "grid/sheet_settings.h"
 #include "regions/srs.h"
 
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPrinter;
 class QPushButton;
 class QTimeEdit;
@@ -36,23 +35,6 @@ namespace vorla {
 namespace calc {
 class YearCache;
 }
-
-// What the dialog starts from: the main window's instant, disk and
-// orientation, and the folder of its settings and year files.
-struct SheetDialogDefaults {
-  std::int32_t Year = 2000, Month = 1, Day = 1;
-  std::int32_t Hour = 0, Minute = 0, Second = 0;
-  double DiskMm = kDefaultDiskMm;
-  bool Inches = false;  // the main window's diameter is in inches
-  bool Flip = false;
-  bool Mirror = false;
-  std::string Directory;  // empty: the working directory
-};
-
-class TVorlaForm;
-
-// The defaults of the main window's state of the moment.
-SheetDialogDefaults SheetDefaultsOf(const TVorlaForm& form);
 
 class TSheetPreview;
 
@@ -128,10 +110,5 @@ class TSheetDialog : public QDialog {
   QPushButton* savePdf_ = nullptr;
   QPushButton* saveSvg_ = nullptr;
 };
-
-// Adds "&Print Drawing Blank..." and "Export &Grid..." to `menu` (in that
-// order, at its end); each opens the dialog with the defaults of the moment.
-void AddSheetMenuItems(QMenu* menu, QWidget* parent,
-                       std::function<SheetDialogDefaults()> defaults);
 
 }  // namespace vorla

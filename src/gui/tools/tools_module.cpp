@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tools module's one entry point: the table of its functions.
+
+#include <QStringList>
+
+#include "gui/log/log_window.h"
+#include "gui/measure/measure_window.h"
+#include "gui/sheets/sheet_dialog.h"
+#include "gui/tools/tools_api.h"
+
+namespace vorla::tools {
+namespace {
+
+void OpenMeasureWindows(const QStringList& files, const measure::InstantDefaults& defaults,
+                        QWidget* dialogParent) {
+  measure::OpenMeasureWindows(files, defaults, dialogParent);
+}
+
+void ShowSheetDialog(SheetProduct product, const SheetDialogDefaults& defaults, QWidget* parent) {
+  TSheetDialog dialog(product, defaults, parent);
+  dialog.exec();
+}
+
+QWidget* ShowLogWindow(const measure::InstantDefaults& defaults, QWidget* parent) {
+  return logwin::ShowLogWindow(defaults, parent);
+}
+
+constexpr ToolsApi kApi{kToolsApiVersion, sizeof(ToolsApi), &OpenMeasureWindows, &ShowSheetDialog,
+                        &ShowLogWindow};
+
+}  // namespace
+}  // namespace vorla::tools
+
+extern "C" __attribute__((visibility("default"))) const vorla::tools::ToolsApi* vorla_tools_api() {
+  return &vorla::tools::kApi;
+}
