@@ -35,6 +35,8 @@ class SpotReview {
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
+  // How many steps Undo can take back (grows by one with each new step).
+  std::size_t UndoDepth() const { return undo_.size(); }
   void Undo();
   void Redo();
 

@@ -4,6 +4,7 @@
 // redo, and the counts at each step.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -131,6 +132,76 @@ TEST_F(FindSpotsTest, FindDeleteMergeUndoWithTheCountsAtEachStep) {
   EXPECT_EQ(Counts(), QStringLiteral("g 2  f 3  R 23"));
   QTest::mouseClick(Button("UndoSpots"), Qt::LeftButton);
   EXPECT_EQ(Counts(), QStringLiteral("g 1  f 2  R 12"));
+}
+
+// Edit > Undo and Redo (Ctrl+Z, Ctrl+Shift+Z) take back and do again the
+// review's steps and the point list's in the order they were made.
+TEST_F(FindSpotsTest, WindowUndoStepsThroughSpotsAndPointsInOrder) {
+  QTest::keyClick(window_, Qt::Key_F, Qt::ControlModifier);
+  TFindSpotsPanel* panel = window_->SpotsPanel();
+  ASSERT_NE(panel, nullptr);
+  QTableWidget* table = panel->Table();
+  QAction* undo = window_->findChild<QAction*>(QStringLiteral("Undo"));
+  QAction* redo = window_->findChild<QAction*>(QStringLiteral("Redo"));
+  ASSERT_NE(undo, nullptr);
+  ASSERT_NE(redo, nullptr);
+  EXPECT_FALSE(undo->isEnabled());  // a fresh detection is no step
+  // The steps: delete a feature, merge the two groups left, click a point
+  // on the image (a step of the list), add it as a spot.
+  table->selectRow(0);
+  QTest::mouseClick(Button("DeleteSpot"), Qt::LeftButton);
+  table->selectAll();
+  QTest::mouseClick(Button("MergeGroups"), Qt::LeftButton);
+  const QPointF at = window_->Canvas()->ScreenOfPixel(150, 230);
+  QTest::mouseClick(window_->Canvas(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  ASSERT_EQ(window_->List().Count(), 1);
+  QTest::mouseClick(Button("AddSpotPoints"), Qt::LeftButton);
+  // After each step, latest first: the counts and the points of the list.
+  struct State {
+    const char* after;
+    QString counts;
+    int points;
+  };
+  const State states[] = {{"found", QStringLiteral("g 3  f 3  R 33"), 0},
+                          {"deleted", QStringLiteral("g 2  f 2  R 22"), 0},
+                          {"merged", QStringLiteral("g 1  f 2  R 12"), 0},
+                          {"point clicked", QStringLiteral("g 1  f 2  R 12"), 1},
+                          {"point added as a spot", QStringLiteral("g 2  f 3  R 23"), 1}};
+  const auto expect = [&](const State& s) {
+    SCOPED_TRACE(s.after);
+    EXPECT_EQ(Counts(), s.counts);
+    EXPECT_EQ(window_->List().Count(), s.points);
+  };
+  expect(states[4]);
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+  window_->Canvas()->setFocus();
+  for (int i = 3; i >= 0; --i) {
+    QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);
+    expect(states[i]);
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_EQ(Button("RedoSpots")->isEnabled(), redo->isEnabled());
+  }
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_FALSE(Button("UndoSpots")->isEnabled());
+  for (int i = 1; i <= 4; ++i) {
+    QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    expect(states[i]);
+  }
+  EXPECT_FALSE(redo->isEnabled());
+  // A new step forgets what could be redone: back two (the spot, the
+  // point), then a new point.
+  undo->trigger();
+  undo->trigger();
+  expect(states[2]);
+  EXPECT_TRUE(redo->isEnabled());
+  QTest::mouseClick(window_->Canvas(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  EXPECT_FALSE(redo->isEnabled());
+  // The panel's buttons go through the same history: the point first.
+  QTest::mouseClick(Button("UndoSpots"), Qt::LeftButton);
+  expect(states[2]);
+  QTest::mouseClick(Button("UndoSpots"), Qt::LeftButton);
+  expect(states[1]);
 }
 
 // Saved, the list is vorla-calc detect's CSV and reads back.

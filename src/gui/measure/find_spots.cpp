@@ -101,9 +101,13 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
          [this] { MergeSelectedGroups(); });
   button(tr("Save..."), "SaveSpots", tr("Save the list as vorla-calc detect's CSV"),
          [this] { SaveAs(); });
-  undo_ = button(tr("Undo"), "UndoSpots", tr("Take back the last change to the spots"),
-                 [this] { Undo(); });
-  redo_ = button(tr("Redo"), "RedoSpots", tr("Do again the change taken back"), [this] { Redo(); });
+  // The window's Edit > Undo and Redo: one history of points and spots.
+  undo_ = button(tr("Undo"), "UndoSpots", tr("Take back the last change (Ctrl+Z)"),
+                 [this] { emit UndoRequested(); });
+  redo_ = button(tr("Redo"), "RedoSpots", tr("Do again the change taken back (Ctrl+Shift+Z)"),
+                 [this] { emit RedoRequested(); });
+  undo_->setEnabled(false);
+  redo_->setEnabled(false);
   k_ = new QDoubleSpinBox;
   k_->setObjectName(QStringLiteral("SpotK"));
   k_->setAccessibleName(tr("k"));
@@ -208,8 +212,6 @@ void TFindSpotsPanel::Refresh() {
     }
   }
   table_->resizeColumnsToContents();
-  undo_->setEnabled(review_.CanUndo());
-  redo_->setEnabled(review_.CanRedo());
   if (k_->value() != review_.Counts().K) k_->setValue(review_.Counts().K);
   refreshing_ = false;
 }
@@ -265,6 +267,11 @@ void TFindSpotsPanel::Redo() {
   review_.Redo();
   Refresh();
   emit Changed();
+}
+
+void TFindSpotsPanel::SetUndoRedoEnabled(bool canUndo, bool canRedo) {
+  undo_->setEnabled(canUndo);
+  redo_->setEnabled(canRedo);
 }
 
 void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,

@@ -3,14 +3,13 @@
 // The measuring window's Find Spots: the spots found on its image as a
 // list with the counts (g, f, R and the hemispheres), their outlines on the
 // image, and the review: delete a feature, merge groups, move a feature to
-// another group, k; undo and redo of all of it.
+// another group, k. Undo and redo of the review go through the window's one
+// history (its Edit menu); the panel's Undo and Redo buttons ask for them.
 
 #include <QDockWidget>
 #include <QPointF>
 #include <functional>
 #include <string>
-#include <vector>
-
 #include <vector>
 
 #include "detection/spot_review.h"
@@ -64,8 +63,13 @@ class TFindSpotsPanel : public QDockWidget {
   void DeleteSelected();
   // Joins the groups of the selected rows into the first of them.
   void MergeSelectedGroups();
+  // One step of the review back or again (the window's history calls
+  // these; the buttons emit UndoRequested and RedoRequested).
   void Undo();
   void Redo();
+  // Whether the window's history can take a step back or again: the
+  // buttons follow it.
+  void SetUndoRedoEnabled(bool canUndo, bool canRedo);
 
   // Draws the outlines (penumbrae green, umbrae red, plain points as
   // crosses) for the canvas: screen = (pixel + 0.5) * scale + origin.
@@ -73,6 +77,8 @@ class TFindSpotsPanel : public QDockWidget {
 
  signals:
   void Changed();  // the features or counts changed: redraw
+  void UndoRequested();
+  void RedoRequested();
 
  private:
   void Refresh();

@@ -450,7 +450,8 @@ constexpr const char* kMeasureHelp =
     "<p>The status bar reads the pixel, latitude, longitude, central-meridian distance and mu "
     "under the pointer. A click adds a numbered point (in the previous point's group); drag a "
     "marker to refine it; <b>Delete</b> or the context menu removes it. <b>Ctrl+Z</b> and "
-    "<b>Ctrl+Shift+Z</b> undo and redo every change to the list and the disk.</p>"
+    "<b>Ctrl+Shift+Z</b> undo and redo every change to the list, the disk and the spots found, "
+    "in the order they were made.</p>"
     "<h4>The list</h4>"
     "<p>Number, group and note can be edited. <b>Ctrl+C</b> copies the selected rows as "
     "tab-separated text. <i>Save List</i> writes them as CSV with the columns of "
@@ -667,6 +668,8 @@ void TMeasureWindow::FindSpots() {
     spots_ = new TFindSpotsPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, spots_);
     connect(spots_, &TFindSpotsPanel::Changed, this, [this] { RefreshList(); });
+    connect(spots_, &TFindSpotsPanel::UndoRequested, this, [this] { Undo(); });
+    connect(spots_, &TFindSpotsPanel::RedoRequested, this, [this] { Redo(); });
     spots_->SetPointSource([this] {
       std::vector<QPointF> points;
       for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
@@ -686,6 +689,11 @@ void TMeasureWindow::FindSpots() {
   in.Orientation = context_.Orientation;
   in.HaveInstant = instantOk_;
   in.Sun = context_.Instant.Sun;
+  // A new detection starts the review afresh: its steps leave the history.
+  const auto isSpots = [](StepKind k) { return k == StepKind::Spots; };
+  std::erase_if(undoKinds_, isSpots);
+  std::erase_if(redoKinds_, isSpots);
+  spotDepth_ = 0;
   spots_->Find(in, detection::DetectionOptions{}, QFileInfo(path_).fileName().toStdString(),
                instantOk_ ? calc::DateText(context_.Day) : std::string(),
                instantOk_ ? calc::TimeText(context_.At) : std::string());
@@ -693,8 +701,10 @@ void TMeasureWindow::FindSpots() {
 }
 
 void TMeasureWindow::UpdateActions() {
-  if (undo_) undo_->setEnabled(list_.CanUndo());
-  if (redo_) redo_->setEnabled(list_.CanRedo());
+  NoteNewSteps();
+  if (undo_) undo_->setEnabled(CanUndo());
+  if (redo_) redo_->setEnabled(CanRedo());
+  if (spots_ != nullptr) spots_->SetUndoRedoEnabled(CanUndo(), CanRedo());
 }
 
 void TMeasureWindow::OnTableEdited(int row, int column) {
@@ -782,13 +792,51 @@ void TMeasureWindow::DeletePoint(std::int32_t index) {
   RefreshList();
 }
 
+void TMeasureWindow::NoteNewSteps() {
+  const std::size_t points = list_.UndoDepth();
+  const std::size_t spots = spots_ != nullptr ? spots_->Review().UndoDepth() : 0;
+  bool added = false;
+  for (; pointDepth_ < points; ++pointDepth_, added = true) undoKinds_.push_back(StepKind::Points);
+  for (; spotDepth_ < spots; ++spotDepth_, added = true) undoKinds_.push_back(StepKind::Spots);
+  if (added) redoKinds_.clear();
+  pointDepth_ = points;
+  spotDepth_ = spots;
+}
+
 void TMeasureWindow::Undo() {
-  list_.Undo();
+  NoteNewSteps();
+  if (undoKinds_.empty()) return;
+  const StepKind kind = undoKinds_.back();
+  undoKinds_.pop_back();
+  redoKinds_.push_back(kind);
+  // The depth it will have, so that the refresh inside sees no new step.
+  if (kind == StepKind::Points) {
+    --pointDepth_;
+    list_.Undo();
+  } else {
+    --spotDepth_;
+    spots_->Undo();  // emits Changed: the list refreshes
+  }
+  pointDepth_ = list_.UndoDepth();
+  spotDepth_ = spots_ != nullptr ? spots_->Review().UndoDepth() : 0;
   RefreshList();
 }
 
 void TMeasureWindow::Redo() {
-  list_.Redo();
+  NoteNewSteps();
+  if (redoKinds_.empty()) return;
+  const StepKind kind = redoKinds_.back();
+  redoKinds_.pop_back();
+  undoKinds_.push_back(kind);
+  if (kind == StepKind::Points) {
+    ++pointDepth_;
+    list_.Redo();
+  } else {
+    ++spotDepth_;
+    spots_->Redo();
+  }
+  pointDepth_ = list_.UndoDepth();
+  spotDepth_ = spots_ != nullptr ? spots_->Review().UndoDepth() : 0;
   RefreshList();
 }
 

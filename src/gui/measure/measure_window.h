@@ -99,8 +99,12 @@ class TMeasureWindow : public QMainWindow {
   bool FitLimbPoints();
   void SelectPoint(std::int32_t index);
   void DeletePoint(std::int32_t index);
+  // Edit > Undo and Redo: one history of the point list's steps and the
+  // Spots panel's, taken back and done again in the order they were made.
   void Undo();
   void Redo();
+  bool CanUndo() const { return !undoKinds_.empty(); }
+  bool CanRedo() const { return !redoKinds_.empty(); }
   void CopySelectedRows();
   QString StatusText() const;
   // Reads a Solar Region Summary and shows its regions at the image's
@@ -142,6 +146,9 @@ class TMeasureWindow : public QMainWindow {
   void ChooseRegions();
   void UpdateRegions();  // the regions at the instant, their marks
   void UpdateActions();
+  // New steps of the list or the review since the last look go onto the
+  // history (and forget what could be redone).
+  void NoteNewSteps();
   void PlaceWindow();         // size and place from the settings file or the screen
   void SaveWindowSettings();  // size, place and splitters into the settings file
   void UpdateNorthSource();
@@ -196,6 +203,11 @@ class TMeasureWindow : public QMainWindow {
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
   TFindSpotsPanel* spots_ = nullptr;
+  // Which kind of step each undo (redo) step is, the latest last; the
+  // steps themselves are kept by list_ and the review.
+  enum class StepKind : std::uint8_t { Points, Spots };
+  std::vector<StepKind> undoKinds_, redoKinds_;
+  std::size_t pointDepth_ = 0, spotDepth_ = 0;  // their undo depths last seen
 };
 
 // Opens one measuring window per file. A file that cannot be read: a
