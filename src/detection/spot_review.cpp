@@ -52,6 +52,14 @@ bool SpotReview::AddPoint(double x, double y) {
   }
   f.Umbrae = 1;
   f.Manual = true;
+  f.Group = NearestGroup(x, y);
+  Push();
+  result_.Features.push_back(f);
+  Renumber();
+  return true;
+}
+
+std::int32_t SpotReview::NearestGroup(double x, double y) const {
   // The group of the nearest feature within the group distance (on the
   // disk, in degrees at the centre, as a plain point has no extent).
   double best = options_.GroupDistanceDeg;
@@ -60,11 +68,26 @@ bool SpotReview::AddPoint(double x, double y) {
     const double d = std::hypot(g.XPx - x, g.YPx - y) / input_.Disk.Radius * kDegPerRad;
     if (d <= best) best = d, group = g.Group;
   }
-  f.Group = group;
+  return group;
+}
+
+SpotReview::GrowOutcome SpotReview::AddGrown(double x, double y) {
+  std::optional<DetectedFeature> grown =
+      GrowFeature(input_, result_.Model, options_, x, y);
+  if (!grown) return GrowOutcome::NotDark;
+  // A feature already in the list (its pixels shared) is not added twice.
+  for (const DetectedFeature& f : result_.Features) {
+    for (const PixelRun& a : f.Runs) {
+      for (const PixelRun& b : grown->Runs) {
+        if (a.Y == b.Y && a.X0 <= b.X1 && b.X0 <= a.X1) return GrowOutcome::AlreadyFound;
+      }
+    }
+  }
+  grown->Group = NearestGroup(grown->XPx, grown->YPx);
   Push();
-  result_.Features.push_back(f);
+  result_.Features.push_back(std::move(*grown));
   Renumber();
-  return true;
+  return GrowOutcome::Added;
 }
 
 bool SpotReview::MoveToGroup(std::size_t index, std::int32_t group) {

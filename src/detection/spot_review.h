@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's review of found spots: deleting a false feature, adding a
-// missed one as a plain point, moving a feature to another group, merging
+// missed one grown from a clicked pixel or as a plain point, moving a feature to another group, merging
 // and splitting groups; the groups' numbers, classes and the counts follow
 // every change, and every change can be undone and redone. Window-free.
 
@@ -26,6 +26,12 @@ class SpotReview {
   // the group of the nearest feature within the group distance, else a new
   // group. False off the disk.
   bool AddPoint(double x, double y);
+  // A missed feature grown from the pixel (GrowFeature with the
+  // detection's quiet Sun and thresholds), in the group of the nearest
+  // feature within the group distance, else a new group; one undo step.
+  // Nothing changes unless Added.
+  enum class GrowOutcome { Added, NotDark, AlreadyFound };
+  GrowOutcome AddGrown(double x, double y);
   // Moves a feature into group `group` (1..; groups + 1 makes a new group).
   bool MoveToGroup(std::size_t index, std::int32_t group);
   // Joins group `from` into group `into`.
@@ -43,6 +49,8 @@ class SpotReview {
  private:
   void Push();
   void Renumber();
+  // The group a new feature at the pixel joins (see AddPoint).
+  std::int32_t NearestGroup(double x, double y) const;
 
   DetectionResult result_;
   DetectionInput input_;

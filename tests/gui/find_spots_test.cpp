@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "tables/spot_rows.h"
@@ -202,6 +203,53 @@ TEST_F(FindSpotsTest, WindowUndoStepsThroughSpotsAndPointsInOrder) {
   expect(states[2]);
   QTest::mouseClick(Button("UndoSpots"), Qt::LeftButton);
   expect(states[1]);
+}
+
+// Add by Click: a deleted spot clicked on the image grows back with its
+// area; a click on the quiet Sun adds a plain point; neither click is a
+// measured point of the list.
+TEST_F(FindSpotsTest, AddByClickGrowsTheMissedSpot) {
+  window_->FindSpots();
+  TFindSpotsPanel* panel = window_->SpotsPanel();
+  QTableWidget* table = panel->Table();
+  const std::vector<detection::DetectedFeature> found = panel->Review().Result().Features;
+  ASSERT_EQ(found.size(), 3u);
+  // The penumbral spot (right of the centre, x 205): delete it.
+  std::size_t spot = 0;
+  while (spot < found.size() && !found[spot].Penumbra) ++spot;
+  ASSERT_LT(spot, found.size());
+  table->selectRow(static_cast<int>(spot));
+  QTest::mouseClick(Button("DeleteSpot"), Qt::LeftButton);
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 2  R 22"));
+  QPushButton* byClick = Button("AddSpotByClick");
+  ASSERT_NE(byClick, nullptr);
+  QTest::mouseClick(byClick, Qt::LeftButton);
+  EXPECT_TRUE(byClick->isChecked());
+  // A click two pixels beside the spot's centre.
+  const QPointF at = window_->Canvas()->ScreenOfPixel(203, 149);
+  QTest::mouseClick(window_->Canvas(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  EXPECT_FALSE(byClick->isChecked());  // one click
+  EXPECT_EQ(window_->List().Count(), 0);
+  EXPECT_EQ(Counts(), QStringLiteral("g 3  f 3  R 33"));
+  const auto& back = panel->Review().Result().Features[spot];
+  EXPECT_FALSE(back.Manual);
+  EXPECT_TRUE(back.Penumbra);
+  EXPECT_EQ(back.AreaMsh, found[spot].AreaMsh);  // the same pixels, the same measure
+  EXPECT_EQ(back.XPx, found[spot].XPx);
+  // Off the spots, on the quiet Sun: a plain point.
+  QTest::mouseClick(byClick, Qt::LeftButton);
+  QTest::mouseClick(window_->Canvas(), Qt::LeftButton, Qt::NoModifier,
+                    window_->Canvas()->ScreenOfPixel(150, 230).toPoint());
+  EXPECT_EQ(window_->List().Count(), 0);
+  EXPECT_EQ(Counts(), QStringLiteral("g 4  f 4  R 44"));
+  const auto& now = panel->Review().Result().Features;
+  EXPECT_EQ(std::count_if(now.begin(), now.end(), [](const auto& f) { return f.Manual; }), 1);
+  // Both through the window's undo; the next click is a measured point again.
+  QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 2  R 22"));
+  QTest::mouseClick(window_->Canvas(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  EXPECT_EQ(window_->List().Count(), 1);
 }
 
 // Saved, the list is vorla-calc detect's CSV and reads back.

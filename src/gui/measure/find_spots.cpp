@@ -97,6 +97,12 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
          tr("Add the selected measured points (click a missed spot on the image first) as "
             "spots of one umbra each"),
          [this] { AddPoints(); });
+  addByClick_ = button(tr("Add by Click"), "AddSpotByClick",
+                       tr("Click a missed spot on the image next: it is grown from there with "
+                          "the detection's thresholds (a plain point where it is not dark)"),
+                       [] {});
+  addByClick_->setCheckable(true);
+  connect(addByClick_, &QPushButton::toggled, this, &TFindSpotsPanel::AddByClickToggled);
   button(tr("Merge Groups"), "MergeGroups", tr("Join the groups of the selected features into one"),
          [this] { MergeSelectedGroups(); });
   button(tr("Save..."), "SaveSpots", tr("Save the list as vorla-calc detect's CSV"),
@@ -237,6 +243,22 @@ void TFindSpotsPanel::AddPoints() {
   Refresh();
   emit Changed();
 }
+
+detection::SpotReview::GrowOutcome TFindSpotsPanel::AddAt(double x, double y) {
+  using Outcome = detection::SpotReview::GrowOutcome;
+  const Outcome outcome = review_.AddGrown(x, y);
+  bool changed = outcome == Outcome::Added;
+  if (outcome == Outcome::NotDark) changed = review_.AddPoint(x, y);
+  if (changed) {
+    Refresh();
+    emit Changed();
+  }
+  return outcome;
+}
+
+bool TFindSpotsPanel::AddByClick() const { return addByClick_->isChecked(); }
+
+void TFindSpotsPanel::SetAddByClick(bool on) { addByClick_->setChecked(on); }
 
 void TFindSpotsPanel::MergeSelectedGroups() {
   std::set<std::int32_t> groups;

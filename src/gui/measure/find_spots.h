@@ -61,6 +61,13 @@ class TFindSpotsPanel : public QDockWidget {
   // Adds the source's points as plain spots (one undo step each).
   void AddPoints();
   void DeleteSelected();
+  // A missed spot at the pixel: grown from it with the detection's
+  // thresholds (detection::GrowFeature), else, where the pixel is not dark
+  // enough, a plain point. One undo step; the outcome of the growing.
+  detection::SpotReview::GrowOutcome AddAt(double x, double y);
+  // The Add by Click toggle: the next click on the image is AddAt.
+  bool AddByClick() const;
+  void SetAddByClick(bool on);
   // Joins the groups of the selected rows into the first of them.
   void MergeSelectedGroups();
   // One step of the review back or again (the window's history calls
@@ -78,6 +85,7 @@ class TFindSpotsPanel : public QDockWidget {
  signals:
   void Changed();  // the features or counts changed: redraw
   void UndoRequested();
+  void AddByClickToggled(bool on);
   void RedoRequested();
 
  private:
@@ -91,6 +99,7 @@ class TFindSpotsPanel : public QDockWidget {
   QLabel* counts_ = nullptr;
   QTableWidget* table_ = nullptr;
   QDoubleSpinBox* k_ = nullptr;
+  QPushButton* addByClick_ = nullptr;
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
   bool refreshing_ = false;

@@ -176,6 +176,17 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
     fitLimbButton_->setEnabled(limbPoints_.size() >= 3);
     RefreshList();
   });
+  // Add by Click in the Spots panel: the click grows the missed spot.
+  connect(canvas_, &TImageCanvas::SeedClicked, this, [this](double x, double y) {
+    if (spots_ == nullptr) return;
+    using Outcome = detection::SpotReview::GrowOutcome;
+    const Outcome outcome = spots_->AddAt(x, y);
+    spots_->SetAddByClick(false);  // one click
+    statusBar()->showMessage(outcome == Outcome::Added ? tr("Spot grown from the click.")
+                             : outcome == Outcome::AlreadyFound
+                                 ? tr("That spot is already in the list.")
+                                 : tr("Not darker than the quiet Sun there: added as a point."));
+  });
   connect(table_, &QTableWidget::cellChanged, this, &TMeasureWindow::OnTableEdited);
   connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
     if (refreshing_) return;
@@ -669,6 +680,11 @@ void TMeasureWindow::FindSpots() {
     addDockWidget(Qt::RightDockWidgetArea, spots_);
     connect(spots_, &TFindSpotsPanel::Changed, this, [this] { RefreshList(); });
     connect(spots_, &TFindSpotsPanel::UndoRequested, this, [this] { Undo(); });
+    connect(spots_, &TFindSpotsPanel::AddByClickToggled, this, [this](bool on) {
+      if (on) SetLimbMode(false);
+      canvas_->SetSeedMode(on);
+      statusBar()->showMessage(on ? tr("Click the missed spot on the image.") : QString());
+    });
     connect(spots_, &TFindSpotsPanel::RedoRequested, this, [this] { Redo(); });
     spots_->SetPointSource([this] {
       std::vector<QPointF> points;
@@ -754,6 +770,7 @@ void TMeasureWindow::SetEastLeft(bool left) { east_->setCurrentIndex(left ? 0 : 
 void TMeasureWindow::SetGridShown(bool on) { showGrid_->setChecked(on); }
 
 void TMeasureWindow::SetLimbMode(bool on) {
+  if (on && spots_ != nullptr) spots_->SetAddByClick(false);
   limbMode_ = on;
   canvas_->SetLimbMode(on);
   if (limbButton_->isChecked() != on) limbButton_->setChecked(on);
