@@ -91,12 +91,19 @@ SpotReview::GrowOutcome SpotReview::AddGrown(double x, double y) {
 }
 
 bool SpotReview::MoveToGroup(std::size_t index, std::int32_t group) {
-  if (index >= result_.Features.size() || group < 1 ||
+  return MoveToGroup(std::vector<std::size_t>{index}, group);
+}
+
+bool SpotReview::MoveToGroup(const std::vector<std::size_t>& indices, std::int32_t group) {
+  if (indices.empty() || group < 1 ||
       group > static_cast<std::int32_t>(result_.Groups.size()) + 1) {
     return false;
   }
+  for (const std::size_t i : indices) {
+    if (i >= result_.Features.size()) return false;
+  }
   Push();
-  result_.Features[index].Group = group;
+  for (const std::size_t i : indices) result_.Features[i].Group = group;
   Renumber();
   return true;
 }

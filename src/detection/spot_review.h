@@ -34,6 +34,9 @@ class SpotReview {
   GrowOutcome AddGrown(double x, double y);
   // Moves a feature into group `group` (1..; groups + 1 makes a new group).
   bool MoveToGroup(std::size_t index, std::int32_t group);
+  // Moves several features (one undo step): false, changing nothing, when
+  // an index is out of range or none is given.
+  bool MoveToGroup(const std::vector<std::size_t>& indices, std::int32_t group);
   // Joins group `from` into group `into`.
   bool MergeGroups(std::int32_t into, std::int32_t from);
   // Changes k (one undo step as well).

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "tables/spot_rows.h"
 #include "gui/measure/find_spots.h"
@@ -250,6 +253,70 @@ TEST_F(FindSpotsTest, AddByClickGrowsTheMissedSpot) {
   EXPECT_EQ(Counts(), QStringLiteral("g 2  f 2  R 22"));
   QTest::mouseClick(window_->Canvas(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
   EXPECT_EQ(window_->List().Count(), 1);
+}
+
+// Regrouping by dragging rows in the Spots table: a row dropped onto a row
+// of another group joins it; dropped below the rows it makes a new group.
+// A mouse drag (QDrag) cannot be driven offscreen, so the drop events the
+// drag would bring are sent to the table's viewport with the table's own
+// drag data; the group cell edit stays.
+TEST_F(FindSpotsTest, DraggedRowsRegroup) {
+  window_->FindSpots();
+  TFindSpotsPanel* panel = window_->SpotsPanel();
+  QTableWidget* table = panel->Table();
+  ASSERT_EQ(table->rowCount(), 3);
+  const auto drop = [&](int row, QPoint at) {
+    table->clearSelection();
+    table->selectRow(row);
+    std::unique_ptr<QMimeData> mime(
+        table->model()->mimeData(table->selectionModel()->selectedIndexes()));
+    QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent event(QPointF(at), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &event);
+  };
+  const auto rowCentre = [&](int row) {
+    return table->visualRect(table->model()->index(row, kSpotFeature)).center();
+  };
+  // Row 3 onto row 1: two groups, the feature in group 1.
+  drop(2, rowCentre(0));
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 3  R 23"));
+  ASSERT_EQ(table->rowCount(), 3);
+  // The two rows of one group now (the groups renumbered east to west).
+  int a = -1, b = -1;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 3; ++j) {
+      if (table->item(i, kSpotGroup)->text() == table->item(j, kSpotGroup)->text()) a = i, b = j;
+    }
+  }
+  ASSERT_GE(a, 0);
+  // Onto a row of its own group: nothing.
+  drop(b, rowCentre(a));
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 3  R 23"));
+  // Below the rows: a group of its own again.
+  const QPoint below(rowCentre(2).x(), table->visualRect(table->model()->index(2, 0)).bottom() + 20);
+  ASSERT_LT(below.y(), table->viewport()->height());
+  ASSERT_FALSE(table->indexAt(below).isValid());
+  drop(b, below);
+  EXPECT_EQ(Counts(), QStringLiteral("g 3  f 3  R 33"));
+  // The cells were not moved by the view: every row still has its texts.
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_FALSE(table->item(row, kSpotFeature)->text().isEmpty());
+  }
+  // Each drop one step of the window's history.
+  window_->Undo();
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 3  R 23"));
+  window_->Undo();
+  EXPECT_EQ(Counts(), QStringLiteral("g 3  f 3  R 33"));
+  EXPECT_FALSE(window_->CanUndo());
+  // The call the drop makes, with two rows at once.
+  EXPECT_TRUE(panel->DropRows({0, 1}, 2));
+  EXPECT_EQ(Counts(), QStringLiteral("g 1  f 3  R 13"));
+  EXPECT_FALSE(panel->DropRows({0, 1, 2}, -1));  // the whole group: nothing to do
 }
 
 // Saved, the list is vorla-calc detect's CSV and reads back.

@@ -2,6 +2,8 @@
 #include "gui/measure/find_spots.h"
 
 #include <QDoubleSpinBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -36,6 +38,58 @@ QString Short(double v) {
   return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
 }
 
+// The spots' table: rows dragged onto a row of another group, or onto the
+// empty space below the rows, regroup their features (the panel's
+// DropRows); the table's own moving of cells is never done.
+class TSpotTable : public QTableWidget {
+ public:
+  TSpotTable(int rows, int columns, std::function<void(std::vector<int>, int)> drop)
+      : QTableWidget(rows, columns), drop_(std::move(drop)) {
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDragDropOverwriteMode(true);
+    setDropIndicatorShown(true);
+  }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (Ours(event)) event->acceptProposedAction(); else event->ignore();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (!Ours(event)) {
+      event->ignore();
+      return;
+    }
+    QTableWidget::dragMoveEvent(event);  // the drop indicator
+    event->acceptProposedAction();       // on a row or below them
+  }
+  void dropEvent(QDropEvent* event) override {
+    if (!Ours(event)) {
+      event->ignore();
+      return;
+    }
+    std::vector<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(i.row());
+    const QModelIndex at = indexAt(event->position().toPoint());
+    // The drop is taken here: the view moves no cells.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    drop_(std::move(rows), at.isValid() ? at.row() : -1);
+  }
+
+ private:
+  // A drag of this table's own rows (the item views' own data).
+  bool Ours(const QDropEvent* event) const {
+    return event->mimeData() != nullptr &&
+           event->mimeData()->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist")) &&
+           !selectionModel()->selectedRows().isEmpty();
+  }
+  std::function<void(std::vector<int>, int)> drop_;
+};
+
 const QColor kPenumbraColour(0, 230, 110);
 const QColor kUmbraColour(255, 50, 50);
 
@@ -51,11 +105,14 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   counts_->setToolTip(tr("Groups g, spots f and the relative sunspot number R = k (10 g + f), "
                          "with the northern and southern groups/spots"));
   layout->addWidget(counts_);
-  table_ = new QTableWidget(0, kSpotColumnCount);
+  table_ = new TSpotTable(0, kSpotColumnCount, [this](std::vector<int> rows, int target) {
+    if (DropRows(rows, target)) table_->clearSelection();
+  });
   table_->setObjectName(QStringLiteral("SpotTable"));
   table_->setAccessibleName(tr("Spots found"));
   table_->setAccessibleDescription(
-      tr("One row per feature: group (editable: type another group's number to move it), "
+      tr("One row per feature: group (editable: type another group's number to move it, or "
+         "drag the row onto a row of another group, or below the rows for a new group), "
          "feature, latitude, longitude, area in millionths of the hemisphere, umbrae, class"));
   table_->setHorizontalHeaderLabels(
       {tr("Group"), tr("Feature"), tr("Lat"), tr("Long"), tr("Area MSH"), tr("Umbrae"), tr("Class"),
@@ -259,6 +316,39 @@ detection::SpotReview::GrowOutcome TFindSpotsPanel::AddAt(double x, double y) {
 bool TFindSpotsPanel::AddByClick() const { return addByClick_->isChecked(); }
 
 void TFindSpotsPanel::SetAddByClick(bool on) { addByClick_->setChecked(on); }
+
+bool TFindSpotsPanel::DropRows(const std::vector<int>& rows, int targetRow) {
+  const auto& features = review_.Result().Features;
+  const auto count = static_cast<int>(features.size());
+  if (targetRow >= count) targetRow = -1;
+  const std::int32_t group =
+      targetRow >= 0 ? features[static_cast<std::size_t>(targetRow)].Group
+                     : static_cast<std::int32_t>(review_.Result().Groups.size()) + 1;
+  std::vector<std::size_t> moving;
+  for (const int row : rows) {
+    if (row < 0 || row >= count) continue;
+    if (features[static_cast<std::size_t>(row)].Group != group) {
+      moving.push_back(static_cast<std::size_t>(row));
+    }
+  }
+  if (moving.empty()) return false;
+  if (targetRow < 0) {
+    // The whole of one group dropped below the rows: it is a group already.
+    const std::int32_t first = features[moving.front()].Group;
+    const bool oneGroup = std::all_of(moving.begin(), moving.end(), [&](std::size_t i) {
+      return features[i].Group == first;
+    });
+    if (oneGroup &&
+        review_.Result().Groups[static_cast<std::size_t>(first - 1)].Features ==
+            static_cast<std::int32_t>(moving.size())) {
+      return false;
+    }
+  }
+  if (!review_.MoveToGroup(moving, group)) return false;
+  Refresh();
+  emit Changed();
+  return true;
+}
 
 void TFindSpotsPanel::MergeSelectedGroups() {
   std::set<std::int32_t> groups;

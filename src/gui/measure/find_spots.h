@@ -68,6 +68,11 @@ class TFindSpotsPanel : public QDockWidget {
   // The Add by Click toggle: the next click on the image is AddAt.
   bool AddByClick() const;
   void SetAddByClick(bool on);
+  // A drop of rows of the table (dragged with the mouse): onto a row of
+  // another group the features join it; onto the empty space below the
+  // rows (`targetRow` -1) they make a new group. One undo step; false when
+  // nothing moves.
+  bool DropRows(const std::vector<int>& rows, int targetRow);
   // Joins the groups of the selected rows into the first of them.
   void MergeSelectedGroups();
   // One step of the review back or again (the window's history calls
