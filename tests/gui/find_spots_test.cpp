@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
+#include "measure/window_settings.h"
 #include "test_dir.h"
 
 namespace vorla::measure {
@@ -317,6 +319,51 @@ TEST_F(FindSpotsTest, DraggedRowsRegroup) {
   EXPECT_TRUE(panel->DropRows({0, 1}, 2));
   EXPECT_EQ(Counts(), QStringLiteral("g 1  f 3  R 13"));
   EXPECT_FALSE(panel->DropRows({0, 1, 2}, -1));  // the whole group: nothing to do
+}
+
+// k, the smallest area and the group distance edited in the Spots panel
+// are kept in the settings file; a second window starts with them and its
+// Find Spots uses them.
+TEST_F(FindSpotsTest, SpotChoicesKeptForTheNextWindow) {
+  window_->FindSpots();
+  TFindSpotsPanel* panel = window_->SpotsPanel();
+  auto* k = panel->findChild<QDoubleSpinBox*>(QStringLiteral("SpotK"));
+  auto* area = panel->findChild<QDoubleSpinBox*>(QStringLiteral("SpotMinArea"));
+  auto* distance = panel->findChild<QDoubleSpinBox*>(QStringLiteral("SpotGroupDistance"));
+  ASSERT_TRUE(k && area && distance);
+  EXPECT_EQ(distance->value(), 7.0);  // the detection's default
+  k->setValue(0.6);
+  EXPECT_EQ(Counts(), QStringLiteral("g 3  f 3  R 19.8"));  // k at once
+  // Far enough to join the three spots (about 50 degrees apart) into one.
+  distance->setValue(60);
+  area->setValue(2);
+  EXPECT_EQ(Counts(), QStringLiteral("g 3  f 3  R 19.8"));  // the next Find
+  const MeasureSettings kept = ReadMeasureSettings(dir_.Path());
+  EXPECT_EQ(kept.K, 0.6);
+  EXPECT_EQ(kept.GroupDistanceDeg, 60.0);
+  EXPECT_EQ(kept.MinAreaMsh, 2.0);
+  window_->FindSpots();
+  EXPECT_EQ(Counts(), QStringLiteral("g 1  f 3  R 7.8"));
+
+  // A second window.
+  const QString path = QString::fromStdString((dir_.Dir() / "spots.png").string());
+  InstantDefaults d;
+  d.Day = calc::Date{2024, 6, 1};
+  d.At = calc::Time{12, 0, 0};
+  d.Directory = dir_.Path();
+  const auto opened = OpenMeasureWindows({path}, d, nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  TMeasureWindow* second = opened[0];
+  second->FindSpots();
+  const detection::DetectionOptions o = second->SpotsPanel()->Options();
+  EXPECT_EQ(o.K, 0.6);
+  EXPECT_EQ(o.GroupDistanceDeg, 60.0);
+  EXPECT_EQ(o.MinAreaMsh, 2.0);
+  EXPECT_EQ(second->SpotsPanel()->CountsText().section(QStringLiteral("  ("), 0, 0),
+            QStringLiteral("g 1  f 3  R 7.8"));
+  second->SetCloseQuestion([] { return 0; });
+  second->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Saved, the list is vorla-calc detect's CSV and reads back.

@@ -20,6 +20,7 @@
 
 #include "tables/spot_rows.h"
 #include "measure/list_file.h"
+#include "measure/window_settings.h"
 
 namespace vorla::measure {
 
@@ -176,19 +177,54 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   k_->setAccessibleName(tr("k"));
   k_->setToolTip(tr("The observer's factor k of R = k (10 g + f)"));
   k_->setAccessibleDescription(k_->toolTip());
-  k_->setRange(0.01, 10);
+  k_->setRange(0.01, kMaxK);
   k_->setDecimals(2);
   k_->setSingleStep(0.05);
   k_->setValue(1);
   k_->setPrefix(QStringLiteral("k "));
   connect(k_, &QDoubleSpinBox::valueChanged, this, [this](double k) {
     if (refreshing_) return;
+    emit OptionsChanged();
+    if (!review_.Result().Ok) return;
     review_.SetK(k);
     Refresh();
     emit Changed();
   });
   buttons->addWidget(k_);
   layout->addLayout(buttons);
+  // The detection's choices for the next Find Spots.
+  auto* choices = new QHBoxLayout;
+  const auto spin = [&](const char* name, const QString& label, const QString& description,
+                        double lo, double hi, int decimals, double step, const QString& suffix) {
+    auto* box = new QDoubleSpinBox;
+    box->setObjectName(QLatin1String(name));
+    box->setAccessibleName(label);
+    box->setAccessibleDescription(description);
+    box->setToolTip(description);
+    box->setRange(lo, hi);
+    box->setDecimals(decimals);
+    box->setSingleStep(step);
+    box->setSuffix(suffix);
+    auto* text = new QLabel(label);
+    text->setBuddy(box);
+    choices->addWidget(text);
+    choices->addWidget(box);
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
+      if (!refreshing_) emit OptionsChanged();
+    });
+    return box;
+  };
+  minArea_ = spin("SpotMinArea", tr("Smallest &area:"),
+                  tr("Features smaller than this are left out (millionths of the hemisphere); "
+                     "applies to the next Find Spots"),
+                  0, kMaxMinAreaMsh, 1, 1, tr(" MSH"));
+  groupDistance_ = spin("SpotGroupDistance", tr("Group &distance:"),
+                        tr("Features nearer than this join one group (degrees); applies to the "
+                           "next Find Spots"),
+                        0.5, kMaxGroupDistanceDeg, 1, 0.5, QString::fromUtf8("\u00b0"));
+  groupDistance_->setValue(detection::DetectionOptions{}.GroupDistanceDeg);
+  choices->addStretch(1);
+  layout->addLayout(choices);
   setWidget(body);
   Refresh();
 }
@@ -209,6 +245,22 @@ void TFindSpotsPanel::SaveAs() {
       tr("CSV (*.csv)"));
   if (path.isEmpty()) return;
   if (!SaveTo(path)) QMessageBox::warning(this, tr("Save Spots"), tr("Cannot write %1").arg(path));
+}
+
+detection::DetectionOptions TFindSpotsPanel::Options() const {
+  detection::DetectionOptions o;
+  o.K = k_->value();
+  o.MinAreaMsh = minArea_->value();
+  o.GroupDistanceDeg = groupDistance_->value();
+  return o;
+}
+
+void TFindSpotsPanel::SetOptions(const detection::DetectionOptions& options) {
+  refreshing_ = true;
+  k_->setValue(options.K);
+  minArea_->setValue(options.MinAreaMsh);
+  groupDistance_->setValue(options.GroupDistanceDeg);
+  refreshing_ = false;
 }
 
 void TFindSpotsPanel::Find(const detection::DetectionInput& input,
@@ -275,7 +327,7 @@ void TFindSpotsPanel::Refresh() {
     }
   }
   table_->resizeColumnsToContents();
-  if (k_->value() != review_.Counts().K) k_->setValue(review_.Counts().K);
+  if (review_.Result().Ok && k_->value() != review_.Counts().K) k_->setValue(review_.Counts().K);
   refreshing_ = false;
 }
 

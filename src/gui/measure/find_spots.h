@@ -41,6 +41,11 @@ class TFindSpotsPanel : public QDockWidget {
             const std::string& time = {});
   // The list as vorla-calc detect's CSV (header and one row per feature).
   std::string RowsText() const;
+  // The detection's choices as the panel shows them (k, smallest area,
+  // group distance): the next Find uses them; k also applies at once.
+  detection::DetectionOptions Options() const;
+  // Shows the choices (the window's saved ones) without applying them.
+  void SetOptions(const detection::DetectionOptions& options);
   // Writes RowsText() to `path` atomically; false when it cannot.
   bool SaveTo(const QString& path) const;
   const detection::SpotReview& Review() const { return review_; }
@@ -91,6 +96,7 @@ class TFindSpotsPanel : public QDockWidget {
   void Changed();  // the features or counts changed: redraw
   void UndoRequested();
   void AddByClickToggled(bool on);
+  void OptionsChanged();  // k, smallest area or group distance edited
   void RedoRequested();
 
  private:
@@ -104,6 +110,8 @@ class TFindSpotsPanel : public QDockWidget {
   QLabel* counts_ = nullptr;
   QTableWidget* table_ = nullptr;
   QDoubleSpinBox* k_ = nullptr;
+  QDoubleSpinBox* minArea_ = nullptr;
+  QDoubleSpinBox* groupDistance_ = nullptr;
   QPushButton* addByClick_ = nullptr;
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;

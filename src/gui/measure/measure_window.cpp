@@ -110,6 +110,8 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
   setWindowTitle(QFileInfo(path_).fileName() + QStringLiteral("[*] \u2013 Measure"));
   setAcceptDrops(true);
 
+  logPath_ = QFile::decodeName(
+      QByteArray::fromStdString(ReadMeasureSettings(defaults_.Directory).LogPath));
   context_.File = image_.Path;
   context_.Day = image_.Day;
   context_.At = image_.At;
@@ -498,6 +500,7 @@ void TMeasureWindow::BuildMenus() {
   add(file, tr("&Export Picture..."), "ExportPicture", QKeySequence(), [this] { ExportPicture(); });
   add(file, tr("NOAA &Regions..."), "NoaaRegions", QKeySequence(), [this] { ChooseRegions(); });
   add(file, tr("Save to &Log"), "SaveToLog", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { SaveToLog(); });
+  add(file, tr("Log &File..."), "LogFile", QKeySequence(), [this] { ChooseLogFile(); });
   file->addSeparator();
   add(file, tr("&Close"), "CloseWindow", QKeySequence::Close, [this] { close(); });
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
@@ -680,6 +683,16 @@ void TMeasureWindow::FindSpots() {
     addDockWidget(Qt::RightDockWidgetArea, spots_);
     connect(spots_, &TFindSpotsPanel::Changed, this, [this] { RefreshList(); });
     connect(spots_, &TFindSpotsPanel::UndoRequested, this, [this] { Undo(); });
+    {
+      // The choices kept in the settings file.
+      const MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+      detection::DetectionOptions o;
+      o.K = settings.K.value_or(o.K);
+      o.MinAreaMsh = settings.MinAreaMsh.value_or(o.MinAreaMsh);
+      o.GroupDistanceDeg = settings.GroupDistanceDeg.value_or(o.GroupDistanceDeg);
+      spots_->SetOptions(o);
+    }
+    connect(spots_, &TFindSpotsPanel::OptionsChanged, this, [this] { SaveSpotOptions(); });
     connect(spots_, &TFindSpotsPanel::AddByClickToggled, this, [this](bool on) {
       if (on) SetLimbMode(false);
       canvas_->SetSeedMode(on);
@@ -710,7 +723,7 @@ void TMeasureWindow::FindSpots() {
   std::erase_if(undoKinds_, isSpots);
   std::erase_if(redoKinds_, isSpots);
   spotDepth_ = 0;
-  spots_->Find(in, detection::DetectionOptions{}, QFileInfo(path_).fileName().toStdString(),
+  spots_->Find(in, spots_->Options(), QFileInfo(path_).fileName().toStdString(),
                instantOk_ ? calc::DateText(context_.Day) : std::string(),
                instantOk_ ? calc::TimeText(context_.At) : std::string());
   spots_->SetRegions(regionsAt_);
@@ -1155,6 +1168,19 @@ void TMeasureWindow::SaveWindowSettings() {
   const QList<int> p = right_->sizes();
   if (p.size() == 2) settings.Panel = std::pair(p[0], p[1]);
   WriteMeasureSettings(defaults_.Directory, settings);
+}
+
+void TMeasureWindow::SaveSpotOptions() {
+  if (spots_ == nullptr) return;
+  const detection::DetectionOptions o = spots_->Options();
+  MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  settings.K = o.K;
+  settings.MinAreaMsh = o.MinAreaMsh;
+  settings.GroupDistanceDeg = o.GroupDistanceDeg;
+  if (!WriteMeasureSettings(defaults_.Directory, settings)) {
+    statusBar()->showMessage(tr("Could not keep the spots' settings in %1.")
+                                 .arg(QLatin1String(kMeasureSettingsFileName)));
+  }
 }
 
 void TMeasureWindow::closeEvent(QCloseEvent* event) {

@@ -77,8 +77,14 @@ class TMeasureWindow : public QMainWindow {
   // unless `replace`. measure_window_log.cpp.
   enum class LogResult { Saved, Duplicate, Failed };
   LogResult SaveToLogFile(const QString& logPath, bool replace, QString& message);
-  // The log Save to Log writes (default: the default log).
+  // The log Save to Log writes (default: the one of the settings file,
+  // else the default log).
   void SetLogPath(const QString& path) { logPath_ = path; }
+  const QString& LogPath() const { return logPath_; }
+  // File > Log File...: the log Save to Log writes from now on, kept in
+  // the settings file for every window (and the Log window); false when
+  // the settings file cannot be written.
+  bool SetLogFile(const QString& path);
 
   void SetInstant(calc::Date day, calc::Time at);
   void SetNorth(double deg);
@@ -143,6 +149,8 @@ class TMeasureWindow : public QMainWindow {
   void OpenList();
   void ExportPicture();
   void SaveToLog();
+  void ChooseLogFile();
+  void SaveSpotOptions();  // the Spots panel's choices into the settings file
   void ChooseRegions();
   void UpdateRegions();  // the regions at the instant, their marks
   void UpdateActions();
