@@ -19,6 +19,7 @@ class SpotReview {
              const DetectionOptions& options);
   const DetectionResult& Result() const { return result_; }
   const WolfCounts& Counts() const { return result_.Counts; }
+  const DetectionInput& Input() const { return input_; }
 
   // Each returns false (and changes nothing) for an index out of range.
   bool DeleteFeature(std::size_t index);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QMimeData>
@@ -363,6 +364,71 @@ TEST_F(FindSpotsTest, SpotChoicesKeptForTheNextWindow) {
             QStringLiteral("g 1  f 3  R 7.8"));
   second->SetCloseQuestion([] { return 0; });
   second->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Save List keeps the found spots after the points; read back into a
+// fresh window they are in its Spots panel again (features, groups,
+// counts). Ctrl+C copies the selected features after the points.
+TEST_F(FindSpotsTest, ListFileAndCopyKeepTheFoundSpots) {
+  window_->FindSpots();
+  TFindSpotsPanel* panel = window_->SpotsPanel();
+  panel->Table()->selectRow(0);
+  QTest::mouseClick(Button("DeleteSpot"), Qt::LeftButton);
+  QTest::mouseClick(window_->Canvas(), Qt::LeftButton, Qt::NoModifier,
+                    window_->Canvas()->ScreenOfPixel(150, 230).toPoint());
+  ASSERT_EQ(window_->List().Count(), 1);
+  const QString counts = panel->CountsText();
+  EXPECT_EQ(Counts(), QStringLiteral("g 2  f 2  R 22"));
+  const std::vector<detection::DetectedFeature> features = panel->Review().Result().Features;
+  const std::vector<detection::SpotGroup> groups = panel->Review().Result().Groups;
+
+  // Ctrl+C with one feature selected: the point's row, then the feature's.
+  panel->Table()->selectRow(1);
+  QApplication::clipboard()->clear();
+  window_->CopySelectedRows();
+  const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+  ASSERT_GE(lines.size(), 4);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("1\t")));  // the point
+  EXPECT_EQ(lines[2], QString::fromLatin1(tables::kSpotHeader).replace(QLatin1Char(','), QLatin1Char('\t')));
+  EXPECT_TRUE(lines[3].startsWith(QStringLiteral("spots.png\t2024-06-01\t12:00:00\t")));
+  EXPECT_EQ(lines.size(), 5);  // one feature and the last line end
+
+  const QString path = QString::fromStdString((dir_.Dir() / "spots-points.csv").string());
+  ASSERT_TRUE(window_->SaveListTo(path, true));
+  // A fresh window on the image: the list with its spots.
+  const QString image = QString::fromStdString((dir_.Dir() / "spots.png").string());
+  InstantDefaults d;
+  d.Day = calc::Date{2024, 6, 1};
+  d.At = calc::Time{12, 0, 0};
+  d.Directory = dir_.Path();
+  const auto opened = OpenMeasureWindows({image}, d, nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  TMeasureWindow* fresh = opened[0];
+  QString reason;
+  const bool read = fresh->LoadListFrom(path, reason);
+  EXPECT_TRUE(read) << reason.toStdString();
+  if (read) {
+    EXPECT_EQ(fresh->List().Count(), 1);
+    ASSERT_NE(fresh->SpotsPanel(), nullptr);
+    EXPECT_EQ(fresh->SpotsPanel()->CountsText(), counts);
+    const auto& back = fresh->SpotsPanel()->Review().Result();
+    ASSERT_EQ(back.Features.size(), features.size());
+    for (std::size_t i = 0; i < features.size(); ++i) {
+      SCOPED_TRACE(i);
+      // The rows keep the numbers as they read back exactly.
+      EXPECT_EQ(back.Features[i].Group, features[i].Group);
+      EXPECT_EQ(back.Features[i].XPx, features[i].XPx);
+      EXPECT_EQ(back.Features[i].AreaMsh, features[i].AreaMsh);
+      EXPECT_EQ(back.Features[i].Umbrae, features[i].Umbrae);
+      EXPECT_EQ(back.Features[i].Manual, features[i].Manual);
+    }
+    ASSERT_EQ(back.Groups.size(), groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) EXPECT_EQ(back.Groups[g].Class, groups[g].Class);
+    EXPECT_EQ(fresh->SpotsPanel()->Table()->rowCount(), 2);
+  }
+  fresh->SetCloseQuestion([] { return 0; });
+  fresh->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -15,9 +15,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <set>
 
+#include "base/constants.h"
 #include "tables/spot_rows.h"
 #include "measure/list_file.h"
 #include "measure/window_settings.h"
@@ -274,6 +276,19 @@ void TFindSpotsPanel::Find(const detection::DetectionInput& input,
   emit Changed();
 }
 
+void TFindSpotsPanel::Restore(const detection::DetectionResult& result,
+                              const detection::DetectionInput& input, const std::string& file,
+                              const std::string& date, const std::string& time) {
+  file_ = file;
+  date_ = date;
+  time_ = time;
+  detection::DetectionOptions options = Options();
+  options.K = result.Counts.K;
+  review_.Start(result, input, options);
+  Refresh();
+  emit Changed();
+}
+
 QString TFindSpotsPanel::CountsText() const {
   const detection::WolfCounts& c = review_.Counts();
   QString text = tr("g %1  f %2  R %3").arg(c.Groups).arg(c.Spots).arg(Short(c.Wolf));
@@ -482,6 +497,17 @@ void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,
       painter.setPen(QPen(kUmbraColour, 1.5 * lineWidth));
       painter.drawLine(s - QPointF(5, 0) * lineWidth, s + QPointF(5, 0) * lineWidth);
       painter.drawLine(s - QPointF(0, 5) * lineWidth, s + QPointF(0, 5) * lineWidth);
+      continue;
+    }
+    if (f.Runs.empty()) {
+      // Read back from a list, without outline: a circle of its area
+      // (foreshortened by mu), radius = sqrt(area / pi) in pixels.
+      const double radius = review_.Input().Disk.Radius;
+      const double pixels = f.AreaMsh * 1e-6 * 2.0 * kPi * radius * radius *
+                            std::max(f.Mu, 0.05);
+      const double r = std::max(1.0, std::sqrt(pixels / kPi)) * scale;
+      painter.setPen(QPen(f.Penumbra ? kPenumbraColour : kUmbraColour, lineWidth));
+      painter.drawEllipse(screen(f.XPx, f.YPx), r, r);
       continue;
     }
     outline(f.Runs, kPenumbraColour);

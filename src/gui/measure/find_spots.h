@@ -39,6 +39,10 @@ class TFindSpotsPanel : public QDockWidget {
   void Find(const detection::DetectionInput& input, const detection::DetectionOptions& options,
             const std::string& file = {}, const std::string& date = {},
             const std::string& time = {});
+  // Starts the review from features read back (a saved list), as Find
+  // does from a detection.
+  void Restore(const detection::DetectionResult& result, const detection::DetectionInput& input,
+               const std::string& file, const std::string& date, const std::string& time);
   // The list as vorla-calc detect's CSV (header and one row per feature).
   std::string RowsText() const;
   // The detection's choices as the panel shows them (k, smallest area,

@@ -677,7 +677,7 @@ void TMeasureWindow::RefreshList() {
   refreshing_ = false;
 }
 
-void TMeasureWindow::FindSpots() {
+void TMeasureWindow::EnsureSpotsPanel() {
   if (spots_ == nullptr) {
     spots_ = new TFindSpotsPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, spots_);
@@ -712,20 +712,36 @@ void TMeasureWindow::FindSpots() {
     });
   }
   spots_->show();
+  // A new detection or list starts the review afresh: its steps leave the
+  // history.
+  const auto isSpots = [](StepKind k) { return k == StepKind::Spots; };
+  std::erase_if(undoKinds_, isSpots);
+  std::erase_if(redoKinds_, isSpots);
+  spotDepth_ = 0;
+}
+
+detection::DetectionInput TMeasureWindow::SpotInput() const {
   detection::DetectionInput in;
   in.Image = imaging::ViewOf(image_.Loaded.Image);
   in.Disk = context_.Disk;
   in.Orientation = context_.Orientation;
   in.HaveInstant = instantOk_;
   in.Sun = context_.Instant.Sun;
-  // A new detection starts the review afresh: its steps leave the history.
-  const auto isSpots = [](StepKind k) { return k == StepKind::Spots; };
-  std::erase_if(undoKinds_, isSpots);
-  std::erase_if(redoKinds_, isSpots);
-  spotDepth_ = 0;
-  spots_->Find(in, spots_->Options(), QFileInfo(path_).fileName().toStdString(),
-               instantOk_ ? calc::DateText(context_.Day) : std::string(),
-               instantOk_ ? calc::TimeText(context_.At) : std::string());
+  return in;
+}
+
+std::string TMeasureWindow::SpotsDate() const {
+  return instantOk_ ? calc::DateText(context_.Day) : std::string();
+}
+
+std::string TMeasureWindow::SpotsTime() const {
+  return instantOk_ ? calc::TimeText(context_.At) : std::string();
+}
+
+void TMeasureWindow::FindSpots() {
+  EnsureSpotsPanel();
+  spots_->Find(SpotInput(), spots_->Options(), QFileInfo(path_).fileName().toStdString(),
+               SpotsDate(), SpotsTime());
   spots_->SetRegions(regionsAt_);
 }
 
@@ -877,10 +893,30 @@ void TMeasureWindow::CopySelectedRows() {
   if (rows.empty()) {
     for (std::int32_t i = 0; i < list_.Count(); ++i) rows.push_back(i);
   }
-  QApplication::clipboard()->setText(Q(ListTsv(context_, list_.State(), rows)));
+  std::string text = ListTsv(context_, list_.State(), rows);
+  // After Find Spots: the selected features (all when none is selected)
+  // below, with vorla-calc detect's header.
+  if (spots_ != nullptr && spots_->Review().Result().Ok) {
+    std::vector<std::int32_t> features;
+    for (const QModelIndex& index : spots_->Table()->selectionModel()->selectedRows()) {
+      features.push_back(index.row());
+    }
+    if (!text.empty()) text += '\n';
+    text += SpotsTsv(spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
+                     SpotsDate(), SpotsTime(), features);
+  }
+  QApplication::clipboard()->setText(Q(text));
 }
 
-std::string TMeasureWindow::ListText() const { return ListCsv(context_, list_.State()); }
+std::string TMeasureWindow::ListText() const {
+  std::string text = ListCsv(context_, list_.State());
+  // After Find Spots: the features as the panel has them, after the points.
+  if (spots_ != nullptr && spots_->Review().Result().Ok) {
+    AppendListSpots(text, spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
+                    SpotsDate(), SpotsTime());
+  }
+  return text;
+}
 
 bool TMeasureWindow::SaveListTo(const QString& path, bool quiet) {
   if (!instantOk_ || !SaveListFile(path.toStdString(), ListText())) {
@@ -953,6 +989,14 @@ void TMeasureWindow::ApplySavedList(const SavedList& saved) {
   list_.MarkSaved();
   selected_ = -1;
   Recompute();
+  // The found spots saved with the list, back in the Spots panel.
+  if (saved.HasSpots) {
+    EnsureSpotsPanel();
+    const detection::DetectionInput in = SpotInput();
+    spots_->Restore(tables::SpotResultOfRows(saved.Spots, in, spots_->Options()), in,
+                    QFileInfo(path_).fileName().toStdString(), SpotsDate(), SpotsTime());
+    spots_->SetRegions(regionsAt_);
+  }
 }
 
 void TMeasureWindow::OpenList() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "detection/spot_detection.h"
 #include "tables/measure_rows.h"
 #include "grid/disk_grid.h"
 #include "measure/display_levels.h"
@@ -151,6 +152,10 @@ class TMeasureWindow : public QMainWindow {
   void SaveToLog();
   void ChooseLogFile();
   void SaveSpotOptions();  // the Spots panel's choices into the settings file
+  void EnsureSpotsPanel();  // made on first use; its steps leave the history
+  detection::DetectionInput SpotInput() const;  // the image, disk and instant
+  std::string SpotsDate() const;  // of the rows: empty without the instant
+  std::string SpotsTime() const;
   void ChooseRegions();
   void UpdateRegions();  // the regions at the instant, their marks
   void UpdateActions();
