@@ -474,14 +474,18 @@ constexpr const char* kMeasureHelp =
     "<h4>Spots found automatically</h4>"
     "<p><i>Spots &gt; Find Spots</i> (<b>Ctrl+F</b>) finds the sunspots, outlines them and "
     "lists them in the Spots panel with their groups, areas, umbrae and McIntosh classes, "
-    "and the counts g, f and R = k (10 g + f) by hemisphere. Delete false features, add "
-    "missed ones, merge groups or type another group number; the counts follow every "
-    "change.</p>"
+    "and the counts g, f and R = k (10 g + f) by hemisphere. Delete false features; "
+    "<i>Add by Click</i> and a click on a missed spot grows it with the detection's "
+    "thresholds (a plain point where it is not dark); <i>Add Points</i> adds the selected "
+    "points; merge groups, type another group number or drag rows onto a row of another "
+    "group (below the rows: a new group); the counts follow every change. k, the smallest "
+    "area and the group distance are kept for the next Find Spots. <i>Save List</i> keeps "
+    "the spots after the points and <i>Open List</i> puts them back.</p>"
     "<h4>NOAA regions and the log</h4>"
     "<p><i>File &gt; NOAA Regions...</i> draws the regions of a saved Solar Region Summary at "
     "the image's instant and names points and groups by the nearest region. <i>File &gt; "
     "Save to Log</i> (<b>Ctrl+L</b>) keeps what the window shows as one observation in the "
-    "observation log.</p>";
+    "observation log; <i>File &gt; Log File...</i> chooses that log.</p>";
 
 void TMeasureWindow::BuildMenus() {
   menuBar()->setNativeMenuBar(false);
