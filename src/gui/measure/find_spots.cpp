@@ -139,7 +139,10 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
     Refresh();
     emit Changed();
   });
-  auto* buttons = new QHBoxLayout;
+  // Two rows of buttons (editing; history and saving), so that the panel
+  // stays narrow beside the image.
+  auto* edits = new QHBoxLayout;
+  auto* buttons = edits;
   auto button = [&](const QString& text, const char* name, const QString& description,
                     auto slot) {
     auto* b = new QPushButton(text);
@@ -165,8 +168,8 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   connect(addByClick_, &QPushButton::toggled, this, &TFindSpotsPanel::AddByClickToggled);
   button(tr("Merge Groups"), "MergeGroups", tr("Join the groups of the selected features into one"),
          [this] { MergeSelectedGroups(); });
-  button(tr("Save..."), "SaveSpots", tr("Save the list as vorla-calc detect's CSV"),
-         [this] { SaveAs(); });
+  layout->addLayout(edits);
+  buttons = new QHBoxLayout;
   // The window's Edit > Undo and Redo: one history of points and spots.
   undo_ = button(tr("Undo"), "UndoSpots", tr("Take back the last change (Ctrl+Z)"),
                  [this] { emit UndoRequested(); });
@@ -174,6 +177,8 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
                  [this] { emit RedoRequested(); });
   undo_->setEnabled(false);
   redo_->setEnabled(false);
+  button(tr("Save..."), "SaveSpots", tr("Save the list as vorla-calc detect's CSV"),
+         [this] { SaveAs(); });
   k_ = new QDoubleSpinBox;
   k_->setObjectName(QStringLiteral("SpotK"));
   k_->setAccessibleName(tr("k"));
@@ -192,6 +197,7 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
     Refresh();
     emit Changed();
   });
+  buttons->addStretch(1);
   buttons->addWidget(k_);
   layout->addLayout(buttons);
   // The detection's choices for the next Find Spots.
