@@ -14,7 +14,8 @@ namespace vorla::detection {
 class SpotReview {
  public:
   // Starts from a detection of `input` (the view must stay valid while the
-  // review is used; only the disk, orientation and instant are read after).
+  // review is used: AddGrown reads its pixels; the rest only the disk,
+  // orientation and instant).
   void Start(const DetectionResult& found, const DetectionInput& input,
              const DetectionOptions& options);
   const DetectionResult& Result() const { return result_; }
