@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "detection/spot_review.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/constants.h"
@@ -29,9 +30,19 @@ void SpotReview::Push() {
 void SpotReview::Renumber() { Regroup(result_, input_, options_, false); }
 
 bool SpotReview::DeleteFeature(std::size_t index) {
-  if (index >= result_.Features.size()) return false;
+  return DeleteFeatures(std::vector<std::size_t>{index});
+}
+
+bool SpotReview::DeleteFeatures(const std::vector<std::size_t>& indices) {
+  if (indices.empty()) return false;
+  for (const std::size_t i : indices) {
+    if (i >= result_.Features.size()) return false;
+  }
   Push();
-  result_.Features.erase(result_.Features.begin() + static_cast<std::ptrdiff_t>(index));
+  std::vector<bool> gone(result_.Features.size(), false);
+  for (const std::size_t i : indices) gone[i] = true;
+  std::size_t k = 0;
+  std::erase_if(result_.Features, [&](const DetectedFeature&) { return gone[k++]; });
   Renumber();
   return true;
 }
@@ -109,11 +120,21 @@ bool SpotReview::MoveToGroup(const std::vector<std::size_t>& indices, std::int32
 }
 
 bool SpotReview::MergeGroups(std::int32_t into, std::int32_t from) {
+  if (into == from) return false;
+  return MergeGroups(std::vector<std::int32_t>{into, from});
+}
+
+bool SpotReview::MergeGroups(const std::vector<std::int32_t>& groups) {
   const auto n = static_cast<std::int32_t>(result_.Groups.size());
-  if (into < 1 || from < 1 || into > n || from > n || into == from) return false;
+  std::vector<std::int32_t> distinct(groups);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  if (distinct.size() < 2 || distinct.size() != groups.size()) return false;
+  if (distinct.front() < 1 || distinct.back() > n) return false;
+  const std::int32_t into = groups.front();
   Push();
   for (DetectedFeature& f : result_.Features) {
-    if (f.Group == from) f.Group = into;
+    if (std::find(groups.begin(), groups.end(), f.Group) != groups.end()) f.Group = into;
   }
   Renumber();
   return true;

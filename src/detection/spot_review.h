@@ -24,6 +24,9 @@ class SpotReview {
 
   // Each returns false (and changes nothing) for an index out of range.
   bool DeleteFeature(std::size_t index);
+  // Deletes several (one undo step); false, changing nothing, when an
+  // index is out of range or none is given.
+  bool DeleteFeatures(const std::vector<std::size_t>& indices);
   // A plain point at the pixel, counted as one spot without penumbra, in
   // the group of the nearest feature within the group distance, else a new
   // group. False off the disk.
@@ -41,6 +44,9 @@ class SpotReview {
   bool MoveToGroup(const std::vector<std::size_t>& indices, std::int32_t group);
   // Joins group `from` into group `into`.
   bool MergeGroups(std::int32_t into, std::int32_t from);
+  // Joins all the groups `groups` into the first of them (one undo step);
+  // false, changing nothing, for fewer than two or a number out of range.
+  bool MergeGroups(const std::vector<std::int32_t>& groups);
   // Changes k (one undo step as well).
   void SetK(double k);
 

@@ -354,6 +354,19 @@ TEST(SpotReview, EditsUndoRedoAndCounts) {
   EXPECT_FALSE(review.AddPoint(0, 0));  // off the disk
   ASSERT_TRUE(review.MoveToGroup(0, 4));  // a new group of its own
   expect({"moved to a new group", 4, 4});
+  // Several at once, each one undo step.
+  ASSERT_TRUE(review.MergeGroups(std::vector<std::int32_t>{1, 3, 4}));
+  expect({"three groups merged", 2, 4});
+  review.Undo();
+  expect({"merge of three undone", 4, 4});
+  EXPECT_FALSE(review.MergeGroups(std::vector<std::int32_t>{2, 2}));
+  EXPECT_FALSE(review.MergeGroups(std::vector<std::int32_t>{1, 5}));
+  ASSERT_TRUE(review.DeleteFeatures({0, 3}));
+  EXPECT_EQ(review.Result().Features.size(), 2u);
+  review.Undo();
+  expect({"two deletes undone", 4, 4});
+  EXPECT_FALSE(review.DeleteFeatures({0, 99}));
+  EXPECT_EQ(review.Result().Features.size(), 4u);
   review.SetK(0.6);
   EXPECT_DOUBLE_EQ(review.Counts().Wolf, 0.6 * 44);
   review.Undo();

@@ -353,13 +353,11 @@ void TFindSpotsPanel::Refresh() {
 }
 
 void TFindSpotsPanel::DeleteSelected() {
-  std::set<int> rows;
-  for (const QModelIndex& i : table_->selectionModel()->selectedRows()) rows.insert(i.row());
-  if (rows.empty()) return;
-  // One undo step per feature; from the last, so the indices hold.
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    review_.DeleteFeature(static_cast<std::size_t>(*it));
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
+    rows.push_back(static_cast<std::size_t>(i.row()));
   }
+  if (!review_.DeleteFeatures(rows)) return;  // one undo step for all
   table_->clearSelection();
   Refresh();
   emit Changed();
@@ -428,15 +426,8 @@ void TFindSpotsPanel::MergeSelectedGroups() {
   for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
     groups.insert(review_.Result().Features[static_cast<std::size_t>(i.row())].Group);
   }
-  if (groups.size() < 2) return;
-  // Merging renumbers the groups: merge the highest into the lowest, one by one.
-  while (groups.size() > 1) {
-    const std::int32_t into = *groups.begin();
-    const std::int32_t from = *groups.rbegin();
-    review_.MergeGroups(into, from);
-    groups.erase(from);
-    // Numbers above `from` went down by one; `into` is below it.
-  }
+  // Into the lowest of them, one undo step.
+  if (!review_.MergeGroups(std::vector<std::int32_t>(groups.begin(), groups.end()))) return;
   table_->clearSelection();
   Refresh();
   emit Changed();

@@ -69,6 +69,7 @@ class TFindSpotsPanel : public QDockWidget {
   // The review's steps, as the buttons do them.
   // Adds the source's points as plain spots (one undo step each).
   void AddPoints();
+  // Deletes the selected features (one undo step).
   void DeleteSelected();
   // A missed spot at the pixel: grown from it with the detection's
   // thresholds (detection::GrowFeature), else, where the pixel is not dark
@@ -82,7 +83,8 @@ class TFindSpotsPanel : public QDockWidget {
   // rows (`targetRow` -1) they make a new group. One undo step; false when
   // nothing moves.
   bool DropRows(const std::vector<int>& rows, int targetRow);
-  // Joins the groups of the selected rows into the first of them.
+  // Joins the groups of the selected rows into the first of them (one
+  // undo step).
   void MergeSelectedGroups();
   // One step of the review back or again (the window's history calls
   // these; the buttons emit UndoRequested and RedoRequested).
