@@ -426,6 +426,11 @@ TEST_F(FindSpotsTest, ListFileAndCopyKeepTheFoundSpots) {
     ASSERT_EQ(back.Groups.size(), groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) EXPECT_EQ(back.Groups[g].Class, groups[g].Class);
     EXPECT_EQ(fresh->SpotsPanel()->Table()->rowCount(), 2);
+    // The deleted pore (left of the centre) grows there with the image's
+    // quiet Sun.
+    EXPECT_EQ(fresh->SpotsPanel()->AddAt(95, 152), detection::SpotReview::GrowOutcome::Added);
+    EXPECT_EQ(fresh->SpotsPanel()->CountsText().section(QStringLiteral("  ("), 0, 0),
+              QStringLiteral("g 3  f 3  R 33"));
   }
   fresh->SetCloseQuestion([] { return 0; });
   fresh->close();

@@ -997,8 +997,13 @@ void TMeasureWindow::ApplySavedList(const SavedList& saved) {
   if (saved.HasSpots) {
     EnsureSpotsPanel();
     const detection::DetectionInput in = SpotInput();
-    spots_->Restore(tables::SpotResultOfRows(saved.Spots, in, spots_->Options()), in,
-                    QFileInfo(path_).fileName().toStdString(), SpotsDate(), SpotsTime());
+    detection::DetectionResult restored =
+        tables::SpotResultOfRows(saved.Spots, in, spots_->Options());
+    // The quiet Sun and thresholds of the image, for Add by Click (the rows
+    // do not keep them): a detection's model, its features left aside.
+    restored.Model = detection::DetectSpots(in, spots_->Options()).Model;
+    spots_->Restore(restored, in, QFileInfo(path_).fileName().toStdString(), SpotsDate(),
+                    SpotsTime());
     spots_->SetRegions(regionsAt_);
   }
 }
