@@ -182,12 +182,15 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
   connect(canvas_, &TImageCanvas::SeedClicked, this, [this](double x, double y) {
     if (spots_ == nullptr) return;
     using Outcome = detection::SpotReview::GrowOutcome;
+    const std::size_t before = spots_->Review().Result().Features.size();
     const Outcome outcome = spots_->AddAt(x, y);
+    const bool added = spots_->Review().Result().Features.size() > before;
     spots_->SetAddByClick(false);  // one click
     statusBar()->showMessage(outcome == Outcome::Added ? tr("Spot grown from the click.")
                              : outcome == Outcome::AlreadyFound
                                  ? tr("That spot is already in the list.")
-                                 : tr("Not darker than the quiet Sun there: added as a point."));
+                             : added ? tr("Not darker than the quiet Sun there: added as a point.")
+                                     : tr("Off the disk: nothing added."));
   });
   connect(table_, &QTableWidget::cellChanged, this, &TMeasureWindow::OnTableEdited);
   connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
