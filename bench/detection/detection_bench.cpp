@@ -413,23 +413,75 @@ int Speed() {
 
 }  // namespace
 
+// One-click growing (detection::GrowFeature): every feature detected on
+// the scenes of spots grown again from its centroid and compared with the
+// detected one; seeds on the quiet Sun of the spotless scenes must grow
+// nothing. Processor time per growing.
+int Grow(int perKind) {
+  std::printf("| kind | features | grown | area equal within 1 %% | area difference max | "
+              "centroid difference max (px) | ms per growing (median) |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const char* kind : kKinds) {
+    int features = 0, grown = 0, within = 0;
+    double areaMax = 0, centroidMax = 0;
+    std::vector<double> ms;
+    for (int i = 0; i < perKind; ++i) {
+      const Built b = BuildScene(kind, i);
+      const DetectionInput in = InputOf(b);
+      const DetectionResult r = vorla::detection::DetectSpots(in, DetectionOptions{});
+      std::vector<std::pair<double, double>> seeds;
+      if (std::string(kind) == "quiet") {
+        // Seeds spread over the disk within 0.9 of its radius.
+        Random rnd(vorla::synth::MixSeed(0x6E0, i, 1));
+        for (int k = 0; k < 50; ++k) {
+          const double a = rnd.Uniform(0, 2 * vorla::kPi), d = 0.9 * std::sqrt(rnd.Uniform());
+          seeds.emplace_back(b.Disk.CentreX + d * b.Disk.Radius * std::cos(a),
+                             b.Disk.CentreY + d * b.Disk.Radius * std::sin(a));
+        }
+      } else {
+        for (const auto& f : r.Features) seeds.emplace_back(f.XPx, f.YPx);
+      }
+      for (std::size_t k = 0; k < seeds.size(); ++k) {
+        ++features;
+        const double t0 = ThreadMs();
+        const auto g = vorla::detection::GrowFeature(in, r.Model, DetectionOptions{},
+                                                     seeds[k].first, seeds[k].second);
+        ms.push_back(ThreadMs() - t0);
+        if (!g) continue;
+        ++grown;
+        if (r.Features.empty()) continue;
+        const auto& f = r.Features[k];
+        const double da = std::fabs(g->AreaMsh - f.AreaMsh) / std::max(f.AreaMsh, 1e-9);
+        areaMax = std::max(areaMax, da);
+        within += da <= 0.01 ? 1 : 0;
+        centroidMax = std::max(centroidMax, std::hypot(g->XPx - f.XPx, g->YPx - f.YPx));
+      }
+    }
+    std::printf("| %s | %d | %d | %d | %.2f %% | %.3f | %.3f |\n", kind, features, grown, within,
+                100 * areaMax, centroidMax, Median(ms));
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   int perKind = 20;
   double groupDistance = DetectionOptions{}.GroupDistanceDeg;
-  bool speed = false, accuracy = false;
+  bool speed = false, accuracy = false, grow = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--speed")) speed = true;
     else if (!std::strcmp(argv[i], "--accuracy")) accuracy = true;
+    else if (!std::strcmp(argv[i], "--grow")) grow = true;
     else if (!std::strcmp(argv[i], "--per-kind") && i + 1 < argc) perKind = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--group-distance") && i + 1 < argc) groupDistance = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--verbose")) verbose = true;
     else {
-      std::fprintf(stderr, "usage: vorla_detection_bench [--speed] [--accuracy [--per-kind N] [--group-distance DEG] [--verbose]]\n");
+      std::fprintf(stderr, "usage: vorla_detection_bench [--speed] [--accuracy [--per-kind N] [--group-distance DEG] [--verbose]] [--grow [--per-kind N]]\n");
       return 2;
     }
   }
-  if (!speed && !accuracy) speed = accuracy = true;
+  if (!speed && !accuracy && !grow) speed = accuracy = true;
   if (speed) Speed();
   if (accuracy) Accuracy(perKind, groupDistance);
+  if (grow) Grow(perKind);
   return 0;
 }

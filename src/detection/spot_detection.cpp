@@ -5,6 +5,7 @@
 #include <ctime>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "base/constants.h"
 #include "imaging/pixel_to_sun.h"
@@ -418,6 +419,10 @@ double MsSince(double& t) {
   return ms;
 }
 
+// How far from the seed pixel GrowFeature looks for the darkest pixel to
+// start from, pixels: a click a little beside a small spot still finds it.
+constexpr std::int32_t kSeedSearchPx = 2;
+
 // Width of the ring round a feature whose light counts in its area,
 // pixels: the tail of a seeing blur of up to 2 pixels.
 constexpr int kAreaRing = 4;
@@ -482,6 +487,135 @@ double DeficitArea(const std::vector<PixelRun>& runs, double level, const Evalua
     }
   }
   return area;
+}
+
+// The pixels of one feature: its runs and its umbrae's, sorted by row.
+struct FeaturePixels {
+  std::vector<PixelRun> Runs, UmbraRuns;
+  std::int64_t Pixels = 0;
+};
+
+// Measures one feature from its pixels (runs sorted by row, then x) as
+// DetectSpots describes: its centroid, areas, umbrae, penumbra, position,
+// shape and extent; the runs move into it. False when it is smaller than
+// the smallest feature or area kept.
+bool MeasureFeature(FeaturePixels& a, const DetectionInput& input, const QuietSunModel& m,
+                    const DetectionOptions& options, DetectedFeature& f) {
+  if (a.Pixels < m.MinFeaturePixels) return false;
+  const double cx = input.Disk.CentreX, cy = input.Disk.CentreY, rad = input.Disk.Radius;
+  const double edge = options.EdgeFraction;
+  const SolarParameters sun = SunOrDefault(input);
+  const Evaluator ev{&input, &m};
+  // MSH per pixel at mu = 1: a pixel's share of the hemisphere, 2 pi R^2.
+  const double mshPerPixel = 1e6 / (2.0 * kPi * rad * rad);
+  const double edgePx = edge * rad - 1.5;
+  f = DetectedFeature{};
+  double w = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, area = 0;
+  for (const PixelRun& r : a.Runs) {
+    for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+      float mu = 1;
+      const double c = ev.Contrast(x, r.Y, mu);
+      const double d = std::max(0.0, 1.0 - c);
+      w += d;
+      sx += d * x;
+      sy += d * r.Y;
+      area += 1.0 / std::max(mu, 0.05f);
+      f.MinContrast = std::min(f.MinContrast, c);
+    }
+    for (const std::int32_t x : {r.X0, r.X1}) {
+      if (std::hypot(x - cx, r.Y - cy) >= edgePx) f.Limb = true;
+    }
+  }
+  f.XPx = w > 0 ? sx / w : a.Runs.front().X0;
+  f.YPx = w > 0 ? sy / w : a.Runs.front().Y;
+  for (const PixelRun& r : a.Runs) {
+    for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+      const double dx = x - f.XPx, dy = r.Y - f.YPx;
+      sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
+    }
+  }
+  // Umbrae: their own components, at least 3 pixels each.
+  std::int32_t ucount = 0;
+  double uarea = 0, ux = 0, uy = 0, upx = 0;
+  if (!a.UmbraRuns.empty()) {
+    std::sort(a.UmbraRuns.begin(), a.UmbraRuns.end(), [](const PixelRun& l, const PixelRun& r) {
+      return l.Y != r.Y ? l.Y < r.Y : l.X0 < r.X0;
+    });
+    std::int32_t n = 0;
+    const std::vector<std::int32_t> ul = LabelRuns(a.UmbraRuns, n);
+    std::vector<std::int64_t> size(static_cast<std::size_t>(n), 0);
+    for (std::size_t i = 0; i < a.UmbraRuns.size(); ++i) {
+      size[static_cast<std::size_t>(ul[i])] += a.UmbraRuns[i].X1 - a.UmbraRuns[i].X0 + 1;
+    }
+    for (std::int64_t sz : size) ucount += sz >= 3 ? 1 : 0;
+    for (const PixelRun& r : a.UmbraRuns) {
+      for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+        float mu = 1;
+        ev.Contrast(x, r.Y, mu);
+        uarea += 1.0 / std::max(mu, 0.05f);
+        ux += x, uy += r.Y, upx += 1;
+      }
+    }
+  }
+  const double rf = std::sqrt(area / kPi), ru = std::sqrt(uarea / kPi);
+  f.Penumbra = rf - ru >= std::max(2.5, 0.4 * ru);
+  // The feature's depth: the median contrast of its penumbral pixels, or
+  // a pore's darkest; its area from the light it takes away.
+  double level = f.MinContrast;
+  if (f.Penumbra) {
+    std::vector<double> between;
+    for (const PixelRun& r : a.Runs) {
+      for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+        float mu = 1;
+        const double c = ev.Contrast(x, r.Y, mu);
+        if (c >= m.UmbraThreshold) between.push_back(c);
+      }
+    }
+    if (!between.empty()) {
+      const std::size_t k = between.size() * 3 / 10;
+      std::nth_element(between.begin(), between.begin() + static_cast<std::ptrdiff_t>(k),
+                       between.end());
+      level = between[k];
+    }
+  }
+  f.AreaMsh = area * mshPerPixel;
+  if (level < m.PenumbraThreshold - 0.02) {
+    f.AreaMsh = DeficitArea(a.Runs, level, ev, edge * rad, kAreaRing) * mshPerPixel;
+  }
+  if (f.AreaMsh < options.MinAreaMsh) return false;
+  if (f.Penumbra) {
+    f.Umbrae = std::max<std::int32_t>(1, ucount);
+    f.UmbraMsh = uarea * mshPerPixel;
+  } else {
+    f.Umbrae = 1;
+    f.UmbraMsh = f.AreaMsh;
+  }
+  // Shape: the second moments, the radial axis stretched by 1 / mu.
+  const imaging::PixelOnSun at = imaging::SunOfPixel(f.XPx, f.YPx, input.Disk, input.Orientation, sun);
+  f.Mu = at.OnDisk ? at.Mu : 0;
+  if (input.HaveInstant && at.OnDisk) {
+    f.Latitude = at.Position.Latitude;
+    f.Longitude = at.Position.Longitude;
+    f.Cmd = at.CentralMeridianDeg;
+  }
+  {
+    const double n = static_cast<double>(a.Pixels);
+    double ex = f.XPx - cx, ey = f.YPx - cy;
+    const double el = std::hypot(ex, ey);
+    if (el > 1e-9) ex /= el, ey /= el; else ex = 1, ey = 0;
+    const double vr = (ex * ex * sxx + 2 * ex * ey * sxy + ey * ey * syy) / n;
+    const double vt = (ey * ey * sxx - 2 * ex * ey * sxy + ex * ex * syy) / n;
+    const double mu = std::max(f.Mu, 0.05);
+    const double lr = vr / (mu * mu), lt = vt;
+    const double ratio = std::sqrt(std::max(lr, lt) / std::max(1e-9, std::min(lr, lt)));
+    const double offset = upx > 0 ? std::hypot(ux / upx - f.XPx, uy / upx - f.YPx) : 0;
+    f.Asymmetric = f.Umbrae > 1 || ratio > 1.5 || offset > rf / 3.0;
+  }
+  const double areaDeg2 = f.AreaMsh * 1e-6 * 2.0 * kPi * kDegPerRad * kDegPerRad;
+  f.DiameterDeg = 2.0 * std::sqrt(areaDeg2 / kPi);
+  f.Runs = std::move(a.Runs);
+  f.UmbraRuns = std::move(a.UmbraRuns);
+  return true;
 }
 
 }  // namespace
@@ -733,13 +867,9 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     }
   }
 
-  struct Accum {
-    std::vector<PixelRun> Runs, UmbraRuns;
-    std::int64_t Pixels = 0;
-  };
-  std::vector<Accum> acc(static_cast<std::size_t>(featureCount));
+  std::vector<FeaturePixels> acc(static_cast<std::size_t>(featureCount));
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    Accum& a = acc[static_cast<std::size_t>(label[i])];
+    FeaturePixels& a = acc[static_cast<std::size_t>(label[i])];
     a.Runs.push_back(runs[i]);
     a.Pixels += runs[i].X1 - runs[i].X0 + 1;
   }
@@ -748,128 +878,115 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     if (f >= 0) acc[static_cast<std::size_t>(f)].UmbraRuns.push_back(umbraRuns[i]);
   }
 
-  const SolarParameters sun = SunOrDefault(input);
-  const Evaluator ev{&input, &m};
-  // MSH per pixel at mu = 1: a pixel's share of the hemisphere, 2 pi R^2.
-  const double mshPerPixel = 1e6 / (2.0 * kPi * rad * rad);
-  const double edgePx = edge * rad - 1.5;
-  std::vector<std::int32_t> umbraIds;
-  for (std::size_t k = 0; k < acc.size(); ++k) {
-    Accum& a = acc[k];
-    if (a.Pixels < m.MinFeaturePixels) continue;
+  for (FeaturePixels& a : acc) {
     DetectedFeature f;
-    double w = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, area = 0;
-    for (const PixelRun& r : a.Runs) {
-      for (std::int32_t x = r.X0; x <= r.X1; ++x) {
-        float mu = 1;
-        const double c = ev.Contrast(x, r.Y, mu);
-        const double d = std::max(0.0, 1.0 - c);
-        w += d;
-        sx += d * x;
-        sy += d * r.Y;
-        area += 1.0 / std::max(mu, 0.05f);
-        f.MinContrast = std::min(f.MinContrast, c);
-      }
-      for (const std::int32_t x : {r.X0, r.X1}) {
-        if (std::hypot(x - cx, r.Y - cy) >= edgePx) f.Limb = true;
-      }
-    }
-    f.XPx = w > 0 ? sx / w : a.Runs.front().X0;
-    f.YPx = w > 0 ? sy / w : a.Runs.front().Y;
-    for (const PixelRun& r : a.Runs) {
-      for (std::int32_t x = r.X0; x <= r.X1; ++x) {
-        const double dx = x - f.XPx, dy = r.Y - f.YPx;
-        sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
-      }
-    }
-    // Umbrae: their own components, at least 3 pixels each.
-    std::int32_t ucount = 0;
-    double uarea = 0, ux = 0, uy = 0, upx = 0;
-    if (!a.UmbraRuns.empty()) {
-      std::sort(a.UmbraRuns.begin(), a.UmbraRuns.end(), [](const PixelRun& l, const PixelRun& r) {
-        return l.Y != r.Y ? l.Y < r.Y : l.X0 < r.X0;
-      });
-      std::int32_t n = 0;
-      const std::vector<std::int32_t> ul = LabelRuns(a.UmbraRuns, n);
-      std::vector<std::int64_t> size(static_cast<std::size_t>(n), 0);
-      for (std::size_t i = 0; i < a.UmbraRuns.size(); ++i) {
-        size[static_cast<std::size_t>(ul[i])] += a.UmbraRuns[i].X1 - a.UmbraRuns[i].X0 + 1;
-      }
-      for (std::int64_t sz : size) ucount += sz >= 3 ? 1 : 0;
-      for (const PixelRun& r : a.UmbraRuns) {
-        for (std::int32_t x = r.X0; x <= r.X1; ++x) {
-          float mu = 1;
-          ev.Contrast(x, r.Y, mu);
-          uarea += 1.0 / std::max(mu, 0.05f);
-          ux += x, uy += r.Y, upx += 1;
-        }
-      }
-    }
-    const double rf = std::sqrt(area / kPi), ru = std::sqrt(uarea / kPi);
-    f.Penumbra = rf - ru >= std::max(2.5, 0.4 * ru);
-    // The feature's depth: the median contrast of its penumbral pixels, or
-    // a pore's darkest; its area from the light it takes away.
-    double level = f.MinContrast;
-    if (f.Penumbra) {
-      std::vector<double> between;
-      for (const PixelRun& r : a.Runs) {
-        for (std::int32_t x = r.X0; x <= r.X1; ++x) {
-          float mu = 1;
-          const double c = ev.Contrast(x, r.Y, mu);
-          if (c >= m.UmbraThreshold) between.push_back(c);
-        }
-      }
-      if (!between.empty()) {
-        const std::size_t k = between.size() * 3 / 10;
-        std::nth_element(between.begin(), between.begin() + static_cast<std::ptrdiff_t>(k),
-                         between.end());
-        level = between[k];
-      }
-    }
-    f.AreaMsh = area * mshPerPixel;
-    if (level < m.PenumbraThreshold - 0.02) {
-      f.AreaMsh = DeficitArea(a.Runs, level, ev, edge * rad, kAreaRing) * mshPerPixel;
-    }
-    if (f.AreaMsh < options.MinAreaMsh) continue;
-    if (f.Penumbra) {
-      f.Umbrae = std::max<std::int32_t>(1, ucount);
-      f.UmbraMsh = uarea * mshPerPixel;
-    } else {
-      f.Umbrae = 1;
-      f.UmbraMsh = f.AreaMsh;
-    }
-    // Shape: the second moments, the radial axis stretched by 1 / mu.
-    const imaging::PixelOnSun at = imaging::SunOfPixel(f.XPx, f.YPx, input.Disk, input.Orientation, sun);
-    f.Mu = at.OnDisk ? at.Mu : 0;
-    if (input.HaveInstant && at.OnDisk) {
-      f.Latitude = at.Position.Latitude;
-      f.Longitude = at.Position.Longitude;
-      f.Cmd = at.CentralMeridianDeg;
-    }
-    {
-      const double n = static_cast<double>(a.Pixels);
-      double ex = f.XPx - cx, ey = f.YPx - cy;
-      const double el = std::hypot(ex, ey);
-      if (el > 1e-9) ex /= el, ey /= el; else ex = 1, ey = 0;
-      const double vr = (ex * ex * sxx + 2 * ex * ey * sxy + ey * ey * syy) / n;
-      const double vt = (ey * ey * sxx - 2 * ex * ey * sxy + ex * ex * syy) / n;
-      const double mu = std::max(f.Mu, 0.05);
-      const double lr = vr / (mu * mu), lt = vt;
-      const double ratio = std::sqrt(std::max(lr, lt) / std::max(1e-9, std::min(lr, lt)));
-      const double offset = upx > 0 ? std::hypot(ux / upx - f.XPx, uy / upx - f.YPx) : 0;
-      f.Asymmetric = f.Umbrae > 1 || ratio > 1.5 || offset > rf / 3.0;
-    }
-    const double areaDeg2 = f.AreaMsh * 1e-6 * 2.0 * kPi * kDegPerRad * kDegPerRad;
-    f.DiameterDeg = 2.0 * std::sqrt(areaDeg2 / kPi);
-    f.Runs = std::move(a.Runs);
-    f.UmbraRuns = std::move(a.UmbraRuns);
-    result.Features.push_back(std::move(f));
+    if (MeasureFeature(a, input, m, options, f)) result.Features.push_back(std::move(f));
   }
   result.Timings.MeasureMs = MsSince(clock);
   Regroup(result, input, options, true);
   result.Timings.GroupMs = MsSince(clock);
   result.Ok = true;
   return result;
+}
+
+// Seeded region growing (Adams & Bischof, IEEE Trans. PAMI 16, 641, 1994)
+// with the detection's contrast threshold as the membership test: from the
+// darkest pixel within kSeedSearchPx of the seed, the 8-connected pixels of
+// the disk (within EdgeFraction) whose contrast to the quiet Sun lies
+// below the penumbral threshold, in order of discovery (a breadth-first
+// flood, which for a fixed threshold gives the same region as the
+// similarity order of the paper); the umbral ones among them below the
+// umbral threshold. The region is measured by the detection's own code.
+std::optional<DetectedFeature> GrowFeature(const DetectionInput& input,
+                                           const QuietSunModel& model,
+                                           const DetectionOptions& options, double x, double y,
+                                           double maxAreaMsh) {
+  const imaging::ImageView& im = input.Image;
+  const double cx = input.Disk.CentreX, cy = input.Disk.CentreY, rad = input.Disk.Radius;
+  if (!im.Data || im.Width <= 0 || im.Height <= 0 || !(rad > 2) || !std::isfinite(x) ||
+      !std::isfinite(y)) {
+    return std::nullopt;
+  }
+  const double edgeR = options.EdgeFraction * rad;
+  const Evaluator ev{&input, &model};
+  const auto inside = [&](std::int32_t px, std::int32_t py) {
+    return px >= 0 && py >= 0 && px < im.Width && py < im.Height &&
+           (px - cx) * (px - cx) + (py - cy) * (py - cy) <= edgeR * edgeR;
+  };
+  // The seed: the darkest pixel near the click.
+  const auto x0 = static_cast<std::int32_t>(std::lround(x));
+  const auto y0 = static_cast<std::int32_t>(std::lround(y));
+  std::int32_t sx = -1, sy = -1;
+  double darkest = model.PenumbraThreshold;
+  for (std::int32_t dy = -kSeedSearchPx; dy <= kSeedSearchPx; ++dy) {
+    for (std::int32_t dx = -kSeedSearchPx; dx <= kSeedSearchPx; ++dx) {
+      if (!inside(x0 + dx, y0 + dy)) continue;
+      float mu = 1;
+      const double c = ev.Contrast(x0 + dx, y0 + dy, mu);
+      if (c < darkest) darkest = c, sx = x0 + dx, sy = y0 + dy;
+    }
+  }
+  if (sx < 0) return std::nullopt;  // not darker than the quiet Sun allows
+  // The region may reach this many pixels (the area at mu = 1), in a
+  // window wide enough for it as a strip.
+  const double mshPerPixel = 1e6 / (2.0 * kPi * rad * rad);
+  const auto maxPixels =
+      static_cast<std::int64_t>(std::max(64.0, std::ceil(maxAreaMsh / mshPerPixel)));
+  const auto half = static_cast<std::int32_t>(std::min<double>(
+      std::max(im.Width, im.Height), std::ceil(4.0 * std::sqrt(static_cast<double>(maxPixels)))));
+  const std::int32_t wx0 = sx - half, wy0 = sy - half, side = 2 * half + 1;
+  std::vector<unsigned char> seen(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
+  const auto at = [&](std::int32_t px, std::int32_t py) -> unsigned char& {
+    return seen[static_cast<std::size_t>(py - wy0) * static_cast<std::size_t>(side) +
+                static_cast<std::size_t>(px - wx0)];
+  };
+  struct Pixel {
+    std::int32_t X, Y;
+  };
+  std::vector<Pixel> region{{sx, sy}};
+  at(sx, sy) = 1;
+  for (std::size_t next = 0; next < region.size(); ++next) {
+    const Pixel p = region[next];
+    for (std::int32_t dy = -1; dy <= 1; ++dy) {
+      for (std::int32_t dx = -1; dx <= 1; ++dx) {
+        const std::int32_t nx = p.X + dx, ny = p.Y + dy;
+        if (!inside(nx, ny)) continue;
+        if (nx <= wx0 || ny <= wy0 || nx >= wx0 + side - 1 || ny >= wy0 + side - 1) {
+          return std::nullopt;  // reaches the window's edge: far too large
+        }
+        unsigned char& s = at(nx, ny);
+        if (s) continue;
+        s = 1;
+        float mu = 1;
+        if (!(ev.Contrast(nx, ny, mu) < model.PenumbraThreshold)) continue;
+        region.push_back({nx, ny});
+        if (static_cast<std::int64_t>(region.size()) > maxPixels) return std::nullopt;
+      }
+    }
+  }
+  // Runs, as the scan makes them.
+  std::sort(region.begin(), region.end(),
+            [](const Pixel& a, const Pixel& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+  FeaturePixels pixels;
+  pixels.Pixels = static_cast<std::int64_t>(region.size());
+  const auto addRun = [](std::vector<PixelRun>& runs, const Pixel& p) {
+    if (!runs.empty() && runs.back().Y == p.Y && runs.back().X1 + 1 == p.X) {
+      runs.back().X1 = p.X;
+    } else {
+      runs.push_back(PixelRun{p.Y, p.X, p.X});
+    }
+  };
+  for (const Pixel& p : region) {
+    addRun(pixels.Runs, p);
+    float mu = 1;
+    if (ev.Contrast(p.X, p.Y, mu) < model.UmbraThreshold) addRun(pixels.UmbraRuns, p);
+  }
+  // Asked for by the user: kept whatever the smallest area of a detection.
+  DetectionOptions asked = options;
+  asked.MinAreaMsh = 0;
+  DetectedFeature f;
+  if (!MeasureFeature(pixels, input, model, asked, f)) return std::nullopt;
+  return f;
 }
 
 }  // namespace vorla::detection

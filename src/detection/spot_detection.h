@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,24 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
 // west. Features are reordered by group.
 void Regroup(DetectionResult& result, const DetectionInput& input,
              const DetectionOptions& options, bool regroup);
+
+// The largest feature GrowFeature grows, MSH (its pixels at mu = 1): about
+// the largest single spots recorded (some 5000 MSH); a region beyond this
+// is the seed in something else than a spot.
+inline constexpr double kMaxGrownAreaMsh = 6000;
+
+// One dark feature grown from a seed pixel (x, y) with the quiet Sun and
+// thresholds of a detection (`model`, DetectionResult::Model): the region
+// round the darkest pixel within 2 px of the seed whose contrast lies below
+// the penumbral threshold, its umbrae below the umbral one, measured as
+// DetectSpots measures its features (Group and Feature left 0; the
+// smallest area of the options not applied). Nothing when no pixel there is
+// darker than the penumbral threshold, when the region is smaller than
+// the smallest feature, or larger than `maxAreaMsh`.
+std::optional<DetectedFeature> GrowFeature(const DetectionInput& input,
+                                           const QuietSunModel& model,
+                                           const DetectionOptions& options, double x, double y,
+                                           double maxAreaMsh = kMaxGrownAreaMsh);
 
 // The Wolf number and its split by hemisphere from the groups.
 WolfCounts CountWolf(const std::vector<SpotGroup>& groups, double k, bool hemispheres);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measure/list_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -39,6 +40,47 @@ std::string ListCsv(const tables::MeasureContext& context, const MeasureState& s
     tables::AppendCsvField(text, p.Group);
     text.push_back(',');
     tables::AppendCsvField(text, p.Note);
+    text.push_back('\n');
+  }
+  return text;
+}
+
+void AppendListSpots(std::string& text, const detection::DetectionResult& spots,
+                     std::string_view file, std::string_view date, std::string_view time) {
+  text += '\n';
+  text += kListSpotsMarker;
+  text += '\n';
+  text += tables::kSpotHeader;
+  text += '\n';
+  tables::AppendSpotRows(text, spots, file, date, time);
+}
+
+std::string SpotsTsv(const detection::DetectionResult& spots, std::string_view file,
+                     std::string_view date, std::string_view time,
+                     const std::vector<std::int32_t>& rows) {
+  detection::DetectionResult chosen;
+  chosen.HavePositions = spots.HavePositions;
+  chosen.Groups = spots.Groups;
+  for (std::size_t i = 0; i < spots.Features.size(); ++i) {
+    if (rows.empty() ||
+        std::find(rows.begin(), rows.end(), static_cast<std::int32_t>(i)) != rows.end()) {
+      chosen.Features.push_back(spots.Features[i]);
+      chosen.Features.back().Runs.clear();
+      chosen.Features.back().UmbraRuns.clear();
+    }
+  }
+  std::string csv = std::string(tables::kSpotHeader) + '\n';
+  tables::AppendSpotRows(csv, chosen, file, date, time);
+  // Record by record: the fields joined by tabs.
+  std::istringstream in(csv);
+  tables::CsvReader reader(in);
+  std::vector<std::string> fields;
+  std::string text;
+  while (reader.Next(fields)) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) text.push_back('\t');
+      AppendTsvText(text, fields[i]);
+    }
     text.push_back('\n');
   }
   return text;
@@ -101,6 +143,26 @@ bool ReadListCsv(std::string_view text, SavedList& out, std::string& reason) {
   }
   out = SavedList{};
   while (reader.Next(fields)) {
+    if (fields.size() == 1 && fields[0] == kListSpotsMarker) {
+      // The found spots: the rest of the text, under their own header.
+      const std::streamoff at = in.tellg();
+      const std::int64_t before = reader.Line();
+      const std::string_view rest =
+          at < 0 ? std::string_view() : text.substr(static_cast<std::size_t>(at));
+      std::string why;
+      if (!tables::ReadSpotRows(rest, out.Spots, why)) {
+        // Its lines counted from the whole file's.
+        if (why.starts_with("line ")) {
+          std::int64_t n = 0;
+          const auto r = std::from_chars(why.data() + 5, why.data() + why.size(), n);
+          if (r.ec == std::errc()) why = "line " + std::to_string(n + before) + std::string(r.ptr);
+        }
+        reason = "found spots: " + why;
+        return false;
+      }
+      out.HasSpots = true;
+      break;
+    }
     const auto field = [&](int i) -> std::string_view {
       return i >= 0 && static_cast<std::size_t>(i) < fields.size() ? std::string_view(fields[static_cast<std::size_t>(i)])
                                                                     : std::string_view();

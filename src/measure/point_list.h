@@ -52,6 +52,8 @@ class PointList {
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
+  // How many steps Undo can take back (grows by one with each new step).
+  std::size_t UndoDepth() const { return undo_.size(); }
   bool Undo();
   bool Redo();
 

@@ -2,6 +2,7 @@
 #include "measure/window_settings.h"
 
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "app/settings.h"
@@ -38,6 +39,27 @@ bool Integers(std::string_view text, std::vector<std::int32_t>& out, std::size_t
     text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
   }
   return out.size() == count;
+}
+
+// A number alone (locale-free), within [lo, hi] (above lo when `open`).
+std::optional<double> Number(std::string_view text, double lo, double hi, bool open) {
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+      !std::isfinite(v) || v < lo || v > hi || (open && v == lo)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+void AppendNumber(std::string& out, const char* key, const std::optional<double>& v) {
+  if (!v) return;
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, *v);
+  out += key;
+  out += ' ';
+  out.append(text, r.ptr);
+  out += '\n';
 }
 
 std::string OneLine(std::string_view s) {
@@ -99,6 +121,14 @@ MeasureSettings ParseMeasureSettings(std::string_view text) {
     } else if (key == "panel" && Integers(value, numbers, 2) && numbers[0] >= 0 &&
                numbers[1] >= 0) {
       s.Panel = std::pair(numbers[0], numbers[1]);
+    } else if (key == "k") {
+      if (const auto v = Number(value, 0, kMaxK, true)) s.K = v;
+    } else if (key == "min_area") {
+      if (const auto v = Number(value, 0, kMaxMinAreaMsh, false)) s.MinAreaMsh = v;
+    } else if (key == "group_distance") {
+      if (const auto v = Number(value, 0, kMaxGroupDistanceDeg, true)) s.GroupDistanceDeg = v;
+    } else if (key == "log") {
+      if (!value.empty()) s.LogPath = std::string(value);
     } else if (key == "camera") {
       const std::size_t gap = value.find(' ');
       if (gap == std::string_view::npos || gap + 1 >= value.size()) continue;
@@ -128,6 +158,10 @@ std::string FormatMeasureSettings(const MeasureSettings& s) {
     if (model.empty()) continue;
     out += "camera " + UtcOffsetText(minutes) + ' ' + OneLine(model) + '\n';
   }
+  AppendNumber(out, "k", s.K);
+  AppendNumber(out, "min_area", s.MinAreaMsh);
+  AppendNumber(out, "group_distance", s.GroupDistanceDeg);
+  if (!s.LogPath.empty()) out += "log " + OneLine(s.LogPath) + '\n';
   return out;
 }
 

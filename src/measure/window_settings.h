@@ -2,13 +2,18 @@
 #pragma once
 // The measuring window's own settings file, "vorlameasure.dat" beside the
 // main window's settings file (which it never touches): the window's place
-// and size, its splitters, and the clock offset of each camera model. One
-// "key value" line each:
+// and size, its splitters, the clock offset of each camera model, Find
+// Spots' choices and the observation log of Save to Log. One "key value"
+// line each:
 //
 //   geometry X Y WIDTH HEIGHT
 //   splitter IMAGE PANEL        (the widths of the image and the panel)
 //   panel SETTINGS LIST         (the heights of the settings and the list)
 //   camera +HH:MM MODEL         (the camera's clock minus UT; +00:00: UT)
+//   k K                         (R = k (10 g + f); 0 < K <= 10)
+//   min_area MSH                (smallest feature kept; 0 <= MSH <= 10000)
+//   group_distance DEGREES      (grouping distance; 0 < DEGREES <= 60)
+//   log FILE                    (the SQLite log file, the rest of the line)
 //
 // Unknown keys and unusable values are passed over. Written atomically,
 // as the main window's settings file is.
@@ -35,6 +40,10 @@ struct MeasureSettings {
   // Camera model (EXIF Make and Model) -> its clock's offset from UT in
   // minutes (local camera time = UT + offset).
   std::map<std::string, std::int32_t> CameraOffsets;
+  // Find Spots (detection::DetectionOptions); unset: the defaults.
+  std::optional<double> K, MinAreaMsh, GroupDistanceDeg;
+  // The log file Save to Log writes; empty: the default log.
+  std::string LogPath;
   friend bool operator==(const MeasureSettings&, const MeasureSettings&) = default;
 };
 
@@ -42,6 +51,9 @@ struct MeasureSettings {
 // at most 14 hours either way.
 std::optional<std::int32_t> ParseUtcOffset(std::string_view text);
 std::string UtcOffsetText(std::int32_t minutes);
+
+// The ranges the detection's settings are read in (others are passed over).
+inline constexpr double kMaxK = 10, kMaxMinAreaMsh = 10000, kMaxGroupDistanceDeg = 60;
 
 MeasureSettings ParseMeasureSettings(std::string_view text);
 std::string FormatMeasureSettings(const MeasureSettings& settings);

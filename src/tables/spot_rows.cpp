@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "base/constants.h"
 #include "calc/calculator.h"
 #include "tables/csv.h"
 
@@ -139,6 +140,52 @@ bool ReadSpotRows(std::string_view text, std::vector<SpotRow>& out, std::string&
     out.push_back(std::move(s));
   }
   return true;
+}
+
+detection::DetectionResult SpotResultOfRows(const std::vector<SpotRow>& rows,
+                                            const detection::DetectionInput& input,
+                                            const detection::DetectionOptions& options) {
+  detection::DetectionResult r;
+  r.Ok = true;
+  r.HavePositions = input.HaveInstant;
+  for (const SpotRow& row : rows) {
+    detection::DetectedFeature f;
+    f.Group = row.Group;
+    f.Feature = row.Feature;
+    f.XPx = row.XPx;
+    f.YPx = row.YPx;
+    if (r.HavePositions) {
+      f.Latitude = row.Latitude.value_or(kNoResult);
+      f.Longitude = row.Longitude.value_or(kNoResult);
+      f.Cmd = row.Cmd.value_or(kNoResult);
+    }
+    f.Mu = row.Mu;
+    f.AreaMsh = row.AreaMsh;
+    f.UmbraMsh = row.UmbraMsh;
+    f.Umbrae = row.Umbrae;
+    f.Penumbra = row.Penumbra;
+    f.Limb = row.Limb;
+    f.Manual = row.AreaMsh == 0 && !row.Penumbra;
+    // The extent DetectSpots gives it: the area as a circle on the sphere.
+    const double areaDeg2 = f.AreaMsh * 1e-6 * 2.0 * kPi * kDegPerRad * kDegPerRad;
+    f.DiameterDeg = 2.0 * std::sqrt(areaDeg2 / kPi);
+    r.Features.push_back(std::move(f));
+  }
+  // Group numbers 1.. as the rows have them (gaps closed by Regroup).
+  detection::Regroup(r, input, options, false);
+  for (detection::SpotGroup& g : r.Groups) {
+    for (std::size_t i = 0; i < r.Features.size(); ++i) {
+      if (r.Features[i].Group != g.Number) continue;
+      // The row of this feature (Regroup reorders): by its place.
+      for (const SpotRow& row : rows) {
+        if (row.XPx == r.Features[i].XPx && row.YPx == r.Features[i].YPx && !row.Class.empty()) {
+          g.Class = row.Class;
+        }
+      }
+      break;
+    }
+  }
+  return r;
 }
 
 }  // namespace vorla::tables

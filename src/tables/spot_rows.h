@@ -40,4 +40,14 @@ struct SpotRow {
 // names). False with a one-line reason naming the line.
 bool ReadSpotRows(std::string_view text, std::vector<SpotRow>& out, std::string& reason);
 
+// The features of rows read back as a detection's result on `input` (its
+// disk, orientation and instant): each feature's group, place, areas and
+// umbrae as the rows give them (a row without area or penumbra is a plain
+// point), the groups renumbered and counted (detection::Regroup keeping
+// the rows' groups) and each group's class as its rows name it. The
+// outlines and the quiet Sun are not in the rows: none.
+detection::DetectionResult SpotResultOfRows(const std::vector<SpotRow>& rows,
+                                            const detection::DetectionInput& input,
+                                            const detection::DetectionOptions& options);
+
 }  // namespace vorla::tables

@@ -41,10 +41,9 @@ struct Scene {
   double snr = 120, read_noise = 0.003, vignetting = 0, blur = 1.0;
 };
 
-// Renders a 760 x 760 disk of radius 360 px at 8 bits, detects with the
-// known disk and instant.
-DetectionResult Detect(const Scene& sc, const DetectionOptions& options = {},
-                       bool instant = true) {
+// Renders a 760 x 760 disk of radius 360 px at 8 bits: the input with the
+// known disk and instant (its pixels stay until the next scene).
+DetectionInput Render(const Scene& sc, bool instant = true) {
   vorla::synth::Scene s;
   s.width = s.height = 760;
   s.centre_x = 379.3;
@@ -84,7 +83,12 @@ DetectionResult Detect(const Scene& sc, const DetectionOptions& options = {},
   in.Sun.P = kView.p;
   in.Sun.DiamMin = kView.diam_min;
   in.Sun.DiamSec = kView.diam_sec;
-  return DetectSpots(in, options);
+  return in;
+}
+
+DetectionResult Detect(const Scene& sc, const DetectionOptions& options = {},
+                       bool instant = true) {
+  return DetectSpots(Render(sc, instant), options);
 }
 
 SphereSpot Penumbral(double lat, double cmd, double umbra = 0.5, double penumbra = 1.3) {
@@ -350,12 +354,114 @@ TEST(SpotReview, EditsUndoRedoAndCounts) {
   EXPECT_FALSE(review.AddPoint(0, 0));  // off the disk
   ASSERT_TRUE(review.MoveToGroup(0, 4));  // a new group of its own
   expect({"moved to a new group", 4, 4});
+  // Several at once, each one undo step.
+  ASSERT_TRUE(review.MergeGroups(std::vector<std::int32_t>{1, 3, 4}));
+  expect({"three groups merged", 2, 4});
+  review.Undo();
+  expect({"merge of three undone", 4, 4});
+  EXPECT_FALSE(review.MergeGroups(std::vector<std::int32_t>{2, 2}));
+  EXPECT_FALSE(review.MergeGroups(std::vector<std::int32_t>{1, 5}));
+  ASSERT_TRUE(review.DeleteFeatures({0, 3}));
+  EXPECT_EQ(review.Result().Features.size(), 2u);
+  review.Undo();
+  expect({"two deletes undone", 4, 4});
+  EXPECT_FALSE(review.DeleteFeatures({0, 99}));
+  EXPECT_EQ(review.Result().Features.size(), 4u);
   review.SetK(0.6);
   EXPECT_DOUBLE_EQ(review.Counts().Wolf, 0.6 * 44);
   review.Undo();
   EXPECT_DOUBLE_EQ(review.Counts().Wolf, 44);
   EXPECT_FALSE(review.DeleteFeature(99));
   EXPECT_FALSE(review.MergeGroups(1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A missed spot grown from one click: each feature of a scene, taken out
+// of the detection and grown back from a pixel inside it, comes back with
+// its area and centroid; the quiet Sun grows nothing.
+// Tolerances: the same pixels measured by the same code; only pixels right
+// at the threshold may fall the other way (the scan compares in single
+// precision, the growing in double).
+constexpr double kGrownAreaTolFraction = 0.01;
+constexpr double kGrownCentroidTolPx = 0.05;
+
+TEST(SpotGrowing, RemovedFeatureGrowsBackFromASeed) {
+  // A penumbral spot near the centre, a pore, a foreshortened spot.
+  const Scene sc{{Penumbral(-10, -10, 0.5, 1.1), Pore(20, 30), Penumbral(8, -55, 0.6, 1.4)}};
+  const DetectionInput in = Render(sc);
+  const DetectionResult found = DetectSpots(in, DetectionOptions{});
+  ASSERT_TRUE(found.Ok);
+  ASSERT_EQ(found.Features.size(), 3u);
+  for (std::size_t i = 0; i < found.Features.size(); ++i) {
+    const auto& f = found.Features[i];
+    SCOPED_TRACE("feature " + std::to_string(i + 1));
+    // The seed a pixel or so beside its centroid, as a click lands.
+    const auto grown =
+        vorla::detection::GrowFeature(in, found.Model, DetectionOptions{}, f.XPx + 1.2, f.YPx - 0.7);
+    ASSERT_TRUE(grown.has_value());
+    EXPECT_NEAR(grown->AreaMsh, f.AreaMsh, kGrownAreaTolFraction * f.AreaMsh);
+    EXPECT_NEAR(grown->UmbraMsh, f.UmbraMsh, kGrownAreaTolFraction * f.UmbraMsh);
+    EXPECT_NEAR(grown->XPx, f.XPx, kGrownCentroidTolPx);
+    EXPECT_NEAR(grown->YPx, f.YPx, kGrownCentroidTolPx);
+    EXPECT_EQ(grown->Penumbra, f.Penumbra);
+    EXPECT_EQ(grown->Umbrae, f.Umbrae);
+    EXPECT_NEAR(grown->Latitude, f.Latitude, kPositionTolDeg / 10);
+    EXPECT_FALSE(grown->Manual);
+
+    // Through the review: deleted, then grown back into a group of its
+    // own again, as one undo step.
+    vorla::detection::SpotReview review;
+    review.Start(found, in, DetectionOptions{});
+    ASSERT_TRUE(review.DeleteFeature(i));
+    EXPECT_EQ(review.Counts().Groups, 2);
+    EXPECT_EQ(review.AddGrown(f.XPx, f.YPx), vorla::detection::SpotReview::GrowOutcome::Added);
+    EXPECT_EQ(review.Counts().Groups, found.Counts.Groups);
+    EXPECT_EQ(review.Counts().Spots, found.Counts.Spots);
+    ASSERT_EQ(review.Result().Features.size(), 3u);
+    const auto& back = review.Result().Features[i];  // east to west: the same place
+    EXPECT_NEAR(back.AreaMsh, f.AreaMsh, kGrownAreaTolFraction * f.AreaMsh);
+    EXPECT_EQ(review.Result().Groups[i].Class, found.Groups[i].Class);
+    // Growing it again finds it there.
+    EXPECT_EQ(review.AddGrown(f.XPx, f.YPx),
+              vorla::detection::SpotReview::GrowOutcome::AlreadyFound);
+    review.Undo();
+    EXPECT_EQ(review.Counts().Groups, 2);
+  }
+}
+
+TEST(SpotGrowing, QuietSunAndOffTheDiskGrowNothing) {
+  const Scene sc{{Penumbral(-10, -10, 0.5, 1.1)}};
+  const DetectionInput in = Render(sc);
+  const DetectionResult found = DetectSpots(in, DetectionOptions{});
+  ASSERT_TRUE(found.Ok);
+  struct Seed {
+    const char* where;
+    double x, y;
+  };
+  const Seed seeds[] = {{"quiet Sun at the centre", in.Disk.CentreX, in.Disk.CentreY},
+                        {"quiet Sun near the limb", in.Disk.CentreX + 0.9 * in.Disk.Radius,
+                         in.Disk.CentreY},
+                        {"off the disk", 5, 5},
+                        {"outside the image", -50, 900}};
+  for (const Seed& s : seeds) {
+    SCOPED_TRACE(s.where);
+    EXPECT_FALSE(
+        vorla::detection::GrowFeature(in, found.Model, DetectionOptions{}, s.x, s.y).has_value());
+    vorla::detection::SpotReview review;
+    review.Start(found, in, DetectionOptions{});
+    EXPECT_EQ(review.AddGrown(s.x, s.y), vorla::detection::SpotReview::GrowOutcome::NotDark);
+    EXPECT_FALSE(review.CanUndo());
+  }
+  // A spot larger than the bound asked for grows nothing either.
+  const auto& f = found.Features.front();
+  EXPECT_TRUE(vorla::detection::GrowFeature(in, found.Model, DetectionOptions{}, f.XPx, f.YPx)
+                  .has_value());
+  EXPECT_FALSE(vorla::detection::GrowFeature(in, found.Model, DetectionOptions{}, f.XPx, f.YPx,
+                                             0.5 * f.AreaMsh)
+                   .has_value());
 }
 
 }  // namespace

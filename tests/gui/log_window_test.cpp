@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "gui/measure/measure_window.h"
 #include "gui/main_window.h"
 #include "obslog/database.h"
+#include "measure/window_settings.h"
 #include "test_dir.h"
 
 namespace vorla::logwin {
@@ -108,6 +110,43 @@ TEST_F(LogWindowTest, CtrlLSavesWhatTheWindowShows) {
   all = All();
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].Features.size(), 4u);
+}
+
+// Log File...: the file chosen (the dialog's answer given here) is where
+// Ctrl+L writes; it is kept in the settings file, so that a new measuring
+// window and the Log window use it too.
+TEST_F(LogWindowTest, ChosenLogFileIsWhereSaveToLogWrites) {
+  ASSERT_NE(window_->findChild<QAction*>(QStringLiteral("LogFile")), nullptr);
+  const QString chosen = QString::fromStdString(dir_.File("other log.sqlite"));
+  ASSERT_TRUE(window_->SetLogFile(chosen));
+  QTest::keyClick(window_, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(All().empty());  // not the log the window was opened with
+  obslog::Error error;
+  std::vector<obslog::ObservationRecord> there;
+  {
+    auto db = obslog::Database::Open(chosen.toStdString(), error);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->LoadAll(there, error));
+  }
+  ASSERT_EQ(there.size(), 1u);
+  EXPECT_EQ(there[0].Spots, 3);
+  EXPECT_EQ(measure::ReadMeasureSettings(dir_.Path()).LogPath, chosen.toStdString());
+  // A new window and the Log window start with it.
+  const auto opened =
+      measure::OpenMeasureWindows({QString::fromStdString(kImage)}, Defaults(dir_), nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]->LogPath(), chosen);
+  Close(opened[0]);
+  auto* log = new TLogWindow(QString(), Defaults(dir_));
+  EXPECT_EQ(log->LogPath(), chosen);
+  EXPECT_EQ(log->Table()->rowCount(), 1);
+  ASSERT_NE(log->findChild<QPushButton*>(QStringLiteral("LogFile")), nullptr);
+  // Chosen there: the Log window shows it, the settings file keeps it.
+  ASSERT_TRUE(log->SetLogFile(LogPath()));
+  EXPECT_EQ(log->Table()->rowCount(), 0);
+  EXPECT_EQ(measure::ReadMeasureSettings(dir_.Path()).LogPath, LogPath().toStdString());
+  log->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(LogWindowTest, LogWindowListsDrawsOpensAndDeletes) {

@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "measure/display_levels.h"
@@ -124,6 +126,64 @@ TEST(MeasureSettingsFile, ReadBackAndRefused) {
   EXPECT_EQ(ParseUtcOffset("-09:30"), -570);
   EXPECT_FALSE(ParseUtcOffset("1:00"));
   EXPECT_EQ(UtcOffsetText(-570), "-09:30");
+}
+
+// Find Spots' choices and the log file: each line read alone, good values
+// kept exactly (shortest round-trip text), bad ones passed over.
+TEST(MeasureSettingsFile, DetectionChoicesAndLogFile) {
+  struct Case {
+    const char* line;
+    std::optional<double> k, minArea, groupDistance;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"k 0.6", 0.6, {}, {}, ""},
+      {"k 1", 1.0, {}, {}, ""},
+      {"k 10", 10.0, {}, {}, ""},
+      {"k 0", {}, {}, {}, ""},          // R would be 0: passed over
+      {"k -1", {}, {}, {}, ""},
+      {"k 10.5", {}, {}, {}, ""},
+      {"k 0,6", {}, {}, {}, ""},        // a decimal comma is not a number here
+      {"k nan", {}, {}, {}, ""},
+      {"k", {}, {}, {}, ""},
+      {"min_area 0", {}, 0.0, {}, ""},
+      {"min_area 12.5", {}, 12.5, {}, ""},
+      {"min_area -3", {}, {}, {}, ""},
+      {"min_area 20000", {}, {}, {}, ""},
+      {"group_distance 7", {}, {}, 7.0, ""},
+      {"group_distance 4.25", {}, {}, 4.25, ""},
+      {"group_distance 0", {}, {}, {}, ""},
+      {"group_distance 90", {}, {}, {}, ""},
+      {"group_distance 7 deg", {}, {}, {}, ""},
+      {"log /home/o/Solar log/vorla.sqlite", {}, {}, {}, "/home/o/Solar log/vorla.sqlite"},
+      {"log ", {}, {}, {}, ""},
+      {"log", {}, {}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const MeasureSettings s = ParseMeasureSettings(std::string(c.line) + "\n");
+    EXPECT_EQ(s.K, c.k);
+    EXPECT_EQ(s.MinAreaMsh, c.minArea);
+    EXPECT_EQ(s.GroupDistanceDeg, c.groupDistance);
+    EXPECT_EQ(s.LogPath, c.log);
+    // What was read is written and read back the same.
+    EXPECT_EQ(ParseMeasureSettings(FormatMeasureSettings(s)), s);
+  }
+  // All together with the older keys, through the file.
+  MeasureSettings all;
+  all.Geometry = WindowGeometry{1, 2, 800, 600};
+  all.CameraOffsets["Canon EOS 600D"] = 60;
+  all.K = 0.1 + 0.2;  // no short decimal: the text must still give it back
+  all.MinAreaMsh = 5;
+  all.GroupDistanceDeg = 3.5;
+  all.LogPath = "/tmp/a log.sqlite";
+  const vorla::test::TempDir dir;
+  ASSERT_TRUE(WriteMeasureSettings(dir.Str(), all));
+  EXPECT_EQ(ReadMeasureSettings(dir.Str()), all);
+  // An older file without them reads as before: the defaults.
+  const MeasureSettings old = ParseMeasureSettings("geometry 1 2 800 600\ncamera +01:00 X\n");
+  EXPECT_FALSE(old.K || old.MinAreaMsh || old.GroupDistanceDeg);
+  EXPECT_TRUE(old.LogPath.empty());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The measuring window's logic without a window: the list's undo and redo,
-// its CSV file read back, the camera's time, the display stretch.
+// its CSV file read back (with the found spots' section), the camera's time, the display stretch.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "locale_guard.h"
 #include "measure/display_stretch.h"
@@ -106,6 +108,71 @@ TEST(ListFile, WrittenListReadsBackWithTheSameRows) {
   tables::MeasureContext again = Context();
   again.Orientation = saved.Orientation;
   EXPECT_EQ(ListCsv(again, saved.State), text);
+}
+
+// Two found features in two groups, as a detection gives them.
+detection::DetectionResult TwoFeatures() {
+  detection::DetectionResult r;
+  r.Ok = true;
+  r.HavePositions = true;
+  detection::DetectedFeature a;
+  a.Group = 1, a.Feature = 1, a.XPx = 100.125, a.YPx = 90.5;
+  a.Latitude = 12.5, a.Longitude = 200.25, a.Cmd = -20.5, a.Mu = 0.875;
+  a.AreaMsh = 120.5, a.UmbraMsh = 20.25, a.Umbrae = 2, a.Penumbra = true;
+  detection::DetectedFeature b = a;
+  b.Group = 2, b.Feature = 2, b.XPx = 150, b.AreaMsh = 8, b.UmbraMsh = 8, b.Umbrae = 1;
+  b.Penumbra = false, b.Limb = true;
+  r.Features = {a, b};
+  r.Groups.resize(2);
+  r.Groups[0].Number = 1, r.Groups[0].Class = "Dac";
+  r.Groups[1].Number = 2, r.Groups[1].Class = "Axx";
+  return r;
+}
+
+// After Find Spots the list gains the found features in a second, marked
+// section with vorla-calc detect's columns; the points above are the same
+// lines as without it, and both read back.
+TEST(ListFile, FoundSpotsSectionReadsBackAfterThePoints) {
+  test::LocaleGuard comma("de_DE.UTF-8");
+  MeasureState s;
+  s.Disk = imaging::Circle{118.375, 97.8125, 82.5};
+  s.Points = {{150.25, 60.5, "A", ""}, {80, 130, "B", "note"}};
+  const std::string points = ListCsv(Context(), s);
+  std::string text = points;
+  AppendListSpots(text, TwoFeatures(), "sun, today.png", "2024-06-01", "12:00:00");
+  EXPECT_EQ(text.substr(0, points.size()), points);
+  EXPECT_NE(text.find(std::string("\n") + kListSpotsMarker + "\n" + tables::kSpotHeader + "\n"),
+            std::string::npos);
+  SavedList saved;
+  std::string reason;
+  ASSERT_TRUE(ReadListCsv(text, saved, reason)) << reason;
+  ASSERT_EQ(saved.State.Points.size(), 2u);  // the features are no points
+  EXPECT_EQ(saved.State.Points[1].Note, "note");
+  ASSERT_TRUE(saved.HasSpots);
+  ASSERT_EQ(saved.Spots.size(), 2u);
+  EXPECT_EQ(saved.Spots[0].File, "sun, today.png");
+  EXPECT_EQ(saved.Spots[0].XPx, 100.125);
+  EXPECT_EQ(saved.Spots[0].Latitude, 12.5);
+  EXPECT_EQ(saved.Spots[0].Umbrae, 2);
+  EXPECT_EQ(saved.Spots[0].Class, "Dac");
+  EXPECT_TRUE(saved.Spots[1].Limb);
+  EXPECT_EQ(saved.Spots[1].Group, 2);
+  // A list saved before: no section.
+  SavedList old;
+  ASSERT_TRUE(ReadListCsv(points, old, reason)) << reason;
+  EXPECT_FALSE(old.HasSpots);
+  EXPECT_EQ(old.State.Points.size(), 2u);
+  // A bad row in the section: named by its line in the whole file.
+  std::string bad = points;
+  AppendListSpots(bad, TwoFeatures(), "f.png", "2024-06-01", "12:00:00");
+  bad += "f.png,2024-06-01,12:00:00,3,3,x,1,,,,1,1,1,1,0,0,Axx\n";
+  EXPECT_FALSE(ReadListCsv(bad, old, reason));
+  EXPECT_EQ(reason, "found spots: line 9: a number does not read");  // 3 + 1 + 1 + 1 + 2 + 1
+  // The clipboard's text of one feature: header and row, tab-separated.
+  const std::string tsv = SpotsTsv(TwoFeatures(), "sun, today.png", "2024-06-01", "12:00:00", {1});
+  ASSERT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 2);
+  EXPECT_EQ(tsv.substr(0, tsv.find('\n')).find(','), std::string::npos);
+  EXPECT_NE(tsv.find("sun, today.png\t2024-06-01\t12:00:00\t2\t2\t150\t"), std::string::npos);
 }
 
 TEST(ListFile, FilesThatAreNotListsSayWhy) {

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +24,7 @@
 #include "drawing/log_plot_image.h"
 #include "gui/measure/measure_window.h"
 #include "measure/list_file.h"
+#include "measure/window_settings.h"
 #include "obslog/database.h"
 #include "obslog/plot.h"
 #include "obslog/series.h"
@@ -46,6 +49,10 @@ TLogWindow::TLogWindow(QString logPath, measure::InstantDefaults defaults, QWidg
     : QMainWindow(parent), logPath_(std::move(logPath)), defaults_(std::move(defaults)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("LogWindow"));
+  if (logPath_.isEmpty()) {
+    logPath_ = QFile::decodeName(
+        QByteArray::fromStdString(measure::ReadMeasureSettings(defaults_.Directory).LogPath));
+  }
   if (logPath_.isEmpty()) logPath_ = Q(obslog::DefaultLogPath());
   setWindowTitle(tr("Observation Log — %1").arg(logPath_));
 
@@ -69,9 +76,13 @@ TLogWindow::TLogWindow(QString logPath, measure::InstantDefaults defaults, QWidg
   remove->setObjectName(QStringLiteral("DeleteObservation"));
   auto* reload = new QPushButton(tr("&Reload"), listPage);
   reload->setObjectName(QStringLiteral("ReloadLog"));
+  auto* logFile = new QPushButton(tr("Log &File..."), listPage);
+  logFile->setObjectName(QStringLiteral("LogFile"));
+  logFile->setToolTip(tr("Choose the log file shown here and written by Save to Log"));
   buttons->addWidget(open);
   buttons->addWidget(remove);
   buttons->addStretch();
+  buttons->addWidget(logFile);
   buttons->addWidget(reload);
   listLayout->addLayout(buttons);
   tabs_->addTab(listPage, tr("&Observations"));
@@ -87,6 +98,16 @@ TLogWindow::TLogWindow(QString logPath, measure::InstantDefaults defaults, QWidg
   });
   connect(remove, &QPushButton::clicked, this, [this] { DeleteRow(table_->currentRow()); });
   connect(reload, &QPushButton::clicked, this, [this] { Reload(); });
+  connect(logFile, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Log File"), logPath_, tr("Observation logs (*.sqlite *.db);;All files (*)"),
+        nullptr, QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty() && !SetLogFile(path)) {
+      QMessageBox::warning(this, tr("Log File"),
+                           tr("The log file could not be kept in %1.")
+                               .arg(QLatin1String(measure::kMeasureSettingsFileName)));
+    }
+  });
 
   const char* names[] = {"", "WolfPlot", "ButterflyPlot", "TrackPlot"};
   const QString captions[] = {QString(), tr("&Relative Number"), tr("&Butterfly Diagram"),
@@ -119,6 +140,16 @@ TLogWindow::TLogWindow(QString logPath, measure::InstantDefaults defaults, QWidg
   statusBar()->addWidget(status_);
   resize(1000, 640);
   Reload();
+}
+
+bool TLogWindow::SetLogFile(const QString& path) {
+  if (path.isEmpty()) return false;
+  logPath_ = path;
+  setWindowTitle(tr("Observation Log — %1").arg(logPath_));
+  Reload();
+  measure::MeasureSettings settings = measure::ReadMeasureSettings(defaults_.Directory);
+  settings.LogPath = QFile::encodeName(path).toStdString();
+  return measure::WriteMeasureSettings(defaults_.Directory, settings);
 }
 
 QImage TLogWindow::PlotImage(int tab) const {

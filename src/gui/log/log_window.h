@@ -21,8 +21,9 @@ namespace vorla::logwin {
 class TLogWindow : public QMainWindow {
   Q_OBJECT
  public:
-  // `logPath` empty: the default log. `defaults` for the measuring windows
-  // it opens.
+  // `logPath` empty: the log file of the measuring window's settings file
+  // (Log File...), else the default log. `defaults` for the measuring
+  // windows it opens (and the folder of that settings file).
   TLogWindow(QString logPath, measure::InstantDefaults defaults, QWidget* parent = nullptr);
 
   const QString& LogPath() const { return logPath_; }
@@ -39,6 +40,10 @@ class TLogWindow : public QMainWindow {
   // Deletes the observation of `row` (asks first unless `ask` is false).
   bool DeleteRow(int row, bool ask = true);
   void SetTrackGroup(const QString& group);
+  // Log File...: shows the log at `path` from now on and keeps it in the
+  // measuring window's settings file, so that Save to Log writes there too;
+  // false when the settings file cannot be written.
+  bool SetLogFile(const QString& path);
   // The text of the status line (the last error, or the count).
   QString StatusText() const;
 

@@ -2,6 +2,8 @@
 #include "gui/measure/find_spots.h"
 
 #include <QDoubleSpinBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -13,11 +15,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <set>
 
+#include "base/constants.h"
 #include "tables/spot_rows.h"
 #include "measure/list_file.h"
+#include "measure/window_settings.h"
 
 namespace vorla::measure {
 
@@ -36,6 +41,58 @@ QString Short(double v) {
   return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
 }
 
+// The spots' table: rows dragged onto a row of another group, or onto the
+// empty space below the rows, regroup their features (the panel's
+// DropRows); the table's own moving of cells is never done.
+class TSpotTable : public QTableWidget {
+ public:
+  TSpotTable(int rows, int columns, std::function<void(std::vector<int>, int)> drop)
+      : QTableWidget(rows, columns), drop_(std::move(drop)) {
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDragDropOverwriteMode(true);
+    setDropIndicatorShown(true);
+  }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (Ours(event)) event->acceptProposedAction(); else event->ignore();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (!Ours(event)) {
+      event->ignore();
+      return;
+    }
+    QTableWidget::dragMoveEvent(event);  // the drop indicator
+    event->acceptProposedAction();       // on a row or below them
+  }
+  void dropEvent(QDropEvent* event) override {
+    if (!Ours(event)) {
+      event->ignore();
+      return;
+    }
+    std::vector<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(i.row());
+    const QModelIndex at = indexAt(event->position().toPoint());
+    // The drop is taken here: the view moves no cells.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    drop_(std::move(rows), at.isValid() ? at.row() : -1);
+  }
+
+ private:
+  // A drag of this table's own rows (the item views' own data).
+  bool Ours(const QDropEvent* event) const {
+    return event->mimeData() != nullptr &&
+           event->mimeData()->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist")) &&
+           !selectionModel()->selectedRows().isEmpty();
+  }
+  std::function<void(std::vector<int>, int)> drop_;
+};
+
 const QColor kPenumbraColour(0, 230, 110);
 const QColor kUmbraColour(255, 50, 50);
 
@@ -51,11 +108,14 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   counts_->setToolTip(tr("Groups g, spots f and the relative sunspot number R = k (10 g + f), "
                          "with the northern and southern groups/spots"));
   layout->addWidget(counts_);
-  table_ = new QTableWidget(0, kSpotColumnCount);
+  table_ = new TSpotTable(0, kSpotColumnCount, [this](std::vector<int> rows, int target) {
+    if (DropRows(rows, target)) table_->clearSelection();
+  });
   table_->setObjectName(QStringLiteral("SpotTable"));
   table_->setAccessibleName(tr("Spots found"));
   table_->setAccessibleDescription(
-      tr("One row per feature: group (editable: type another group's number to move it), "
+      tr("One row per feature: group (editable: type another group's number to move it, or "
+         "drag the row onto a row of another group, or below the rows for a new group), "
          "feature, latitude, longitude, area in millionths of the hemisphere, umbrae, class"));
   table_->setHorizontalHeaderLabels(
       {tr("Group"), tr("Feature"), tr("Lat"), tr("Long"), tr("Area MSH"), tr("Umbrae"), tr("Class"),
@@ -79,7 +139,10 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
     Refresh();
     emit Changed();
   });
-  auto* buttons = new QHBoxLayout;
+  // Two rows of buttons (editing; history and saving), so that the panel
+  // stays narrow beside the image.
+  auto* edits = new QHBoxLayout;
+  auto* buttons = edits;
   auto button = [&](const QString& text, const char* name, const QString& description,
                     auto slot) {
     auto* b = new QPushButton(text);
@@ -97,31 +160,79 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
          tr("Add the selected measured points (click a missed spot on the image first) as "
             "spots of one umbra each"),
          [this] { AddPoints(); });
+  addByClick_ = button(tr("Add by Click"), "AddSpotByClick",
+                       tr("Click a missed spot on the image next: it is grown from there with "
+                          "the detection's thresholds (a plain point where it is not dark)"),
+                       [] {});
+  addByClick_->setCheckable(true);
+  connect(addByClick_, &QPushButton::toggled, this, &TFindSpotsPanel::AddByClickToggled);
   button(tr("Merge Groups"), "MergeGroups", tr("Join the groups of the selected features into one"),
          [this] { MergeSelectedGroups(); });
+  layout->addLayout(edits);
+  buttons = new QHBoxLayout;
+  // The window's Edit > Undo and Redo: one history of points and spots.
+  undo_ = button(tr("Undo"), "UndoSpots", tr("Take back the last change (Ctrl+Z)"),
+                 [this] { emit UndoRequested(); });
+  redo_ = button(tr("Redo"), "RedoSpots", tr("Do again the change taken back (Ctrl+Shift+Z)"),
+                 [this] { emit RedoRequested(); });
+  undo_->setEnabled(false);
+  redo_->setEnabled(false);
   button(tr("Save..."), "SaveSpots", tr("Save the list as vorla-calc detect's CSV"),
          [this] { SaveAs(); });
-  undo_ = button(tr("Undo"), "UndoSpots", tr("Take back the last change to the spots"),
-                 [this] { Undo(); });
-  redo_ = button(tr("Redo"), "RedoSpots", tr("Do again the change taken back"), [this] { Redo(); });
   k_ = new QDoubleSpinBox;
   k_->setObjectName(QStringLiteral("SpotK"));
   k_->setAccessibleName(tr("k"));
   k_->setToolTip(tr("The observer's factor k of R = k (10 g + f)"));
   k_->setAccessibleDescription(k_->toolTip());
-  k_->setRange(0.01, 10);
+  k_->setRange(0.01, kMaxK);
   k_->setDecimals(2);
   k_->setSingleStep(0.05);
   k_->setValue(1);
   k_->setPrefix(QStringLiteral("k "));
   connect(k_, &QDoubleSpinBox::valueChanged, this, [this](double k) {
     if (refreshing_) return;
+    emit OptionsChanged();
+    if (!review_.Result().Ok) return;
     review_.SetK(k);
     Refresh();
     emit Changed();
   });
+  buttons->addStretch(1);
   buttons->addWidget(k_);
   layout->addLayout(buttons);
+  // The detection's choices for the next Find Spots.
+  auto* choices = new QHBoxLayout;
+  const auto spin = [&](const char* name, const QString& label, const QString& description,
+                        double lo, double hi, int decimals, double step, const QString& suffix) {
+    auto* box = new QDoubleSpinBox;
+    box->setObjectName(QLatin1String(name));
+    box->setAccessibleName(label);
+    box->setAccessibleDescription(description);
+    box->setToolTip(description);
+    box->setRange(lo, hi);
+    box->setDecimals(decimals);
+    box->setSingleStep(step);
+    box->setSuffix(suffix);
+    auto* text = new QLabel(label);
+    text->setBuddy(box);
+    choices->addWidget(text);
+    choices->addWidget(box);
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
+      if (!refreshing_) emit OptionsChanged();
+    });
+    return box;
+  };
+  minArea_ = spin("SpotMinArea", tr("Smallest &area:"),
+                  tr("Features smaller than this are left out (millionths of the hemisphere); "
+                     "applies to the next Find Spots"),
+                  0, kMaxMinAreaMsh, 1, 1, tr(" MSH"));
+  groupDistance_ = spin("SpotGroupDistance", tr("Group &distance:"),
+                        tr("Features nearer than this join one group (degrees); applies to the "
+                           "next Find Spots"),
+                        0.5, kMaxGroupDistanceDeg, 1, 0.5, QString::fromUtf8("\u00b0"));
+  groupDistance_->setValue(detection::DetectionOptions{}.GroupDistanceDeg);
+  choices->addStretch(1);
+  layout->addLayout(choices);
   setWidget(body);
   Refresh();
 }
@@ -144,6 +255,22 @@ void TFindSpotsPanel::SaveAs() {
   if (!SaveTo(path)) QMessageBox::warning(this, tr("Save Spots"), tr("Cannot write %1").arg(path));
 }
 
+detection::DetectionOptions TFindSpotsPanel::Options() const {
+  detection::DetectionOptions o;
+  o.K = k_->value();
+  o.MinAreaMsh = minArea_->value();
+  o.GroupDistanceDeg = groupDistance_->value();
+  return o;
+}
+
+void TFindSpotsPanel::SetOptions(const detection::DetectionOptions& options) {
+  refreshing_ = true;
+  k_->setValue(options.K);
+  minArea_->setValue(options.MinAreaMsh);
+  groupDistance_->setValue(options.GroupDistanceDeg);
+  refreshing_ = false;
+}
+
 void TFindSpotsPanel::Find(const detection::DetectionInput& input,
                            const detection::DetectionOptions& options, const std::string& file,
                            const std::string& date, const std::string& time) {
@@ -151,6 +278,19 @@ void TFindSpotsPanel::Find(const detection::DetectionInput& input,
   date_ = date;
   time_ = time;
   review_.Start(detection::DetectSpots(input, options), input, options);
+  Refresh();
+  emit Changed();
+}
+
+void TFindSpotsPanel::Restore(const detection::DetectionResult& result,
+                              const detection::DetectionInput& input, const std::string& file,
+                              const std::string& date, const std::string& time) {
+  file_ = file;
+  date_ = date;
+  time_ = time;
+  detection::DetectionOptions options = Options();
+  options.K = result.Counts.K;
+  review_.Start(result, input, options);
   Refresh();
   emit Changed();
 }
@@ -208,20 +348,16 @@ void TFindSpotsPanel::Refresh() {
     }
   }
   table_->resizeColumnsToContents();
-  undo_->setEnabled(review_.CanUndo());
-  redo_->setEnabled(review_.CanRedo());
-  if (k_->value() != review_.Counts().K) k_->setValue(review_.Counts().K);
+  if (review_.Result().Ok && k_->value() != review_.Counts().K) k_->setValue(review_.Counts().K);
   refreshing_ = false;
 }
 
 void TFindSpotsPanel::DeleteSelected() {
-  std::set<int> rows;
-  for (const QModelIndex& i : table_->selectionModel()->selectedRows()) rows.insert(i.row());
-  if (rows.empty()) return;
-  // One undo step per feature; from the last, so the indices hold.
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    review_.DeleteFeature(static_cast<std::size_t>(*it));
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
+    rows.push_back(static_cast<std::size_t>(i.row()));
   }
+  if (!review_.DeleteFeatures(rows)) return;  // one undo step for all
   table_->clearSelection();
   Refresh();
   emit Changed();
@@ -236,20 +372,62 @@ void TFindSpotsPanel::AddPoints() {
   emit Changed();
 }
 
+detection::SpotReview::GrowOutcome TFindSpotsPanel::AddAt(double x, double y) {
+  using Outcome = detection::SpotReview::GrowOutcome;
+  const Outcome outcome = review_.AddGrown(x, y);
+  bool changed = outcome == Outcome::Added;
+  if (outcome == Outcome::NotDark) changed = review_.AddPoint(x, y);
+  if (changed) {
+    Refresh();
+    emit Changed();
+  }
+  return outcome;
+}
+
+bool TFindSpotsPanel::AddByClick() const { return addByClick_->isChecked(); }
+
+void TFindSpotsPanel::SetAddByClick(bool on) { addByClick_->setChecked(on); }
+
+bool TFindSpotsPanel::DropRows(const std::vector<int>& rows, int targetRow) {
+  const auto& features = review_.Result().Features;
+  const auto count = static_cast<int>(features.size());
+  if (targetRow >= count) targetRow = -1;
+  const std::int32_t group =
+      targetRow >= 0 ? features[static_cast<std::size_t>(targetRow)].Group
+                     : static_cast<std::int32_t>(review_.Result().Groups.size()) + 1;
+  std::vector<std::size_t> moving;
+  for (const int row : rows) {
+    if (row < 0 || row >= count) continue;
+    if (features[static_cast<std::size_t>(row)].Group != group) {
+      moving.push_back(static_cast<std::size_t>(row));
+    }
+  }
+  if (moving.empty()) return false;
+  if (targetRow < 0) {
+    // The whole of one group dropped below the rows: it is a group already.
+    const std::int32_t first = features[moving.front()].Group;
+    const bool oneGroup = std::all_of(moving.begin(), moving.end(), [&](std::size_t i) {
+      return features[i].Group == first;
+    });
+    if (oneGroup &&
+        review_.Result().Groups[static_cast<std::size_t>(first - 1)].Features ==
+            static_cast<std::int32_t>(moving.size())) {
+      return false;
+    }
+  }
+  if (!review_.MoveToGroup(moving, group)) return false;
+  Refresh();
+  emit Changed();
+  return true;
+}
+
 void TFindSpotsPanel::MergeSelectedGroups() {
   std::set<std::int32_t> groups;
   for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
     groups.insert(review_.Result().Features[static_cast<std::size_t>(i.row())].Group);
   }
-  if (groups.size() < 2) return;
-  // Merging renumbers the groups: merge the highest into the lowest, one by one.
-  while (groups.size() > 1) {
-    const std::int32_t into = *groups.begin();
-    const std::int32_t from = *groups.rbegin();
-    review_.MergeGroups(into, from);
-    groups.erase(from);
-    // Numbers above `from` went down by one; `into` is below it.
-  }
+  // Into the lowest of them, one undo step.
+  if (!review_.MergeGroups(std::vector<std::int32_t>(groups.begin(), groups.end()))) return;
   table_->clearSelection();
   Refresh();
   emit Changed();
@@ -265,6 +443,11 @@ void TFindSpotsPanel::Redo() {
   review_.Redo();
   Refresh();
   emit Changed();
+}
+
+void TFindSpotsPanel::SetUndoRedoEnabled(bool canUndo, bool canRedo) {
+  undo_->setEnabled(canUndo);
+  redo_->setEnabled(canRedo);
 }
 
 void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,
@@ -311,6 +494,17 @@ void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,
       painter.setPen(QPen(kUmbraColour, 1.5 * lineWidth));
       painter.drawLine(s - QPointF(5, 0) * lineWidth, s + QPointF(5, 0) * lineWidth);
       painter.drawLine(s - QPointF(0, 5) * lineWidth, s + QPointF(0, 5) * lineWidth);
+      continue;
+    }
+    if (f.Runs.empty()) {
+      // Read back from a list, without outline: a circle of its area
+      // (foreshortened by mu), radius = sqrt(area / pi) in pixels.
+      const double radius = review_.Input().Disk.Radius;
+      const double pixels = f.AreaMsh * 1e-6 * 2.0 * kPi * radius * radius *
+                            std::max(f.Mu, 0.05);
+      const double r = std::max(1.0, std::sqrt(pixels / kPi)) * scale;
+      painter.setPen(QPen(f.Penumbra ? kPenumbraColour : kUmbraColour, lineWidth));
+      painter.drawEllipse(screen(f.XPx, f.YPx), r, r);
       continue;
     }
     outline(f.Runs, kPenumbraColour);

@@ -3,14 +3,13 @@
 // The measuring window's Find Spots: the spots found on its image as a
 // list with the counts (g, f, R and the hemispheres), their outlines on the
 // image, and the review: delete a feature, merge groups, move a feature to
-// another group, k; undo and redo of all of it.
+// another group, k. Undo and redo of the review go through the window's one
+// history (its Edit menu); the panel's Undo and Redo buttons ask for them.
 
 #include <QDockWidget>
 #include <QPointF>
 #include <functional>
 #include <string>
-#include <vector>
-
 #include <vector>
 
 #include "detection/spot_review.h"
@@ -40,8 +39,17 @@ class TFindSpotsPanel : public QDockWidget {
   void Find(const detection::DetectionInput& input, const detection::DetectionOptions& options,
             const std::string& file = {}, const std::string& date = {},
             const std::string& time = {});
+  // Starts the review from features read back (a saved list), as Find
+  // does from a detection.
+  void Restore(const detection::DetectionResult& result, const detection::DetectionInput& input,
+               const std::string& file, const std::string& date, const std::string& time);
   // The list as vorla-calc detect's CSV (header and one row per feature).
   std::string RowsText() const;
+  // The detection's choices as the panel shows them (k, smallest area,
+  // group distance): the next Find uses them; k also applies at once.
+  detection::DetectionOptions Options() const;
+  // Shows the choices (the window's saved ones) without applying them.
+  void SetOptions(const detection::DetectionOptions& options);
   // Writes RowsText() to `path` atomically; false when it cannot.
   bool SaveTo(const QString& path) const;
   const detection::SpotReview& Review() const { return review_; }
@@ -61,11 +69,30 @@ class TFindSpotsPanel : public QDockWidget {
   // The review's steps, as the buttons do them.
   // Adds the source's points as plain spots (one undo step each).
   void AddPoints();
+  // Deletes the selected features (one undo step).
   void DeleteSelected();
-  // Joins the groups of the selected rows into the first of them.
+  // A missed spot at the pixel: grown from it with the detection's
+  // thresholds (detection::GrowFeature), else, where the pixel is not dark
+  // enough, a plain point. One undo step; the outcome of the growing.
+  detection::SpotReview::GrowOutcome AddAt(double x, double y);
+  // The Add by Click toggle: the next click on the image is AddAt.
+  bool AddByClick() const;
+  void SetAddByClick(bool on);
+  // A drop of rows of the table (dragged with the mouse): onto a row of
+  // another group the features join it; onto the empty space below the
+  // rows (`targetRow` -1) they make a new group. One undo step; false when
+  // nothing moves.
+  bool DropRows(const std::vector<int>& rows, int targetRow);
+  // Joins the groups of the selected rows into the first of them (one
+  // undo step).
   void MergeSelectedGroups();
+  // One step of the review back or again (the window's history calls
+  // these; the buttons emit UndoRequested and RedoRequested).
   void Undo();
   void Redo();
+  // Whether the window's history can take a step back or again: the
+  // buttons follow it.
+  void SetUndoRedoEnabled(bool canUndo, bool canRedo);
 
   // Draws the outlines (penumbrae green, umbrae red, plain points as
   // crosses) for the canvas: screen = (pixel + 0.5) * scale + origin.
@@ -73,6 +100,10 @@ class TFindSpotsPanel : public QDockWidget {
 
  signals:
   void Changed();  // the features or counts changed: redraw
+  void UndoRequested();
+  void AddByClickToggled(bool on);
+  void OptionsChanged();  // k, smallest area or group distance edited
+  void RedoRequested();
 
  private:
   void Refresh();
@@ -85,6 +116,9 @@ class TFindSpotsPanel : public QDockWidget {
   QLabel* counts_ = nullptr;
   QTableWidget* table_ = nullptr;
   QDoubleSpinBox* k_ = nullptr;
+  QDoubleSpinBox* minArea_ = nullptr;
+  QDoubleSpinBox* groupDistance_ = nullptr;
+  QPushButton* addByClick_ = nullptr;
   QPushButton* undo_ = nullptr;
   QPushButton* redo_ = nullptr;
   bool refreshing_ = false;

@@ -362,6 +362,10 @@ void TImageCanvas::mousePressEvent(QMouseEvent* event) {
     emit LimbPointClicked(p.x(), p.y());
     return;
   }
+  if (seedMode_) {
+    emit SeedClicked(p.x(), p.y());
+    return;
+  }
   const std::int32_t marker = MarkerAt(s);
   const imaging::Circle& disk = list_->State().Disk;
   const QPointF centre = ScreenOfPixel(disk.CentreX, disk.CentreY);
@@ -420,7 +424,7 @@ void TImageCanvas::mouseMoveEvent(QMouseEvent* event) {
     }
   }
   dragLast_ = s;
-  if (drag_ == Drag::None && list_ != nullptr && !limbMode_) {
+  if (drag_ == Drag::None && list_ != nullptr && !limbMode_ && !seedMode_) {
     const imaging::Circle& disk = list_->State().Disk;
     const QPointF centre = ScreenOfPixel(disk.CentreX, disk.CentreY);
     if (MarkerAt(s) >= 0 || Distance(s, centre) <= kGrabDistance) {

@@ -65,6 +65,10 @@ class TImageCanvas : public QWidget {
   }
   // In limb-points mode a click adds a limb point instead of a measured point.
   void SetLimbMode(bool on) { limbMode_ = on; }
+  // In seed mode a click names a missed spot (SeedClicked) instead of
+  // adding a measured point.
+  void SetSeedMode(bool on) { seedMode_ = on; }
+  bool SeedMode() const { return seedMode_; }
   // The list changes through the canvas (adding, dragging); it tells the window.
   void SetList(PointList* list) { list_ = list; }
 
@@ -86,6 +90,7 @@ class TImageCanvas : public QWidget {
   void ListChanged();    // a point added, moved; the disk dragged
   void DiskChanged();    // the disk dragged (also ListChanged)
   void LimbPointClicked(double x, double y);
+  void SeedClicked(double x, double y);
   void MarkerSelected(std::int32_t index);
   void DeleteRequested(std::int32_t index);
 
@@ -116,6 +121,7 @@ class TImageCanvas : public QWidget {
   QPointF origin_;
   bool fitted_ = true;  // follows the window's size until the user zooms
   bool limbMode_ = false;
+  bool seedMode_ = false;
   bool spaceDown_ = false;
   Drag drag_ = Drag::None;
   std::int32_t dragIndex_ = -1;

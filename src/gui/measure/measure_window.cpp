@@ -110,6 +110,8 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
   setWindowTitle(QFileInfo(path_).fileName() + QStringLiteral("[*] \u2013 Measure"));
   setAcceptDrops(true);
 
+  logPath_ = QFile::decodeName(
+      QByteArray::fromStdString(ReadMeasureSettings(defaults_.Directory).LogPath));
   context_.File = image_.Path;
   context_.Day = image_.Day;
   context_.At = image_.At;
@@ -175,6 +177,20 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
     limbPoints_.push_back(imaging::Point2{x, y});
     fitLimbButton_->setEnabled(limbPoints_.size() >= 3);
     RefreshList();
+  });
+  // Add by Click in the Spots panel: the click grows the missed spot.
+  connect(canvas_, &TImageCanvas::SeedClicked, this, [this](double x, double y) {
+    if (spots_ == nullptr) return;
+    using Outcome = detection::SpotReview::GrowOutcome;
+    const std::size_t before = spots_->Review().Result().Features.size();
+    const Outcome outcome = spots_->AddAt(x, y);
+    const bool added = spots_->Review().Result().Features.size() > before;
+    spots_->SetAddByClick(false);  // one click
+    statusBar()->showMessage(outcome == Outcome::Added ? tr("Spot grown from the click.")
+                             : outcome == Outcome::AlreadyFound
+                                 ? tr("That spot is already in the list.")
+                             : added ? tr("Not darker than the quiet Sun there: added as a point.")
+                                     : tr("Off the disk: nothing added."));
   });
   connect(table_, &QTableWidget::cellChanged, this, &TMeasureWindow::OnTableEdited);
   connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -450,7 +466,8 @@ constexpr const char* kMeasureHelp =
     "<p>The status bar reads the pixel, latitude, longitude, central-meridian distance and mu "
     "under the pointer. A click adds a numbered point (in the previous point's group); drag a "
     "marker to refine it; <b>Delete</b> or the context menu removes it. <b>Ctrl+Z</b> and "
-    "<b>Ctrl+Shift+Z</b> undo and redo every change to the list and the disk.</p>"
+    "<b>Ctrl+Shift+Z</b> undo and redo every change to the list, the disk and the spots found, "
+    "in the order they were made.</p>"
     "<h4>The list</h4>"
     "<p>Number, group and note can be edited. <b>Ctrl+C</b> copies the selected rows as "
     "tab-separated text. <i>Save List</i> writes them as CSV with the columns of "
@@ -460,14 +477,18 @@ constexpr const char* kMeasureHelp =
     "<h4>Spots found automatically</h4>"
     "<p><i>Spots &gt; Find Spots</i> (<b>Ctrl+F</b>) finds the sunspots, outlines them and "
     "lists them in the Spots panel with their groups, areas, umbrae and McIntosh classes, "
-    "and the counts g, f and R = k (10 g + f) by hemisphere. Delete false features, add "
-    "missed ones, merge groups or type another group number; the counts follow every "
-    "change.</p>"
+    "and the counts g, f and R = k (10 g + f) by hemisphere. Delete false features; "
+    "<i>Add by Click</i> and a click on a missed spot grows it with the detection's "
+    "thresholds (a plain point where it is not dark); <i>Add Points</i> adds the selected "
+    "points; merge groups, type another group number or drag rows onto a row of another "
+    "group (below the rows: a new group); the counts follow every change. k, the smallest "
+    "area and the group distance are kept for the next Find Spots. <i>Save List</i> keeps "
+    "the spots after the points and <i>Open List</i> puts them back.</p>"
     "<h4>NOAA regions and the log</h4>"
     "<p><i>File &gt; NOAA Regions...</i> draws the regions of a saved Solar Region Summary at "
     "the image's instant and names points and groups by the nearest region. <i>File &gt; "
     "Save to Log</i> (<b>Ctrl+L</b>) keeps what the window shows as one observation in the "
-    "observation log.</p>";
+    "observation log; <i>File &gt; Log File...</i> chooses that log.</p>";
 
 void TMeasureWindow::BuildMenus() {
   menuBar()->setNativeMenuBar(false);
@@ -486,6 +507,7 @@ void TMeasureWindow::BuildMenus() {
   add(file, tr("&Export Picture..."), "ExportPicture", QKeySequence(), [this] { ExportPicture(); });
   add(file, tr("NOAA &Regions..."), "NoaaRegions", QKeySequence(), [this] { ChooseRegions(); });
   add(file, tr("Save to &Log"), "SaveToLog", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { SaveToLog(); });
+  add(file, tr("Log &File..."), "LogFile", QKeySequence(), [this] { ChooseLogFile(); });
   file->addSeparator();
   add(file, tr("&Close"), "CloseWindow", QKeySequence::Close, [this] { close(); });
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
@@ -662,11 +684,28 @@ void TMeasureWindow::RefreshList() {
   refreshing_ = false;
 }
 
-void TMeasureWindow::FindSpots() {
+void TMeasureWindow::EnsureSpotsPanel() {
   if (spots_ == nullptr) {
     spots_ = new TFindSpotsPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, spots_);
     connect(spots_, &TFindSpotsPanel::Changed, this, [this] { RefreshList(); });
+    connect(spots_, &TFindSpotsPanel::UndoRequested, this, [this] { Undo(); });
+    {
+      // The choices kept in the settings file.
+      const MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+      detection::DetectionOptions o;
+      o.K = settings.K.value_or(o.K);
+      o.MinAreaMsh = settings.MinAreaMsh.value_or(o.MinAreaMsh);
+      o.GroupDistanceDeg = settings.GroupDistanceDeg.value_or(o.GroupDistanceDeg);
+      spots_->SetOptions(o);
+    }
+    connect(spots_, &TFindSpotsPanel::OptionsChanged, this, [this] { SaveSpotOptions(); });
+    connect(spots_, &TFindSpotsPanel::AddByClickToggled, this, [this](bool on) {
+      if (on) SetLimbMode(false);
+      canvas_->SetSeedMode(on);
+      statusBar()->showMessage(on ? tr("Click the missed spot on the image.") : QString());
+    });
+    connect(spots_, &TFindSpotsPanel::RedoRequested, this, [this] { Redo(); });
     spots_->SetPointSource([this] {
       std::vector<QPointF> points;
       for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
@@ -680,21 +719,44 @@ void TMeasureWindow::FindSpots() {
     });
   }
   spots_->show();
+  // A new detection or list starts the review afresh: its steps leave the
+  // history.
+  const auto isSpots = [](StepKind k) { return k == StepKind::Spots; };
+  std::erase_if(undoKinds_, isSpots);
+  std::erase_if(redoKinds_, isSpots);
+  spotDepth_ = 0;
+}
+
+detection::DetectionInput TMeasureWindow::SpotInput() const {
   detection::DetectionInput in;
   in.Image = imaging::ViewOf(image_.Loaded.Image);
   in.Disk = context_.Disk;
   in.Orientation = context_.Orientation;
   in.HaveInstant = instantOk_;
   in.Sun = context_.Instant.Sun;
-  spots_->Find(in, detection::DetectionOptions{}, QFileInfo(path_).fileName().toStdString(),
-               instantOk_ ? calc::DateText(context_.Day) : std::string(),
-               instantOk_ ? calc::TimeText(context_.At) : std::string());
+  return in;
+}
+
+std::string TMeasureWindow::SpotsDate() const {
+  return instantOk_ ? calc::DateText(context_.Day) : std::string();
+}
+
+std::string TMeasureWindow::SpotsTime() const {
+  return instantOk_ ? calc::TimeText(context_.At) : std::string();
+}
+
+void TMeasureWindow::FindSpots() {
+  EnsureSpotsPanel();
+  spots_->Find(SpotInput(), spots_->Options(), QFileInfo(path_).fileName().toStdString(),
+               SpotsDate(), SpotsTime());
   spots_->SetRegions(regionsAt_);
 }
 
 void TMeasureWindow::UpdateActions() {
-  if (undo_) undo_->setEnabled(list_.CanUndo());
-  if (redo_) redo_->setEnabled(list_.CanRedo());
+  NoteNewSteps();
+  if (undo_) undo_->setEnabled(CanUndo());
+  if (redo_) redo_->setEnabled(CanRedo());
+  if (spots_ != nullptr) spots_->SetUndoRedoEnabled(CanUndo(), CanRedo());
 }
 
 void TMeasureWindow::OnTableEdited(int row, int column) {
@@ -744,6 +806,7 @@ void TMeasureWindow::SetEastLeft(bool left) { east_->setCurrentIndex(left ? 0 : 
 void TMeasureWindow::SetGridShown(bool on) { showGrid_->setChecked(on); }
 
 void TMeasureWindow::SetLimbMode(bool on) {
+  if (on && spots_ != nullptr) spots_->SetAddByClick(false);
   limbMode_ = on;
   canvas_->SetLimbMode(on);
   if (limbButton_->isChecked() != on) limbButton_->setChecked(on);
@@ -782,13 +845,51 @@ void TMeasureWindow::DeletePoint(std::int32_t index) {
   RefreshList();
 }
 
+void TMeasureWindow::NoteNewSteps() {
+  const std::size_t points = list_.UndoDepth();
+  const std::size_t spots = spots_ != nullptr ? spots_->Review().UndoDepth() : 0;
+  bool added = false;
+  for (; pointDepth_ < points; ++pointDepth_, added = true) undoKinds_.push_back(StepKind::Points);
+  for (; spotDepth_ < spots; ++spotDepth_, added = true) undoKinds_.push_back(StepKind::Spots);
+  if (added) redoKinds_.clear();
+  pointDepth_ = points;
+  spotDepth_ = spots;
+}
+
 void TMeasureWindow::Undo() {
-  list_.Undo();
+  NoteNewSteps();
+  if (undoKinds_.empty()) return;
+  const StepKind kind = undoKinds_.back();
+  undoKinds_.pop_back();
+  redoKinds_.push_back(kind);
+  // The depth it will have, so that the refresh inside sees no new step.
+  if (kind == StepKind::Points) {
+    --pointDepth_;
+    list_.Undo();
+  } else {
+    --spotDepth_;
+    spots_->Undo();  // emits Changed: the list refreshes
+  }
+  pointDepth_ = list_.UndoDepth();
+  spotDepth_ = spots_ != nullptr ? spots_->Review().UndoDepth() : 0;
   RefreshList();
 }
 
 void TMeasureWindow::Redo() {
-  list_.Redo();
+  NoteNewSteps();
+  if (redoKinds_.empty()) return;
+  const StepKind kind = redoKinds_.back();
+  redoKinds_.pop_back();
+  undoKinds_.push_back(kind);
+  if (kind == StepKind::Points) {
+    ++pointDepth_;
+    list_.Redo();
+  } else {
+    ++spotDepth_;
+    spots_->Redo();
+  }
+  pointDepth_ = list_.UndoDepth();
+  spotDepth_ = spots_ != nullptr ? spots_->Review().UndoDepth() : 0;
   RefreshList();
 }
 
@@ -799,10 +900,30 @@ void TMeasureWindow::CopySelectedRows() {
   if (rows.empty()) {
     for (std::int32_t i = 0; i < list_.Count(); ++i) rows.push_back(i);
   }
-  QApplication::clipboard()->setText(Q(ListTsv(context_, list_.State(), rows)));
+  std::string text = ListTsv(context_, list_.State(), rows);
+  // After Find Spots: the selected features (all when none is selected)
+  // below, with vorla-calc detect's header.
+  if (spots_ != nullptr && spots_->Review().Result().Ok) {
+    std::vector<std::int32_t> features;
+    for (const QModelIndex& index : spots_->Table()->selectionModel()->selectedRows()) {
+      features.push_back(index.row());
+    }
+    if (!text.empty()) text += '\n';
+    text += SpotsTsv(spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
+                     SpotsDate(), SpotsTime(), features);
+  }
+  QApplication::clipboard()->setText(Q(text));
 }
 
-std::string TMeasureWindow::ListText() const { return ListCsv(context_, list_.State()); }
+std::string TMeasureWindow::ListText() const {
+  std::string text = ListCsv(context_, list_.State());
+  // After Find Spots: the features as the panel has them, after the points.
+  if (spots_ != nullptr && spots_->Review().Result().Ok) {
+    AppendListSpots(text, spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
+                    SpotsDate(), SpotsTime());
+  }
+  return text;
+}
 
 bool TMeasureWindow::SaveListTo(const QString& path, bool quiet) {
   if (!instantOk_ || !SaveListFile(path.toStdString(), ListText())) {
@@ -875,6 +996,19 @@ void TMeasureWindow::ApplySavedList(const SavedList& saved) {
   list_.MarkSaved();
   selected_ = -1;
   Recompute();
+  // The found spots saved with the list, back in the Spots panel.
+  if (saved.HasSpots) {
+    EnsureSpotsPanel();
+    const detection::DetectionInput in = SpotInput();
+    detection::DetectionResult restored =
+        tables::SpotResultOfRows(saved.Spots, in, spots_->Options());
+    // The quiet Sun and thresholds of the image, for Add by Click (the rows
+    // do not keep them): a detection's model, its features left aside.
+    restored.Model = detection::DetectSpots(in, spots_->Options()).Model;
+    spots_->Restore(restored, in, QFileInfo(path_).fileName().toStdString(), SpotsDate(),
+                    SpotsTime());
+    spots_->SetRegions(regionsAt_);
+  }
 }
 
 void TMeasureWindow::OpenList() {
@@ -1090,6 +1224,19 @@ void TMeasureWindow::SaveWindowSettings() {
   const QList<int> p = right_->sizes();
   if (p.size() == 2) settings.Panel = std::pair(p[0], p[1]);
   WriteMeasureSettings(defaults_.Directory, settings);
+}
+
+void TMeasureWindow::SaveSpotOptions() {
+  if (spots_ == nullptr) return;
+  const detection::DetectionOptions o = spots_->Options();
+  MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  settings.K = o.K;
+  settings.MinAreaMsh = o.MinAreaMsh;
+  settings.GroupDistanceDeg = o.GroupDistanceDeg;
+  if (!WriteMeasureSettings(defaults_.Directory, settings)) {
+    statusBar()->showMessage(tr("Could not keep the spots' settings in %1.")
+                                 .arg(QLatin1String(kMeasureSettingsFileName)));
+  }
 }
 
 void TMeasureWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "detection/spot_detection.h"
 #include "tables/measure_rows.h"
 #include "grid/disk_grid.h"
 #include "gui/measure/dropped_files.h"
@@ -78,8 +79,14 @@ class TMeasureWindow : public QMainWindow {
   // unless `replace`. measure_window_log.cpp.
   enum class LogResult { Saved, Duplicate, Failed };
   LogResult SaveToLogFile(const QString& logPath, bool replace, QString& message);
-  // The log Save to Log writes (default: the default log).
+  // The log Save to Log writes (default: the one of the settings file,
+  // else the default log).
   void SetLogPath(const QString& path) { logPath_ = path; }
+  const QString& LogPath() const { return logPath_; }
+  // File > Log File...: the log Save to Log writes from now on, kept in
+  // the settings file for every window (and the Log window); false when
+  // the settings file cannot be written.
+  bool SetLogFile(const QString& path);
 
   void SetInstant(calc::Date day, calc::Time at);
   void SetNorth(double deg);
@@ -100,8 +107,12 @@ class TMeasureWindow : public QMainWindow {
   bool FitLimbPoints();
   void SelectPoint(std::int32_t index);
   void DeletePoint(std::int32_t index);
+  // Edit > Undo and Redo: one history of the point list's steps and the
+  // Spots panel's, taken back and done again in the order they were made.
   void Undo();
   void Redo();
+  bool CanUndo() const { return !undoKinds_.empty(); }
+  bool CanRedo() const { return !redoKinds_.empty(); }
   void CopySelectedRows();
   QString StatusText() const;
   // Reads a Solar Region Summary and shows its regions at the image's
@@ -140,9 +151,18 @@ class TMeasureWindow : public QMainWindow {
   void OpenList();
   void ExportPicture();
   void SaveToLog();
+  void ChooseLogFile();
+  void SaveSpotOptions();  // the Spots panel's choices into the settings file
+  void EnsureSpotsPanel();  // made on first use; its steps leave the history
+  detection::DetectionInput SpotInput() const;  // the image, disk and instant
+  std::string SpotsDate() const;  // of the rows: empty without the instant
+  std::string SpotsTime() const;
   void ChooseRegions();
   void UpdateRegions();  // the regions at the instant, their marks
   void UpdateActions();
+  // New steps of the list or the review since the last look go onto the
+  // history (and forget what could be redone).
+  void NoteNewSteps();
   void PlaceWindow();         // size and place from the settings file or the screen
   void SaveWindowSettings();  // size, place and splitters into the settings file
   void UpdateNorthSource();
@@ -197,6 +217,11 @@ class TMeasureWindow : public QMainWindow {
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
   TFindSpotsPanel* spots_ = nullptr;
+  // Which kind of step each undo (redo) step is, the latest last; the
+  // steps themselves are kept by list_ and the review.
+  enum class StepKind : std::uint8_t { Points, Spots };
+  std::vector<StepKind> undoKinds_, redoKinds_;
+  std::size_t pointDepth_ = 0, spotDepth_ = 0;  // their undo depths last seen
 };
 
 // Opens one measuring window per file. A file that cannot be read: a

@@ -2,6 +2,8 @@
 // The measuring window's Save to Log (Ctrl+L): what the window shows, as one
 // observation of its image in the observation log.
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -11,6 +13,7 @@
 #include "gui/measure/measure_window.h"
 #include "obslog/database.h"
 #include "obslog/file_hash.h"
+#include "measure/window_settings.h"
 
 namespace vorla::measure {
 
@@ -50,16 +53,41 @@ TMeasureWindow::LogResult TMeasureWindow::SaveToLogFile(const QString& logPath, 
   return LogResult::Saved;
 }
 
+bool TMeasureWindow::SetLogFile(const QString& path) {
+  if (path.isEmpty()) return false;
+  logPath_ = path;
+  MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  settings.LogPath = QFile::encodeName(path).toStdString();
+  if (!WriteMeasureSettings(defaults_.Directory, settings)) {
+    statusBar()->showMessage(tr("Could not keep the log file in %1.")
+                                 .arg(QLatin1String(kMeasureSettingsFileName)));
+    return false;
+  }
+  statusBar()->showMessage(tr("Save to Log writes into %1").arg(path));
+  return true;
+}
+
+void TMeasureWindow::ChooseLogFile() {
+  QString start = logPath_;
+  if (start.isEmpty()) start = QString::fromStdString(obslog::DefaultLogPath());
+  // An existing log or a new file: the log is made on the first save.
+  const QString path = QFileDialog::getSaveFileName(
+      this, tr("Log File"), start, tr("Observation logs (*.sqlite *.db);;All files (*)"), nullptr,
+      QFileDialog::DontConfirmOverwrite);
+  if (!path.isEmpty()) SetLogFile(path);
+}
+
 void TMeasureWindow::SaveToLog() {
   QString path = logPath_;
   if (path.isEmpty()) {
+    // The default log, in its folder made on first use.
     path = QString::fromStdString(obslog::DefaultLogPath());
     if (path.isEmpty()) {
       QMessageBox::warning(this, tr("Save to Log"), tr("No HOME folder for the log."));
       return;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
   }
+  QDir().mkpath(QFileInfo(path).absolutePath());
   QString message;
   LogResult result = SaveToLogFile(path, false, message);
   if (result == LogResult::Duplicate &&
