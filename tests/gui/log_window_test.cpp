@@ -133,11 +133,11 @@ TEST_F(LogWindowTest, ChosenLogFileIsWhereSaveToLogWrites) {
   EXPECT_EQ(measure::ReadMeasureSettings(dir_.Path()).LogPath, chosen.toStdString());
   // A new window and the Log window start with it.
   const auto opened =
-      measure::OpenMeasureWindows({QString::fromStdString(kImage)}, Defaults(dir_), nullptr);
+      measure::OpenMeasureWindows({QString::fromStdString(kLogImage)}, LogDefaults(dir_), nullptr);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]->LogPath(), chosen);
-  Close(opened[0]);
-  auto* log = new TLogWindow(QString(), Defaults(dir_));
+  CloseLogWindow(opened[0]);
+  auto* log = new TLogWindow(QString(), LogDefaults(dir_));
   EXPECT_EQ(log->LogPath(), chosen);
   EXPECT_EQ(log->Table()->rowCount(), 1);
   ASSERT_NE(log->findChild<QPushButton*>(QStringLiteral("LogFile")), nullptr);

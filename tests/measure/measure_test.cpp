@@ -133,7 +133,7 @@ detection::DetectionResult TwoFeatures() {
 // section with vorla-calc detect's columns; the points above are the same
 // lines as without it, and both read back.
 TEST(ListFile, FoundSpotsSectionReadsBackAfterThePoints) {
-  test::LocaleGuard comma("de_DE.UTF-8");
+  vorla::test::LocaleGuard comma("de_DE.UTF-8");
   MeasureState s;
   s.Disk = imaging::Circle{118.375, 97.8125, 82.5};
   s.Points = {{150.25, 60.5, "A", ""}, {80, 130, "B", "note"}};
