@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "with_modal.h"
 #include "calc/display_text.h"
 #include "app/disk_view.h"
 #include "gui/main_window.h"
@@ -54,25 +55,7 @@ year_month_day Ymd(int y, unsigned m, unsigned d) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Calls `open`, which shows a modal window and returns once it is closed;
-// `act` gets the modal window as soon as it is up and must close it.
-// Returns whether a modal window was seen.
-bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
-  bool seen = false;
-  QTimer timer;
-  timer.setInterval(5);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    timer.stop();
-    seen = true;
-    act(modal);
-  });
-  timer.start();
-  open();
-  timer.stop();
-  return seen;
-}
+using vorla::test::WithModal;
 
 // A window started on a fixed day in its own directory.
 class WindowTest : public ::testing::Test {

@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "with_modal.h"
 #include "../drawing/svg_reader.h"
 #include "app/settings.h"
 #include "drawing/sheet_files.h"
@@ -61,24 +62,7 @@ double SvgLimbDiameter(const QString& path) {
   return 2 * r;
 }
 
-// Calls `open`, which shows a modal window and returns when it is closed;
-// `act` gets the modal window once it is up and must close it.
-bool WithDialog(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
-  bool seen = false;
-  QTimer timer;
-  timer.setInterval(5);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    timer.stop();
-    seen = true;
-    act(modal);
-  });
-  timer.start();
-  open();
-  timer.stop();
-  return seen;
-}
+using vorla::test::WithModal;
 
 template <class W>
 W* Child(QWidget* parent, const char* name) {
@@ -142,7 +126,7 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
   const QByteArray mainSettings = ReadFileBytes(Path(kSettingsFileName));
 
   const QString svg = Path("overlay.svg");
-  const bool seen = WithDialog([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
+  const bool seen = WithModal([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
     auto* dialog = vorla::test::ToolsCast<TSheetDialog>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Child<QComboBox>(dialog, "ProductBox")->currentIndex(), 1);  // overlay
@@ -193,7 +177,7 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
   EXPECT_EQ(ReadFileBytes(Path(kSettingsFileName)), mainSettings);
 
   // Opened again (for a blank): the remembered choices are back.
-  const bool again = WithDialog([&] { Action("PrintDrawingBlank")->trigger(); },
+  const bool again = WithModal([&] { Action("PrintDrawingBlank")->trigger(); },
                                [&](QWidget* modal) {
     auto* dialog = vorla::test::ToolsCast<TSheetDialog>(modal);
     ASSERT_NE(dialog, nullptr);
@@ -211,7 +195,7 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
 // The dialog's Help button opens a page of its own over the dialog; the
 // main window's Help window is not involved.
 TEST_F(SheetDialogTest, HelpOfItsOwn) {
-  const bool seen = WithDialog([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
+  const bool seen = WithModal([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
     auto* dialog = vorla::test::ToolsCast<TSheetDialog>(modal);
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(Child<QPushButton>(dialog, "HelpButton"), Qt::LeftButton);

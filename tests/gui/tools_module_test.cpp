@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "with_modal.h"
 #include "gui/main_window.h"
 #include "gui/measure/measure_window.h"
 #include "gui/tools/tools_api.h"
@@ -31,24 +32,7 @@ namespace {
 const QString kModule = QStringLiteral(VORLA_TOOLS_MODULE);
 const QString kImage = QStringLiteral(VORLA_TEST_FIXTURES "/images/clean.png");
 
-// Calls `open`, which shows a modal window and returns once it is closed;
-// `act` gets the modal window as soon as it is up and must close it.
-bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
-  bool seen = false;
-  QTimer timer;
-  timer.setInterval(5);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    timer.stop();
-    seen = true;
-    act(modal);
-  });
-  timer.start();
-  open();
-  timer.stop();
-  return seen;
-}
+using vorla::test::WithModal;
 
 bool ModuleLoaded() {
   void* handle = dlopen(QFile::encodeName(kModule).constData(), RTLD_NOW | RTLD_NOLOAD);
