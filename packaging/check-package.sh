@@ -64,7 +64,9 @@ vorla-calc --version
 (cd "$work" && vorla-calc spot 2004-05-05 12:00:00 20 30 --disk 5in)
 # The image commands run in the image program under libexec.
 test -x /usr/libexec/vorla/vorla-calc-image
+test -x /usr/libexec/vorla/vorla-calc-png
 vorla-calc fit "$PWD/tests/fixtures/images/spots_jpeg75.jpg"
+vorla-calc fit "$PWD/tests/fixtures/images/clean.png"
 # The window program's tools module, loaded from ../lib/vorla beside bin/.
 test -f /usr/lib/vorla/vorla_tools.so
 # The window program runs until it is stopped (status 124 from timeout).

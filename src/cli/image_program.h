@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Starting the image program vorla-calc-image in place of vorla-calc.
+// Starting the image program vorla-calc-image (or, for fit and detect,
+// the PNG program vorla-calc-png) in place of vorla-calc.
 
 namespace vorla::cli {
 
@@ -13,5 +14,10 @@ namespace vorla::cli {
 // could be started, after a one-line message on standard error; the value
 // is the exit status to end with (2).
 int ExecImageProgram(char** argv);
+
+// The same for fit and detect: first the PNG program vorla-calc-png (see
+// png_main.cpp), which hands over to the image program whatever it cannot
+// read itself; the image program when the PNG program is not there.
+int ExecPngProgram(char** argv);
 
 }  // namespace vorla::cli

@@ -60,52 +60,7 @@ std::string CardValue(const char* raw) {
   return out;
 }
 
-bool EndsWith(std::string_view s, std::string_view tail) {
-  if (s.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char c = s[s.size() - tail.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != tail[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-const std::string* FitsHeader::Find(std::string_view keyword) const {
-  for (const auto& [key, value] : Cards) {
-    if (key == keyword) return &value;
-  }
-  return nullptr;
-}
-
-std::optional<double> FitsHeader::Number(std::string_view keyword) const {
-  const std::string* v = Find(keyword);
-  if (v == nullptr) return std::nullopt;
-  std::string text = Trim(*v);
-  for (char& c : text) {
-    if (c == 'D' || c == 'd') c = 'E';
-  }
-  const char* first = text.data();
-  if (!text.empty() && text.front() == '+') ++first;
-  double value = 0;
-  const auto r = std::from_chars(first, text.data() + text.size(), value);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-bool LooksLikeFits(std::string_view start, std::string_view fileName) {
-  if (start.substr(0, 9) == "SIMPLE  =") return true;
-  const bool gzip = start.size() >= 2 && static_cast<unsigned char>(start[0]) == 0x1f &&
-                    static_cast<unsigned char>(start[1]) == 0x8b;
-  if (!gzip) return false;
-  for (const char* tail : {".fits.gz", ".fit.gz", ".fts.gz", ".fz.gz"}) {
-    if (EndsWith(fileName, tail)) return true;
-  }
-  return false;
-}
 
 bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
               std::string& reason) {

@@ -79,6 +79,8 @@ ProgramRun RunIn(const fs::path& program, const std::vector<std::string>& args, 
 
 const fs::path kCalc = VORLA_CALC_EXE;
 const fs::path kImageProgram = fs::path(VORLA_CALC_EXE).parent_path() / "vorla-calc-image";
+const fs::path kPngProgram = fs::path(VORLA_CALC_EXE).parent_path() / "vorla-calc-png";
+const std::string kFixtures = VORLA_TEST_FIXTURES;
 
 // The image program's output, error text and exit status come through
 // vorla-calc unchanged.
@@ -125,6 +127,11 @@ TEST(ImageProgram, FoundOnlyBesideOrInLibexec) {
   const ProgramRun installed = RunIn(root.Dir() / "bin" / "vorla-calc", fit, root.Dir(), "/bin");
   EXPECT_EQ(installed.Status, 2);
   EXPECT_EQ(installed.Err, "vorla-calc: empty.png: an empty file\n");
+  // With the PNG program beside it, which hands the empty file over.
+  fs::copy_file(kPngProgram, root.Dir() / "libexec" / "vorla" / "vorla-calc-png");
+  const ProgramRun handed = RunIn(root.Dir() / "bin" / "vorla-calc", fit, root.Dir(), "/bin");
+  EXPECT_EQ(handed.Status, 2);
+  EXPECT_EQ(handed.Err, "vorla-calc: empty.png: an empty file\n");
 
   fs::remove(root.Dir() / "libexec" / "vorla" / "vorla-calc-image");
   const ProgramRun alone =
@@ -139,18 +146,76 @@ TEST(ImageProgram, FoundOnlyBesideOrInLibexec) {
   EXPECT_EQ(params.Status, 0) << params.Err;
 }
 
-// The calculator loads no Qt, image or FITS library (the dynamic loader's
-// own list, as ldd prints it).
+// The calculator loads no Qt, image or FITS library, and the PNG program
+// none but libpng (the dynamic loader's own list, as ldd prints it).
 TEST(ImageProgram, CalculatorLoadsNoImageLibrary) {
-  const ScratchDir dir;
-  const std::string command = "LD_TRACE_LOADED_OBJECTS=1 " + Quote(kCalc.string()) + " >" +
-                              Quote((dir.Dir() / "libs").string());
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string libs = ReadFile(dir.Dir() / "libs");
-  EXPECT_NE(libs.find("libc.so"), std::string::npos) << libs;
-  for (const char* name : {"libQt6", "libcfitsio", "libexif", "libopenjp2", "libpng"}) {
-    EXPECT_EQ(libs.find(name), std::string::npos) << name << " in\n" << libs;
+  struct Case {
+    const fs::path* Program;
+    std::vector<const char*> Absent;
+    const char* Present;
+  };
+  const Case cases[] = {
+      {&kCalc, {"libQt6", "libcfitsio", "libexif", "libopenjp2", "libpng"}, "libc.so"},
+      {&kPngProgram, {"libQt6", "libcfitsio", "libexif", "libopenjp2", "libsqlite3"}, "libpng"},
+  };
+  for (const Case& c : cases) {
+    const ScratchDir dir;
+    const std::string command = "LD_TRACE_LOADED_OBJECTS=1 " + Quote(c.Program->string()) +
+                                " >" + Quote((dir.Dir() / "libs").string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string libs = ReadFile(dir.Dir() / "libs");
+    EXPECT_NE(libs.find(c.Present), std::string::npos) << libs;
+    for (const char* name : c.Absent) {
+      EXPECT_EQ(libs.find(name), std::string::npos) << name << " in\n" << libs;
+    }
   }
+}
+
+// The PNG program answers fit and detect exactly as the image program:
+// what it reads itself (PNG), and what it hands over (another kind, a file
+// that is no image or is missing, --overlay; also after an earlier PNG of
+// the same command, whose rows are then not written twice).
+TEST(ImageProgram, PngProgramAnswersAsTheImageProgram) {
+  const ScratchDir dir;
+  WriteFile(dir.Dir() / "not-an-image.png", "plain text\n");
+  const std::string png = kFixtures + "/images/clean.png";
+  const std::string grey16 = kFixtures + "/images/disk16.png";
+  const std::string fits = kFixtures + "/images/disk.fits";
+  const std::string jpeg = kFixtures + "/images/spots_jpeg75.jpg";
+  const std::vector<std::vector<std::string>> cases = {
+      {"fit", png},
+      {"fit", grey16, png},
+      {"detect", png, "--date", "2014-03-29", "--time", "10:30:00", "--summary"},
+      {"detect", png},
+      {"fit", fits},
+      {"fit", jpeg},
+      {"fit", png, fits},
+      {"detect", png, jpeg, "--summary"},
+      {"fit", "not-an-image.png"},
+      {"fit", png, "no-such-file.png"},
+      {"detect", png, "--overlay", "over.png"},
+      {"detect", png, "--k", "zero"},
+  };
+  for (const auto& args : cases) {
+    const ProgramRun own = RunIn(kPngProgram, args, dir.Dir(), "/bin");
+    const bool overlay = fs::exists(dir.Dir() / "over.png");
+    fs::remove(dir.Dir() / "over.png");
+    const ProgramRun image = RunIn(kImageProgram, args, dir.Dir(), "/bin");
+    std::string words;
+    for (const std::string& a : args) words += a + ' ';
+    EXPECT_EQ(own.Status, image.Status) << words;
+    EXPECT_EQ(own.Out, image.Out) << words;
+    EXPECT_EQ(own.Err, image.Err) << words;
+    EXPECT_EQ(overlay, fs::exists(dir.Dir() / "over.png")) << words;
+    fs::remove(dir.Dir() / "over.png");
+  }
+  // A PNG it reads itself: alone, without the image program beside it.
+  const ScratchDir alone;
+  fs::copy_file(kPngProgram, alone.Dir() / "vorla-calc-png");
+  const std::vector<std::string> fit = {"fit", png};
+  const ProgramRun own = RunIn(alone.Dir() / "vorla-calc-png", fit, dir.Dir(), "/bin");
+  EXPECT_EQ(own.Status, 0) << own.Err;
+  EXPECT_EQ(own.Out, RunIn(kImageProgram, fit, dir.Dir(), "/bin").Out);
 }
 
 }  // namespace
