@@ -58,15 +58,9 @@ QImage SpotsImage() {
 class FindSpotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString path = QString::fromStdString((dir_.Dir() / "spots.png").string());
-    ASSERT_TRUE(SpotsImage().save(path, "PNG"));
-    InstantDefaults d;
-    d.Day = calc::Date{2024, 6, 1};
-    d.At = calc::Time{12, 0, 0};
-    d.Directory = dir_.Path();
-    const auto opened = OpenMeasureWindows({path}, d, nullptr);
-    ASSERT_EQ(opened.size(), 1u);
-    window_ = opened[0];
+    ASSERT_TRUE(SpotsImage().save(ImagePath(), "PNG"));
+    window_ = OpenWindow();
+    ASSERT_NE(window_, nullptr);
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
   }
@@ -76,6 +70,23 @@ class FindSpotsTest : public ::testing::Test {
       window_->close();
       QApplication::processEvents();
     }
+  }
+  QString ImagePath() const { return QString::fromStdString((dir_.Dir() / "spots.png").string()); }
+  // A measuring window on the image at the scene's instant (nullptr when
+  // it does not open).
+  TMeasureWindow* OpenWindow() const {
+    InstantDefaults d;
+    d.Day = calc::Date{2024, 6, 1};
+    d.At = calc::Time{12, 0, 0};
+    d.Directory = dir_.Path();
+    const auto opened = OpenMeasureWindows({ImagePath()}, d, nullptr);
+    return opened.size() == 1 ? opened[0] : nullptr;
+  }
+  // Closes a window opened by the test, without the question on unsaved points.
+  static void CloseWindow(TMeasureWindow* window) {
+    window->SetCloseQuestion([] { return 0; });
+    window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   QPushButton* Button(const char* name) const {
     return window_->SpotsPanel()->findChild<QPushButton*>(QLatin1String(name));
@@ -347,14 +358,8 @@ TEST_F(FindSpotsTest, SpotChoicesKeptForTheNextWindow) {
   EXPECT_EQ(Counts(), QStringLiteral("g 1  f 3  R 7.8"));
 
   // A second window.
-  const QString path = QString::fromStdString((dir_.Dir() / "spots.png").string());
-  InstantDefaults d;
-  d.Day = calc::Date{2024, 6, 1};
-  d.At = calc::Time{12, 0, 0};
-  d.Directory = dir_.Path();
-  const auto opened = OpenMeasureWindows({path}, d, nullptr);
-  ASSERT_EQ(opened.size(), 1u);
-  TMeasureWindow* second = opened[0];
+  TMeasureWindow* second = OpenWindow();
+  ASSERT_NE(second, nullptr);
   second->FindSpots();
   const detection::DetectionOptions o = second->SpotsPanel()->Options();
   EXPECT_EQ(o.K, 0.6);
@@ -362,9 +367,7 @@ TEST_F(FindSpotsTest, SpotChoicesKeptForTheNextWindow) {
   EXPECT_EQ(o.MinAreaMsh, 2.0);
   EXPECT_EQ(second->SpotsPanel()->CountsText().section(QStringLiteral("  ("), 0, 0),
             QStringLiteral("g 1  f 3  R 7.8"));
-  second->SetCloseQuestion([] { return 0; });
-  second->close();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CloseWindow(second);
 }
 
 // Save List keeps the found spots after the points; read back into a
@@ -397,14 +400,8 @@ TEST_F(FindSpotsTest, ListFileAndCopyKeepTheFoundSpots) {
   const QString path = QString::fromStdString((dir_.Dir() / "spots-points.csv").string());
   ASSERT_TRUE(window_->SaveListTo(path, true));
   // A fresh window on the image: the list with its spots.
-  const QString image = QString::fromStdString((dir_.Dir() / "spots.png").string());
-  InstantDefaults d;
-  d.Day = calc::Date{2024, 6, 1};
-  d.At = calc::Time{12, 0, 0};
-  d.Directory = dir_.Path();
-  const auto opened = OpenMeasureWindows({image}, d, nullptr);
-  ASSERT_EQ(opened.size(), 1u);
-  TMeasureWindow* fresh = opened[0];
+  TMeasureWindow* fresh = OpenWindow();
+  ASSERT_NE(fresh, nullptr);
   QString reason;
   const bool read = fresh->LoadListFrom(path, reason);
   EXPECT_TRUE(read) << reason.toStdString();
@@ -432,9 +429,7 @@ TEST_F(FindSpotsTest, ListFileAndCopyKeepTheFoundSpots) {
     EXPECT_EQ(fresh->SpotsPanel()->CountsText().section(QStringLiteral("  ("), 0, 0),
               QStringLiteral("g 3  f 3  R 33"));
   }
-  fresh->SetCloseQuestion([] { return 0; });
-  fresh->close();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CloseWindow(fresh);
 }
 
 // Saved, the list is vorla-calc detect's CSV and reads back.

@@ -108,6 +108,16 @@ bool WritePng(const std::string& path, const PngKind& kind) {
   return std::fclose(f) == 0;
 }
 
+// The same pixel values, no data where the other has none.
+void ExpectSamePixels(const LoadedImage& direct, const LoadedImage& qt, const char* name) {
+  ASSERT_EQ(direct.Image.Pixels.size(), qt.Image.Pixels.size()) << name;
+  for (std::size_t i = 0; i < qt.Image.Pixels.size(); ++i) {
+    const float a = direct.Image.Pixels[i], b = qt.Image.Pixels[i];
+    EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b)))
+        << name << " pixel " << i << ": " << a << " against " << b;
+  }
+}
+
 TEST(PngDirect, SameValuesAsQt) {
   const vorla::test::TempDir dir;
   const PngKind kinds[] = {
@@ -150,11 +160,7 @@ TEST(PngDirect, SameValuesAsQt) {
     EXPECT_EQ(noData > 0, kind.Transparent || kind.Colour == PNG_COLOR_TYPE_GRAY_ALPHA ||
                               kind.Colour == PNG_COLOR_TYPE_RGB_ALPHA)
         << kind.Name;
-    for (std::size_t i = 0; i < qt.Image.Pixels.size(); ++i) {
-      const float a = direct.Image.Pixels[i], b = qt.Image.Pixels[i];
-      EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b)))
-          << kind.Name << " pixel " << i << ": " << a << " against " << b;
-    }
+    ExpectSamePixels(direct, qt, kind.Name);
   }
 }
 
@@ -183,10 +189,7 @@ TEST(PngDirect, SameColourAsQt) {
     ASSERT_TRUE(LoadImageFile(path, direct, reason)) << kind.Name << ": " << reason;
     ASSERT_TRUE(LoadImageFileWithQt(path, qt, reason)) << kind.Name << ": " << reason;
     EXPECT_EQ(direct.Rgb, qt.Rgb) << kind.Name;
-    for (std::size_t i = 0; i < qt.Image.Pixels.size(); ++i) {
-      const float a = direct.Image.Pixels[i], b = qt.Image.Pixels[i];
-      EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << kind.Name << " pixel " << i;
-    }
+    ExpectSamePixels(direct, qt, kind.Name);
   }
   // A colour file whose pixels are all grey keeps no colour.
   const std::string greyRgb = dir.File("grey-rgb.png");
