@@ -3,6 +3,7 @@
 #include "base/constants.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -502,6 +503,24 @@ CommandProgram ProgramFor(std::span<const std::string> args) {
     if (c.Name == args[0]) return c.Program;
   }
   return CommandProgram::Calculator;
+}
+
+bool ForPngProgram(std::span<const std::string> args) {
+  if (args.empty() || (args[0] != "fit" && args[0] != "detect")) return false;
+  static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  for (const std::string& word : args.subspan(1)) {
+    if (word == "--overlay") return false;
+    const int fd = ::open(word.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;  // no file: the word is a value, or the file is missing
+    unsigned char start[sizeof kPngSignature] = {};
+    const ssize_t n = ::read(fd, start, sizeof start);
+    ::close(fd);
+    if (n != static_cast<ssize_t>(sizeof start) ||
+        std::memcmp(start, kPngSignature, sizeof start) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 int RunCommands(std::span<const std::string> args, std::istream& in, std::ostream& out,

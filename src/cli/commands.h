@@ -49,6 +49,12 @@ std::span<const CommandEntry> Commands();
 // asks for the help text or the version, which the calculator prints.
 CommandProgram ProgramFor(std::span<const std::string> args);
 
+// Whether the PNG program (vorla-calc-png) is the one to start for these
+// words: fit or detect without --overlay, where every word that names an
+// existing file names a PNG file (by its signature). Any other file, FITS,
+// JPEG or a summary of regions, goes straight to the image program.
+bool ForPngProgram(std::span<const std::string> args);
+
 // The image program's commands (fit, measure, ...) for RunCommands: the
 // command's name, the words after it; returns the exit status.
 struct ImageCommands {

@@ -15,9 +15,10 @@ namespace vorla::cli {
 // is the exit status to end with (2).
 int ExecImageProgram(char** argv);
 
-// The same for fit and detect: first the PNG program vorla-calc-png (see
-// png_main.cpp), which hands over to the image program whatever it cannot
-// read itself; the image program when the PNG program is not there.
+// The same for the words ForPngProgram (commands.h) takes: first the PNG
+// program vorla-calc-png (see png_main.cpp), which hands over to the image
+// program whatever it cannot read itself; the image program when the PNG
+// program is not there.
 int ExecPngProgram(char** argv);
 
 }  // namespace vorla::cli

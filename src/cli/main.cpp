@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (argc > 0 && vorla::cli::ProgramFor(args) == vorla::cli::CommandProgram::Image) {
     // fit and detect on PNG photographs need libpng alone.
-    if (args[0] == "fit" || args[0] == "detect") return vorla::cli::ExecPngProgram(argv);
+    if (vorla::cli::ForPngProgram(args)) return vorla::cli::ExecPngProgram(argv);
     return vorla::cli::ExecImageProgram(argv);
   }
   // Standard input and output on their descriptors, so that a failed read

@@ -55,6 +55,36 @@ TEST(ImageProgram, TableOfCommands) {
   }
 }
 
+// fit and detect go to the PNG program only when every file they name is a
+// PNG and no overlay is asked for; other files go straight to the image
+// program, without a detour.
+TEST(ImageProgram, PngProgramOnlyForPngFiles) {
+  const std::string dir = VORLA_TEST_FIXTURES "/images/";
+  const std::string png = dir + "clean.png", fits = dir + "disk.fits",
+                    jpeg = dir + "spots_jpeg75.jpg";
+  struct Case {
+    std::vector<std::string> Args;
+    bool Png;
+  };
+  const Case cases[] = {
+      {{"fit", png}, true},
+      {{"detect", png, "--date", "2014-03-29", "--time", "10:30:00", "--summary"}, true},
+      {{"fit", png, "no-such-file.png"}, true},  // the PNG program hands it over
+      {{"fit", fits}, false},
+      {{"fit", png, jpeg}, false},
+      {{"detect", png, "--overlay", "out.png"}, false},
+      {{"detect", png, "--regions", fits}, false},
+      {{"measure", png, "--at", "1,2"}, false},
+      {{"grid", "2003-09-07", "06:30:00"}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    std::string words;
+    for (const std::string& a : c.Args) words += a + ' ';
+    EXPECT_EQ(ForPngProgram(c.Args), c.Png) << words;
+  }
+}
+
 struct ProgramRun {
   int Status = -1;
   std::string Out, Err;
