@@ -14,7 +14,8 @@ shift || true
 launcher=()
 command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-  -DVORLA_FUZZ=ON -DVORLA_BUILD_GUI=OFF -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_CLI=ON > build-fuzz.log 2>&1 \
+  -DVORLA_FUZZ=ON -DVORLA_UNITY=ON -DVORLA_BUILD_GUI=OFF -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_CLI=ON \
+  > build-fuzz.log 2>&1 \
   || { cat build-fuzz.log; exit 1; }
 cmake --build build-fuzz -j"$(nproc)" --target vorla_fuzzers >> build-fuzz.log 2>&1 || { tail -50 build-fuzz.log; exit 1; }
 rm -f build-fuzz.log

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sets up, builds and runs every test: in a normal build with warnings as
-# errors, in the Release build a packager makes (the tests whose results
-# optimisation can change), under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and a short run of every fuzzing harness.
+# Sets up, builds and runs every test: in the Release build a packager
+# makes, then under AddressSanitizer + UndefinedBehaviorSanitizer, with
+# warnings as errors in both; then a short run of every fuzzing harness.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,22 +14,22 @@ jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-# Warnings are errors in the project's own builds; a packager's build leaves
-# them as warnings (VORLA_WERROR is off by default).
-# The normal and the sanitizer build compile unity sources (VORLA_UNITY);
-# the Release build compiles file by file, as a packager does.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLA_WERROR=ON -DVORLA_UNITY=ON "${launcher[@]}"
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
-
-# The Release build as a packager makes it (warnings stay warnings): every
-# program, and the tests whose results optimisation can change (the window's
-# own tests ran above and run under the sanitizers below).
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORLA_TEST_SET=numeric "${launcher[@]}"
+# Warnings are errors in both builds (VORLA_WERROR; a packager's own build
+# leaves them as warnings, and the compiled code is the same). Each test
+# program runs as a few shares of its cases (VORLA_TEST_SHARDS), not as a
+# process per case.
+#
+# The Release build as a packager makes it, compiled file by file (which
+# also shows a file that misses an include): every program and every test.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORLA_WERROR=ON -DVORLA_TEST_SHARDS=4 \
+  "${launcher[@]}"
 cmake --build build-release -j"$jobs"
 (cd build-release && ctest --output-on-failure -j"$jobs")
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_UNITY=ON "${launcher[@]}"
+# Every test again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# compiled as unity sources (VORLA_UNITY) in half the time.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_UNITY=ON \
+  -DVORLA_WERROR=ON -DVORLA_TEST_SHARDS=4 "${launcher[@]}"
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs")

@@ -431,7 +431,7 @@ bool ReadSrsFile(const std::string& path, SrsReport& out, std::string& message) 
   SrsError error;
   if (!ParseSrs(*text, out, error)) {
     message = path;
-    if (error.Line > 0) message += ":" + std::to_string(error.Line);
+    if (error.Line > 0) message.append(":").append(std::to_string(error.Line));
     message += ": " + error.Message;
     return false;
   }

@@ -96,9 +96,11 @@ ProgramRun RunIn(const fs::path& program, const std::vector<std::string>& args, 
   ScratchDir capture;
   std::string command =
       "cd " + Quote(dir.string()) + " && PATH=" + Quote(path) + " exec " + Quote(program.string());
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " </dev/null >" + Quote((capture.Dir() / "out").string()) + " 2>" +
-             Quote((capture.Dir() / "err").string());
+  for (const std::string& a : args) command.append(" ").append(Quote(a));
+  command.append(" </dev/null >")
+      .append(Quote((capture.Dir() / "out").string()))
+      .append(" 2>")
+      .append(Quote((capture.Dir() / "err").string()));
   const int raw = std::system(command.c_str());
   ProgramRun r;
   r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
