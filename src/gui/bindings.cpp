@@ -224,9 +224,17 @@ QString QtDatePicker::DisplayFormat(DateFormat format, const QLocale& locale) {
 namespace {
 
 // The style's spin box with arrow buttons 10 pixels wide and a frame of two.
+// The name of the application's style, or of the style under it when the
+// program put one over it.
+QString ApplicationStyleName() {
+  const QStyle* style = QApplication::style();
+  if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) style = proxy->baseStyle();
+  return style->name();
+}
+
 class CompactPickerStyle : public QProxyStyle {
  public:
-  CompactPickerStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+  CompactPickerStyle() : QProxyStyle(QStyleFactory::create(ApplicationStyleName())) {}
   QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                        SubControl sub, const QWidget* widget) const override {
     if (control != CC_SpinBox) return QProxyStyle::subControlRect(control, option, sub, widget);
