@@ -11,8 +11,19 @@ jobs=$(nproc)
 
 # Every compilation through ccache (its cache in ~/.cache/ccache): a second
 # run, or another checkout of the same sources, compiles only what changed.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Its depend mode takes the headers from the compiler's dependency file
+# instead of running the preprocessor a second time for each new file.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+configure=(-G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+# Ninja starts a target's compilations before the libraries it links are
+# finished, which keeps both processors busy. A build folder made by
+# another generator (an older test command) is made again.
+for dir in build-release build-asan; do
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+done
 
 # Warnings are errors in both builds (VORLA_WERROR; a packager's own build
 # leaves them as warnings, and the compiled code is the same). Each test
@@ -22,14 +33,14 @@ launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # The Release build as a packager makes it, compiled file by file (which
 # also shows a file that misses an include): every program and every test.
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORLA_WERROR=ON -DVORLA_TEST_SHARDS=4 \
-  "${launcher[@]}"
+  "${configure[@]}"
 cmake --build build-release -j"$jobs"
 (cd build-release && ctest --output-on-failure -j"$jobs")
 
 # Every test again under AddressSanitizer + UndefinedBehaviorSanitizer,
 # compiled as unity sources (VORLA_UNITY) in half the time.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_UNITY=ON \
-  -DVORLA_WERROR=ON -DVORLA_TEST_SHARDS=4 -DVORLA_BUILD_PICTURE_TOOLS=OFF "${launcher[@]}"
+  -DVORLA_WERROR=ON -DVORLA_TEST_SHARDS=4 -DVORLA_BUILD_PICTURE_TOOLS=OFF "${configure[@]}"
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs")
