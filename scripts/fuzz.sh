@@ -10,10 +10,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
-# Only the harnesses are built, through ccache when it is installed.
+# Only the harnesses are built, with Ninja, at -O1 with line tables (a
+# third faster to compile than -O2 -g; libFuzzer's own advice is -O1 or
+# more), through ccache when it is installed. A build folder made by
+# another generator (an older version of this script) is made again.
 launcher=()
 command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+if [ -f build-fuzz/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' build-fuzz/CMakeCache.txt; then
+  rm -rf build-fuzz
+fi
+cmake -G Ninja -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "${launcher[@]}" \
   -DVORLA_FUZZ=ON -DVORLA_UNITY=ON -DVORLA_BUILD_GUI=OFF -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_CLI=ON \
   > build-fuzz.log 2>&1 \
   || { cat build-fuzz.log; exit 1; }

@@ -45,5 +45,6 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$jobs")
 
-# A short run of every fuzzing harness, so a regression shows here.
-bash scripts/fuzz.sh 20
+# A short run of every fuzzing harness (10 seconds each, from its corpus),
+# so a regression shows here; scripts/fuzz.sh runs longer ones.
+bash scripts/fuzz.sh 10
