@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "base/constants.h"
 
@@ -450,9 +452,22 @@ inline bool HasData(float v, bool useFill, float fill) {
   return Finite(v) && !(useFill && v == fill);
 }
 
+// A float's bits made an integer that orders finite values as the floats
+// do (-0 just below +0): the sign bit kept, the other bits of a negative
+// value inverted. The same step turns such an integer back.
+inline float FromOrderedBits(std::int32_t b) {
+  b ^= (b >> 31) & 0x7fffffff;
+  float v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
 // Pixels without data (NaN) anywhere, or else a constant fill of the pixels
 // off the disk: the smallest value, when at least kMinFillShare of the
-// pixels have exactly it. One pass over the image.
+// pixels have exactly it. One pass over the image, row by row: whether the
+// row is finite and its least value without a branch (so that the compiler
+// vectorises it: finiteness from the exponent's bits, the minimum on the
+// ordered bits above), then the values equal to the least so far counted.
 void MissingOrFill(const ImageView& im, bool& anyMissing, bool& useFill, float& fill) {
   anyMissing = false;
   useFill = false;
@@ -461,18 +476,30 @@ void MissingOrFill(const ImageView& im, bool& anyMissing, bool& useFill, float& 
   bool any = false;
   for (std::int32_t y = 0; y < im.Height; ++y) {
     const float* row = im.Row(y);
+    std::int32_t notFinite = 0;
+    std::int32_t least = std::numeric_limits<std::int32_t>::max();
     for (std::int32_t x = 0; x < im.Width; ++x) {
-      const float v = row[x];
-      if (!Finite(v)) {
-        anyMissing = true;
-        return;
-      }
-      if (!any || v < lo) {
-        lo = v;
-        count = 0;
-        any = true;
-      }
-      count += v == lo ? 1 : 0;
+      std::int32_t b;
+      std::memcpy(&b, row + x, sizeof b);
+      notFinite |= (b & 0x7f800000) == 0x7f800000 ? 1 : 0;
+      const std::int32_t o = b ^ ((b >> 31) & 0x7fffffff);
+      least = o < least ? o : least;
+    }
+    if (notFinite != 0) {
+      anyMissing = true;
+      return;
+    }
+    if (im.Width == 0) continue;
+    const float rowLeast = FromOrderedBits(least);
+    if (!any || rowLeast < lo) {
+      lo = rowLeast;
+      count = 0;
+      any = true;
+    }
+    if (rowLeast == lo) {
+      std::int64_t n = 0;
+      for (std::int32_t x = 0; x < im.Width; ++x) n += row[x] == lo ? 1 : 0;
+      count += n;
     }
   }
   fill = lo;

@@ -45,6 +45,14 @@ class PixelStore {
   // Whether the block is mapped on its own (large blocks), for the tests.
   bool Mapped() const { return mapped_; }
 
+  // Makes the pages that hold values [first, first + count) present and
+  // writable without changing what they hold (Linux's madvise
+  // MADV_POPULATE_WRITE), so that the kernel zeroes fresh pages now rather
+  // than when they are first written. Another thread may do this while one
+  // writes the values. False when the block is not mapped on its own or
+  // the kernel cannot (before Linux 5.14).
+  bool Populate(std::size_t first, std::size_t count) const;
+
  private:
   // Gives up the block; false when a new one could not be had. `fresh` tells
   // whether the new block is freshly mapped (so reads zero).

@@ -3,10 +3,12 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "base/constants.h"
@@ -15,12 +17,44 @@ namespace vorla::imaging {
 
 namespace {
 
+// Fresh memory for the pixels, made present ahead of the rows being
+// decoded into it, on a thread of its own: the kernel's zeroing of a large
+// image's new pages (a third of the decoding's time for 24 megapixels on a
+// virtual machine) then runs beside libpng instead of in its way. Pages
+// the decoder reaches first it faults in itself, as without this.
+class Prefault {
+ public:
+  // Starts on the pixels of `image` when they are a mapped block.
+  void Start(const ImageBuffer& image) {
+    if (!image.Pixels.Mapped()) return;
+    thread_ = std::thread([this, &image] {
+      // 2 MiB: one huge page at a time, in the order the rows come.
+      constexpr std::size_t kStep = (std::size_t{2} << 20) / sizeof(float);
+      for (std::size_t first = 0; first < image.Pixels.size() && !stop_.load(std::memory_order_relaxed);
+           first += kStep) {
+        if (!image.Pixels.Populate(first, kStep)) break;
+      }
+    });
+  }
+  // Waits for the thread; it stops early when the decoding has ended.
+  void Finish() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+  }
+  ~Prefault() { Finish(); }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+
 // What the decoding needs across libpng's longjmp: only plain values, so
 // that nothing with a destructor is skipped.
 struct PngState {
   png_structp Png = nullptr;
   png_infop Info = nullptr;
   unsigned char* Row = nullptr;
+  Prefault* Pages = nullptr;  // owned by the caller, outside the longjmp
 };
 
 void Silent(png_structp, png_const_charp) {}
@@ -112,6 +146,7 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsign
   const std::int32_t h = static_cast<std::int32_t>(height);
   s.Row = static_cast<unsigned char*>(std::malloc(png_get_rowbytes(s.Png, s.Info)));
   if (s.Row == nullptr || !image.ResizeForOverwrite(w, h)) return false;
+  s.Pages->Start(image);
   const bool keepColour = rgb != nullptr && channels >= 3;
   // QtGui shows 16-bit colour with alpha premultiplied; such files go to it.
   if (keepColour && channels == 4 && bits == 16) return false;
@@ -154,12 +189,15 @@ bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned cha
       png_sig_cmp(signature, 0, sizeof signature) != 0) {
     return false;
   }
+  Prefault pages;
   PngState s;
+  s.Pages = &pages;
   s.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &Fail, &Silent);
   if (s.Png == nullptr) return false;
   s.Info = png_create_info_struct(s.Png);
   png_set_sig_bytes(s.Png, sizeof signature);
   const bool ok = s.Info != nullptr && Decode(s, file, image, rgb);
+  pages.Finish();  // before the pixels may be given back below
   png_destroy_read_struct(&s.Png, s.Info != nullptr ? &s.Info : nullptr, nullptr);
   std::free(s.Row);
   if (!ok) {

@@ -25,7 +25,9 @@ constexpr double kNoSkyTolerance = 0.3;
 // BLANK of the 16-bit files.
 constexpr double kBlank = -32768;
 
-enum class Missing { kNone, kNaN, kBlank16, kZero };
+// kNegative: a constant fill below every value of the disk, as a float
+// FITS file without BLANK may have.
+enum class Missing { kNone, kNaN, kBlank16, kZero, kNegative };
 
 struct NoSkyCase {
   const char* Name;
@@ -68,6 +70,7 @@ std::vector<NoSkyCase> NoSkyCases() {
     s.Noise = 2;
     cases.push_back({"8 bits, 0 off the disk", s, Missing::kZero});
   }
+  cases.push_back({"float, -5000 off the disk", Archive(2.5), Missing::kNegative});
   {
     SyntheticDisk s = Archive(2.0);
     s.CentreX = 45.0;
@@ -108,10 +111,11 @@ ImageBuffer Prepare(const NoSkyCase& c, const vorla::test::TempDir& dir) {
   const SyntheticDisk& s = c.Disk;
   auto off = [&s](int x, int y) { return std::hypot(x - s.CentreX, y - s.CentreY) > s.Radius; };
   if (c.Off == Missing::kNone) return image;
-  if (c.Off == Missing::kZero) {
+  if (c.Off == Missing::kZero || c.Off == Missing::kNegative) {
+    const float fill = c.Off == Missing::kZero ? 0.0f : -5000.0f;
     for (int y = 0; y < image.Height; ++y)
       for (int x = 0; x < image.Width; ++x)
-        if (off(x, y)) image.At(x, y) = 0.0f;
+        if (off(x, y)) image.At(x, y) = fill;
     return image;
   }
   // FITS rows from the bottom.

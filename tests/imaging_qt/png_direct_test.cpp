@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -31,9 +32,8 @@ struct PngKind {
   int Depth;
   bool Interlaced = false;
   bool Transparent = false;  // a tRNS value (grey, RGB) or palette alpha
+  int Width = 7, Height = 5;
 };
-
-constexpr int kW = 7, kH = 5;
 
 // Sample value of channel c at x, y for a depth: varied, with grey runs.
 int Sample(int x, int y, int c, int depth) {
@@ -53,7 +53,7 @@ bool WritePng(const std::string& path, const PngKind& kind) {
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, kW, kH, kind.Depth, kind.Colour,
+  png_set_IHDR(png, info, kind.Width, kind.Height, kind.Depth, kind.Colour,
                kind.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   int channels = 1;
@@ -78,11 +78,11 @@ bool WritePng(const std::string& path, const PngKind& kind) {
     png_set_tRNS(png, info, nullptr, 0, &value);
   }
   png_write_info(png, info);
-  const int bytesPerRow = (kW * channels * kind.Depth + 7) / 8;
+  const int bytesPerRow = (kind.Width * channels * kind.Depth + 7) / 8;
   std::vector<std::vector<png_byte>> rows(
-      kH, std::vector<png_byte>(static_cast<std::size_t>(bytesPerRow)));
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) {
+      kind.Height, std::vector<png_byte>(static_cast<std::size_t>(bytesPerRow)));
+  for (int y = 0; y < kind.Height; ++y) {
+    for (int x = 0; x < kind.Width; ++x) {
       for (int c = 0; c < channels; ++c) {
         const int grey = kind.Colour == PNG_COLOR_TYPE_PALETTE && y == 3 ? 0 : c;
         const int v = Sample(x, y, (channels >= 3 && c < 3 && y == 2) ? 0 : grey, kind.Depth);
@@ -138,6 +138,10 @@ TEST(PngDirect, SameValuesAsQt) {
       {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8},
       {"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16},
       {"grey8-interlaced", PNG_COLOR_TYPE_GRAY, 8, true},
+      // Large enough for a mapped block, whose pages are made present on a
+      // second thread while the rows are decoded into it.
+      {"grey8-large", PNG_COLOR_TYPE_GRAY, 8, false, false, 1500, 1000},
+      {"rgb16-large", PNG_COLOR_TYPE_RGB, 16, false, false, 1100, 700},
   };
   for (const PngKind& kind : kinds) {
     const std::string path = dir.File(std::string(kind.Name) + ".png");
@@ -195,9 +199,9 @@ TEST(PngDirect, SameColourAsQt) {
   const std::string greyRgb = dir.File("grey-rgb.png");
   {
     const QImage image = [] {
-      QImage i(kW, kH, QImage::Format_RGB888);
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) i.setPixelColor(x, y, QColor(x * 30, x * 30, x * 30));
+      QImage i(7, 5, QImage::Format_RGB888);
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) i.setPixelColor(x, y, QColor(x * 30, x * 30, x * 30));
       return i;
     }();
     ASSERT_TRUE(image.save(QString::fromStdString(greyRgb), "PNG"));
@@ -271,6 +275,12 @@ TEST(PixelStore, LargeAndSmallBlocks) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.Pixels.data()) % (2u << 20), 0u);
     }
     for (float& v : b.Pixels) v = 5.0f;
+    // Making pages present keeps what they hold; only a mapped block can
+    // (and on a kernel before 5.14 none can: EINVAL).
+    errno = 0;
+    const bool populated = b.Pixels.Populate(0, b.Pixels.size());
+    EXPECT_TRUE(c.Mapped ? populated || errno == EINVAL : !populated) << c.Width;
+    for (const float v : b.Pixels) ASSERT_EQ(v, 5.0f);
     // Zeroed again in place (no new block), then grown to a fresh one.
     ASSERT_TRUE(b.Resize(c.Width, c.Height / 2));
     for (const float v : b.Pixels) ASSERT_EQ(v, 0.0f);
