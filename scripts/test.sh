@@ -39,7 +39,9 @@ cmake --build build-release -j"$jobs"
 
 # Every test again under AddressSanitizer + UndefinedBehaviorSanitizer,
 # compiled as unity sources (VORLA_UNITY) in half the time.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_UNITY=ON \
+# Line tables only (-g1): the sanitizers' reports still name file and line,
+# and the test programs link faster.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVORLA_SANITIZE=ON -DVORLA_UNITY=ON \
   -DVORLA_WERROR=ON -DVORLA_TEST_SHARDS=4 -DVORLA_BUILD_PICTURE_TOOLS=OFF "${configure[@]}"
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
