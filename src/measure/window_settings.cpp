@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/settings.h"
+#include "platform/atomic_file.h"
 #include "platform/text_file.h"
 
 namespace vorla::measure {
