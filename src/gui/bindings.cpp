@@ -223,7 +223,6 @@ QString QtDatePicker::DisplayFormat(DateFormat format, const QLocale& locale) {
 
 namespace {
 
-// The style's spin box with arrow buttons 10 pixels wide and a frame of two.
 // The name of the application's style, or of the style under it when the
 // program put one over it.
 QString ApplicationStyleName() {
@@ -232,6 +231,7 @@ QString ApplicationStyleName() {
   return style->name();
 }
 
+// The style's spin box with arrow buttons 10 pixels wide and a frame of two.
 class CompactPickerStyle : public QProxyStyle {
  public:
   CompactPickerStyle() : QProxyStyle(QStyleFactory::create(ApplicationStyleName())) {}
