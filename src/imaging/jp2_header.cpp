@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace vorla::imaging {
@@ -104,13 +105,30 @@ void XMLCALL OnText(void* data, const XML_Char* text, int length) {
   s.Value.append(text, std::min(room, static_cast<std::size_t>(length)));
 }
 
-// Frees the parser on every way out.
+// Frees the parser on every way out. No encoding is forced: expat takes
+// the document's own (a byte-order mark or the XML declaration's UTF-8,
+// UTF-16, ISO-8859-1 or US-ASCII; UTF-8 when neither says).
 struct Parser {
-  XML_Parser P = XML_ParserCreate("UTF-8");
+  XML_Parser P = XML_ParserCreate(nullptr);
   ~Parser() {
     if (P != nullptr) XML_ParserFree(P);
   }
 };
+
+// The document without the padding some archives leave after it: NUL
+// bytes (older files end their XML box with one, as a C string would) and
+// blanks. A UTF-16 document keeps its last byte pair whole.
+std::string_view WithoutPadding(std::string_view xml) {
+  std::size_t end = xml.size();
+  while (end > 0 && (xml[end - 1] == '\0' || xml[end - 1] == ' ' || xml[end - 1] == '\n' ||
+                     xml[end - 1] == '\r' || xml[end - 1] == '\t')) {
+    --end;
+  }
+  const bool utf16 = xml.size() >= 2 && ((xml[0] == '\xFF' && xml[1] == '\xFE') ||
+                                         (xml[0] == '\xFE' && xml[1] == '\xFF'));
+  if (utf16 && end % 2 == 1) ++end;
+  return xml.substr(0, end);
+}
 
 }  // namespace
 
@@ -138,20 +156,19 @@ bool FitsHeaderOfXml(std::string_view xml, FitsHeader& header, std::string& reas
   XML_SetUserData(parser.P, &state);
   XML_SetElementHandler(parser.P, &OnStart, &OnEnd);
   XML_SetCharacterDataHandler(parser.P, &OnText);
-  // Fed in pieces that fit an int, the last one marked final.
-  constexpr std::size_t kPiece = 1 << 20;
-  std::size_t at = 0;
-  do {
-    const std::size_t n = std::min(kPiece, xml.size() - at);
-    const bool last = at + n == xml.size();
-    if (XML_Parse(parser.P, xml.data() + at, static_cast<int>(n), last ? 1 : 0) != XML_STATUS_OK) {
-      reason = "malformed XML box (line " + std::to_string(XML_GetCurrentLineNumber(parser.P)) +
-               ": " + XML_ErrorString(XML_GetErrorCode(parser.P)) + ")";
-      header.Cards.clear();
-      return false;
-    }
-    at += n;
-  } while (at < xml.size());
+  // One call with the whole document: expat's work grows with the square
+  // of the size when a long token is fed in pieces.
+  const std::string_view doc = WithoutPadding(xml);
+  if (doc.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    reason = "XML box too large";
+    return false;
+  }
+  if (XML_Parse(parser.P, doc.data(), static_cast<int>(doc.size()), 1) != XML_STATUS_OK) {
+    reason = "malformed XML box (line " + std::to_string(XML_GetCurrentLineNumber(parser.P)) +
+             ": " + XML_ErrorString(XML_GetErrorCode(parser.P)) + ")";
+    header.Cards.clear();
+    return false;
+  }
   return true;
 }
 

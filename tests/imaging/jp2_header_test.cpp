@@ -67,6 +67,60 @@ TEST(Jp2Header, CardsOfTheXmlBox) {
   EXPECT_EQ(g.Instant.Second, 23);
 }
 
+// XML boxes as the archives have written them over the years: a NUL byte
+// and blanks after the document (older files), a byte-order mark, another
+// encoding declared. Each gives the same cards.
+TEST(Jp2Header, XmlBoxesOfEveryEra) {
+  const std::string body =
+      "<meta><fits><origin>Lab \xE9t\xE9</origin><crpix1>3.5</crpix1></fits></meta>";
+  auto utf16le = [](const std::string& ascii) {
+    std::string out("\xFF\xFE", 2);
+    for (const char c : ascii) {
+      out.push_back(c);
+      out.push_back('\0');
+    }
+    return out;
+  };
+  const std::string utf8Body =
+      "<meta><fits><origin>Lab \xC3\xA9t\xC3\xA9</origin><crpix1>3.5</crpix1></fits></meta>";
+  struct Case {
+    const char* Name;
+    std::string Xml;
+    const char* Origin;
+  };
+  const Case cases[] = {
+      {"trailing NUL",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + utf8Body + std::string("\n\0", 2),
+       "Lab \xC3\xA9t\xC3\xA9"},
+      {"NULs and blanks", utf8Body + std::string("\0\0 \r\n\0", 6), "Lab \xC3\xA9t\xC3\xA9"},
+      {"byte-order mark", "\xEF\xBB\xBF" + utf8Body, "Lab \xC3\xA9t\xC3\xA9"},
+      {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body,
+       "Lab \xC3\xA9t\xC3\xA9"},
+      {"UTF-16 with a NUL pair",
+       utf16le("<meta><fits><origin>Lab</origin><crpix1>3.5</crpix1></fits></meta>\n") +
+           std::string("\0\0", 2),
+       "Lab"},
+  };
+  for (const Case& c : cases) {
+    FitsHeader h;
+    std::string reason;
+    ASSERT_TRUE(Jp2FitsHeader(kSignature + Box("xml ", c.Xml), h, reason))
+        << c.Name << ": " << reason;
+    EXPECT_EQ(h.Number("CRPIX1"), 3.5) << c.Name;
+    ASSERT_NE(h.Find("ORIGIN"), nullptr) << c.Name;
+    EXPECT_EQ(*h.Find("ORIGIN"), c.Origin) << c.Name;
+  }
+  // A NUL inside the document is still an error, as is text after it.
+  for (const std::string& broken :
+       {utf8Body.substr(0, 20) + std::string("\0", 1) + utf8Body.substr(20),
+        utf8Body + std::string("\0trailing", 9)}) {
+    FitsHeader h;
+    std::string reason;
+    EXPECT_FALSE(Jp2FitsHeader(kSignature + Box("xml ", broken), h, reason));
+    EXPECT_NE(reason.find("malformed XML box"), std::string::npos) << reason;
+  }
+}
+
 TEST(Jp2Header, BoxesOfTheFile) {
   const std::string xml = "<meta><fits><crpix1>3.5</crpix1></fits></meta>";
   const std::string ftyp = Box("ftyp", std::string("jp2 \0\0\0\0jp2 ", 12));
