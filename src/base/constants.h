@@ -43,6 +43,11 @@ inline constexpr double kTtMinusTaiSec = 32.184;
 inline constexpr double kTaiMinusGpsSec = 19.0;
 
 // ---------------------------------------------------------------- epochs
+// Seconds of a day, and the modified Julian date of 1970 January 1, 0h UT
+// (MJD = JD - 2400000.5; IAU 1973).
+inline constexpr double kSecondsPerDay = 86400.0;
+inline constexpr double kMjdOf1970 = 40587.0;
+
 // Julian date of 1900 January 0.5 (Newcomb's epoch, B1900.0): the origin of
 // Julian centuries in the low-precision solar elements (Newcomb, Tables of
 // the Sun, 1895).
@@ -70,6 +75,20 @@ inline constexpr double kSolarInclinationRad = 0.1265363707695889;
 inline constexpr double kObliquityRad = 0.4091400832525107;
 // Mean apparent diameter of the Sun in degrees at one astronomical unit.
 inline constexpr double kSunMeanDiameterDeg = 0.5339889;
+
+// ---------------------------------------------------------------- solar images
+// The Sun's radius in metres, the nominal value of IAU 2015 Resolution B3
+// (the RSUN_REF of SDO's headers is 696 000 000).
+inline constexpr double kSunRadiusMetres = 6.957e8;
+// A header's apparent solar radius or distance that can be the Sun's: the
+// radius seen from 0.08 to 15 astronomical units (the closest imagers reach
+// 0.28 au), as arcseconds and as the distance in metres.
+inline constexpr double kLeastSunRadiusArcsec = 60.0;
+inline constexpr double kGreatestSunRadiusArcsec = 12000.0;
+inline constexpr double kLeastSunDistanceMetres = 1.2e10;
+inline constexpr double kGreatestSunDistanceMetres = 2.2e12;
+// The smallest disk a header may give, pixels.
+inline constexpr double kLeastHeaderRadiusPx = 4.0;
 
 // ---------------------------------------------------------------- solar rotation
 // Sidereal rotation of sunspots with latitude phi, omega = A + B sin^2(phi)

@@ -72,9 +72,9 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
     return;
   }
   const detection::DetectionInput& in = d.In;
-  const std::optional<Date>& day = d.Day;
-  const std::optional<Time>& at = d.At;
-  const InstantResult& instant = d.Instant;
+  const Date& day = d.Frame.Day;
+  const Time& at = d.Frame.At;
+  const InstantResult& instant = d.Frame.Sun;
   if (!in.HaveInstant) {
     err << "vorla-calc: " << s.File
         << ": no date and time: positions left empty, groups by distance on the disk "
@@ -91,7 +91,7 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
   // The groups named by the nearest NOAA region at the image's instant.
   std::vector<regions::RegionAtInstant> regionsAt;
   if (r.Ok && q.Regions != nullptr && in.HaveInstant) {
-    const double jd = JulianDate(day->Year, day->Month, day->Day, at->Hour, at->Minute, at->Second);
+    const double jd = JulianDate(day.Year, day.Month, day.Day, at.Hour, at.Minute, at.Second);
     regions::RegionsAtInstant(*q.Regions, jd, instant.Sun, in.Orientation, regionsAt);
     for (auto& grp : r.Groups) {
       if (grp.Latitude == kNoResult || grp.Cmd == kNoResult) continue;
@@ -136,8 +136,8 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
     }
   }
 
-  const std::string dateText = day && at ? DateText(*day) : std::string();
-  const std::string timeText = day && at ? TimeText(*at) : std::string();
+  const std::string dateText = in.HaveInstant ? DateText(day) : std::string();
+  const std::string timeText = in.HaveInstant ? TimeText(at) : std::string();
   std::string& row = o.Rows;
   auto lead = [&] {
     AppendCsvField(row, s.File);

@@ -16,6 +16,8 @@
 #include "cli/regions_command.h"
 #include "cli/streams.h"
 #include "imaging/disk_finder.h"
+#include "frame/image_frame.h"
+#include "cli/image_options.h"
 #include "imaging/header_geometry.h"
 #include "imaging/pixel_to_sun.h"
 #include "solar/disk_frame.h"
@@ -61,15 +63,6 @@ std::optional<Point2> ParsePoint(std::string_view text) {
   const auto y = ParseNumber(text.substr(comma + 1));
   if (!x || !y) return std::nullopt;
   return Point2{*x, *y};
-}
-
-bool HeaderInstant(const HeaderGeometry& g, Date& date, Time& time) {
-  if (!g.HasInstant) return false;
-  const imaging::UtcInstant& t = g.Instant;
-  if (t.Year < kFirstSupportedYear || t.Year > kLastSupportedYear) return false;
-  date = Date{t.Year, t.Month, t.Day};
-  time = Time{t.Hour, t.Minute, t.Second};
-  return true;
 }
 
 int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std::ostream& err) {
@@ -141,6 +134,10 @@ int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geome
     g.Kind = "header";
     return 0;
   }
+  // A header whose disk cannot be the Sun's: said, and the disk found.
+  if (const std::string note = frame::HeaderDiskNote(s.Header); !note.empty() && !geometry) {
+    err << "vorla-calc: " << s.File << ": " << note << '\n';
+  }
   imaging::DiskFinderWorkspace ws;
   imaging::DiskFit fit;
   if (const char* why = imaging::FindDisk(imaging::ViewOf(s.Loaded.Image), fit, ws)) {
@@ -185,22 +182,15 @@ int FitCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
   if (const int status = ResolveGeometry(a, s, false, g, out, err)) return status;
 
   // The header's instant and orientation, when it gives them.
+  YearCache cache(directory);
+  frame::ImageFrame f;
   Date date;
   Time time;
-  const bool hasInstant = HeaderInstant(s.Header, date, time);
-  InstantResult instant;
-  bool hasSun = false;
-  if (hasInstant) {
-    YearCache cache(directory);
-    hasSun = ComputeInstant(cache, date, time, instant) == nullptr;
-  }
-  const bool hasNorth = s.Header.HasAxes && hasSun;
-  DiskOrientation orientation;
-  if (hasNorth) {
-    orientation.NorthDeg =
-        imaging::CelestialNorthDeg(s.Header.SolarNorthDeg, s.Header.EastLeft, instant.Sun.P);
-    orientation.EastLeft = s.Header.EastLeft;
-  }
+  const bool hasInstant = frame::HeaderInstant(s.Header, date, time);
+  (void)frame::ResolveFrame(s.Header, frame::FrameChoice{}, cache, f);
+  const InstantResult& instant = f.Sun;
+  const bool hasNorth = f.North == frame::NorthFrom::kHeader;
+  const DiskOrientation orientation = f.Orientation;
 
   imaging::OverlayRequest request;
   request.Image = &s.Loaded.Image;
@@ -257,34 +247,8 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
     points.push_back(*p);
   }
   if (points.empty()) return Usage(err, "measure needs at least one --at X,Y");
-  std::optional<Date> date;
-  std::optional<Time> time;
-  if (const std::string_view* d = FindOption(a, "--date")) {
-    date = ParseDate(*d);
-    if (!date) return Usage(err, "--date must be YYYY-MM-DD from 1601 to 9999: " + std::string(*d));
-  }
-  if (const std::string_view* t = FindOption(a, "--time")) {
-    time = ParseTime(*t);
-    if (!time) return Usage(err, "--time must be HH:MM:SS: " + std::string(*t));
-  }
-  std::optional<double> north;
-  bool solarNorthUp = false;  // --north solar: the image has solar north up
-  if (const std::string_view* n = FindOption(a, "--north")) {
-    solarNorthUp = *n == "solar";
-    if (!solarNorthUp) {
-      north = ParseNumber(*n);
-      if (!north) {
-        return Usage(err, "--north must be a number of degrees or solar: " + std::string(*n));
-      }
-    }
-  }
-  std::optional<bool> eastLeft;
-  if (const std::string_view* e = FindOption(a, "--east")) {
-    if (*e != "left" && *e != "right") {
-      return Usage(err, "--east must be left or right: " + std::string(*e));
-    }
-    eastLeft = *e == "left";
-  }
+  frame::FrameChoice choice;
+  if (const int status = ReadFrameChoice(a, choice, err)) return status;
   double tolerance = regions::kDefaultMatchToleranceDeg;
   if (const std::string_view* t = FindOption(a, "--tolerance")) {
     const auto v = ParseNumber(*t);
@@ -303,38 +267,26 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
   if (const int status = LoadSource(a.Positional[0], io, s, err)) return status;
   Date headerDate;
   Time headerTime;
-  if (HeaderInstant(s.Header, headerDate, headerTime)) {
-    if (!date) date = headerDate;
-    if (!time) time = headerTime;
-  }
-  if (!date) {
+  const bool headerInstant = frame::HeaderInstant(s.Header, headerDate, headerTime);
+  if (!choice.Day && !headerInstant) {
     return Usage(err, "no date: give --date YYYY-MM-DD (" + s.File + " does not give one)");
   }
-  if (!time) {
+  if (!choice.At && !headerInstant) {
     return Usage(err, "no time: give --time HH:MM:SS (" + s.File + " does not give one)");
   }
   Geometry g;
   if (const int status = ResolveGeometry(a, s, true, g, out, err)) return status;
 
   YearCache cache(directory);
-  InstantResult instant;
-  if (const char* error = ComputeInstant(cache, *date, *time, instant)) {
+  frame::ImageFrame f;
+  if (const char* error = frame::ResolveFrame(s.Header, choice, cache, f)) {
     err << "vorla-calc: measure: " << error << '\n';
     return 1;
   }
-  DiskOrientation orientation;
-  orientation.EastLeft = true;  // a photograph: north up, east left
-  if (s.Header.HasAxes) {
-    orientation.EastLeft = s.Header.EastLeft;
-    orientation.NorthDeg =
-        imaging::CelestialNorthDeg(s.Header.SolarNorthDeg, s.Header.EastLeft, instant.Sun.P);
-  }
-  if (eastLeft) orientation.EastLeft = *eastLeft;
-  if (north) orientation.NorthDeg = *north;
-  // Solar north up: celestial north lies P from it, towards west.
-  if (solarNorthUp) {
-    orientation.NorthDeg = imaging::CelestialNorthDeg(0.0, orientation.EastLeft, instant.Sun.P);
-  }
+  const Date* date = &f.Day;
+  const Time* time = &f.At;
+  const InstantResult& instant = f.Sun;
+  const DiskOrientation orientation = f.Orientation;
 
   imaging::OverlayRequest request;
   request.Image = &s.Loaded.Image;

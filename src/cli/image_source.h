@@ -24,9 +24,6 @@ std::optional<double> ParseNumber(std::string_view text);
 // "X,Y" in pixels.
 std::optional<imaging::Point2> ParsePoint(std::string_view text);
 
-// The header's instant when it lies in the program's range of dates.
-bool HeaderInstant(const imaging::HeaderGeometry& g, calc::Date& date, calc::Time& time);
-
 // The image and what its header says.
 struct Source {
   std::string File;

@@ -52,8 +52,8 @@ int ImageObservation(const std::string& path, const Arguments& a, const std::str
 
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  o.Date = DateText(*d.Day);
-  o.Time = TimeText(*d.At);
+  o.Date = DateText(d.Frame.Day);
+  o.Time = TimeText(d.Frame.At);
   o.Source = obslog::kSourceImage;
   o.SourceFile = ec ? path : absolute.lexically_normal().string();
   o.SourceSize = digest.Size;

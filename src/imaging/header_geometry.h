@@ -4,6 +4,7 @@
 // orientation in the pixels of the image as shown.
 
 #include <cstdint>
+#include <string>
 
 #include "imaging/circle_fit.h"
 #include "imaging/fits_reader.h"
@@ -23,11 +24,19 @@ struct HeaderGeometry {
   double SolarNorthDeg = 0;
   // East left of north as seen with north up (a direct image of the sky).
   bool EastLeft = true;
-  // The disk: its centre from the axes, its radius from RSUN_OBS or from
-  // RSUN_REF and DSUN_OBS. Pixels as shown (x right, y down).
+  // The disk in pixels as shown (x right, y down): its centre from the
+  // axes and its radius from RSUN_OBS or from RSUN_REF and DSUN_OBS, or
+  // both in pixels from R_SUN or SOLAR_R with X0 / Y0 or CENTER_X /
+  // CENTER_Y. DiskKeywords names the keyword the radius came from.
   bool HasDisk = false;
   Circle Disk;
-  // DATE-OBS in UTC to the nearest second.
+  const char* DiskKeywords = "";
+  // When the header gives a disk that cannot be the Sun (a radius of 0, a
+  // distance of a few centimetres, a disk wholly outside the frame): the
+  // keywords and values refused, e.g. "RSUN_OBS 0.0000000, DSUN_OBS
+  // 0.0300000 m". Empty otherwise.
+  std::string DiskProblem;
+  // The instant of the observation in UTC to the nearest second.
   bool HasInstant = false;
   UtcInstant Instant;
 };
@@ -38,9 +47,12 @@ struct HeaderGeometry {
 // 2002, section 6.1 for CROTA2) with the solar coordinates of Thompson
 // (A&A 449, 791, 2006): CRPIXi, CRVALi, CDELTi and CUNITi with a PCi_j or
 // CDi_j matrix or CROTA2, axes HPLN (solar west) and HPLT (solar north),
-// linear about the reference pixel. DATE-OBS (or DATE-OBS with TIME-OBS)
-// is taken in TIMESYS: UTC or UT as they stand, TAI, TT and GPS brought to
-// UTC by the leap seconds since 1972.
+// linear about the reference pixel (SOHO's SOLAR-X and SOLAR-Y axes
+// without CUNIT in arcseconds). The instant from DATE-OBS, DATE_OBS, T_OBS,
+// DATE-OBS with TIME-OBS or MJD-OBS, in that order of trust, taken in the
+// value's own time scale or TIMESYS: UTC or UT as they stand, TAI, TT and
+// GPS brought to UTC by the leap seconds since 1972. A disk whose radius
+// or distance cannot be the Sun's is not used (DiskProblem says which).
 HeaderGeometry GeometryOfHeader(const FitsHeader& header, std::int32_t width, std::int32_t height);
 
 // The direction of celestial north in the image (degrees counter-clockwise

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "ephemeris/calendar.h"
+#include "frame/image_frame.h"
 #include "imaging/disk_finder.h"
 #include "measure/exif_time.h"
 #include "measure/window_settings.h"
@@ -39,10 +40,7 @@ bool OpenImageFile(const std::string& path, const imaging::ImageIo& io,
       out.Disk = fit.Disk;
     }
   }
-  const imaging::UtcInstant& t = out.Header.Instant;
-  if (out.Header.HasInstant && t.Year >= kFirstSupportedYear && t.Year <= kLastSupportedYear) {
-    out.Day = calc::Date{t.Year, t.Month, t.Day};
-    out.At = calc::Time{t.Hour, t.Minute, t.Second};
+  if (frame::HeaderInstant(out.Header, out.Day, out.At)) {
     out.Origin = InstantOrigin::Header;
   } else if (!out.Loaded.HasHeader() && ExifTakenAt(path, out.CameraDay, out.CameraAt)) {
     out.HasCameraTime = true;
@@ -66,13 +64,8 @@ bool OpenImageFile(const std::string& path, const imaging::ImageIo& io,
 }
 
 DiskOrientation StartingOrientation(const OpenedImage& image, double pDeg) {
-  DiskOrientation o;
-  o.EastLeft = true;
-  if (image.Header.HasAxes) {
-    o.EastLeft = image.Header.EastLeft;
-    o.NorthDeg = imaging::CelestialNorthDeg(image.Header.SolarNorthDeg, image.Header.EastLeft, pDeg);
-  }
-  return o;
+  frame::NorthFrom from;
+  return frame::OrientationOf(image.Header, frame::FrameChoice{}, pDeg, from);
 }
 
 void CameraTimeToUt(calc::Date day, calc::Time at, std::int32_t minutes, calc::Date& utDay,

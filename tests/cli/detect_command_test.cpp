@@ -137,6 +137,49 @@ TEST_F(DetectCommandTest, OverlayWritten) {
   EXPECT_GT(std::filesystem::file_size(dir.Dir() / "out.png"), 1000u);
 }
 
+// The image commands read their instant and orientation alike: detect
+// places each feature where measure places its pixel, whether north is
+// given in degrees, as solar north up, or east right.
+TEST_F(DetectCommandTest, SameOrientationAsMeasure) {
+  const std::vector<std::vector<std::string>> orientations = {
+      {"--north", "solar"}, {"--north", "solar", "--east", "right"}, {"--north", "-33.5"}};
+  const std::vector<std::string> instant = {"--date", "2003-10-28", "--time", "11:05:00"};
+  for (const auto& orientation : orientations) {
+    std::vector<std::string> detect = {"detect", "two.pgm"};
+    detect.insert(detect.end(), orientation.begin(), orientation.end());
+    detect.insert(detect.end(), instant.begin(), instant.end());
+    const CliRun d = RunExecutable(detect, dir.Str());
+    ASSERT_EQ(d.Status, 0) << d.Err;
+    const Csv features = ParseCsv(d.Out);
+    ASSERT_EQ(features.Rows.size(), 2u) << orientation[1];
+    std::vector<std::string> measure = {"measure", "two.pgm"};
+    for (std::size_t i = 0; i < features.Rows.size(); ++i) {
+      measure.push_back("--at");
+      measure.push_back(features.At(i, "x_px") + "," + features.At(i, "y_px"));
+    }
+    measure.insert(measure.end(), orientation.begin(), orientation.end());
+    measure.insert(measure.end(), instant.begin(), instant.end());
+    const CliRun m = RunExecutable(measure, dir.Str());
+    ASSERT_EQ(m.Status, 0) << m.Err;
+    const Csv points = ParseCsv(m.Out);
+    for (std::size_t i = 0; i < features.Rows.size(); ++i) {
+      for (const char* column : {"latitude", "longitude", "cmd"}) {
+        EXPECT_NEAR(features.Number(i, column), points.Number(i, column), 1e-9)
+            << orientation[1] << " " << column;
+      }
+    }
+  }
+  // The same refusal from both for a direction that is neither.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"detect", "two.pgm", "--north", "up"},
+        std::vector<std::string>{"measure", "two.pgm", "--north", "up", "--at", "1,1"}}) {
+    const CliRun r = RunExecutable(args, dir.Str());
+    EXPECT_EQ(r.Status, 2) << args[0];
+    EXPECT_NE(r.Err.find("--north must be a number of degrees or solar"), std::string::npos)
+        << r.Err;
+  }
+}
+
 TEST_F(DetectCommandTest, Refusals) {
   struct Row {
     std::vector<std::string> args;

@@ -6,16 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fits_writer.h"
-#include "test_dir.h"
 #include "imaging/fits_reader.h"
 #include "imaging/header_geometry.h"
 #include "locale_guard.h"
+#include "test_dir.h"
 
 namespace vorla::imaging::test {
 namespace {
@@ -77,8 +78,8 @@ TEST(FitsReader, BlankNaNAndCompressedFiles) {
   std::string reason;
 
   // BLANK of an integer image and NaN of a float image are no data.
-  ASSERT_TRUE(WriteFits(dir.File("blank.fits"), 32, {3, 2}, {1, -999, 3, 4, 5, 6},
-                        {{"BLANK", "-999"}}));
+  ASSERT_TRUE(
+      WriteFits(dir.File("blank.fits"), 32, {3, 2}, {1, -999, 3, 4, 5, 6}, {{"BLANK", "-999"}}));
   ASSERT_TRUE(ReadFits(dir.File("blank.fits"), image, header, reason)) << reason;
   EXPECT_TRUE(std::isnan(image.At(1, 1)));
   EXPECT_EQ(image.At(0, 1), 1.0f);
@@ -174,16 +175,37 @@ TEST(HeaderGeometry, CentreRadiusAndOrientation) {
   // (dp1 > 0) points right, -90 degrees from up, and east (dp2 > 0) up.
   const Case cases[] = {
       {"plain", {}, 99.5, 79.5, 475, 0, true},
-      {"CROTA2 90", {{"CROTA2", "90"}, {"CRVAL1", "20"}, {"CRVAL2", "-10"}}, 104.5, 69.5, 475,
-       -90, true},
+      {"CROTA2 90",
+       {{"CROTA2", "90"}, {"CRVAL1", "20"}, {"CRVAL2", "-10"}},
+       104.5,
+       69.5,
+       475,
+       -90,
+       true},
       {"PC matrix of 90",
-       {{"PC1_1", "0"}, {"PC1_2", "-1"}, {"PC2_1", "1"}, {"PC2_2", "0"}, {"CRVAL1", "20"},
+       {{"PC1_1", "0"},
+        {"PC1_2", "-1"},
+        {"PC2_1", "1"},
+        {"PC2_2", "0"},
+        {"CRVAL1", "20"},
         {"CRVAL2", "-10"}},
-       104.5, 69.5, 475, -90, true},
+       104.5,
+       69.5,
+       475,
+       -90,
+       true},
       {"CROTA2 180", {{"CROTA2", "180"}}, 99.5, 79.5, 475, 180, true},
       {"CDELT1 negative: mirrored", {{"CDELT1", "-2.0"}}, 99.5, 79.5, 475, 0, false},
-      {"degrees", {{"CUNIT1", "deg"}, {"CUNIT2", "deg"}, {"CDELT1", "5.5555555555555556e-4"},
-                   {"CDELT2", "5.5555555555555556e-4"}}, 99.5, 79.5, 475, 0, true},
+      {"degrees",
+       {{"CUNIT1", "deg"},
+        {"CUNIT2", "deg"},
+        {"CDELT1", "5.5555555555555556e-4"},
+        {"CDELT2", "5.5555555555555556e-4"}},
+       99.5,
+       79.5,
+       475,
+       0,
+       true},
   };
   for (const Case& c : cases) {
     auto cards = BaseCards();
@@ -251,6 +273,145 @@ TEST(HeaderGeometry, RadiusFromDistanceAndInstantInUtc) {
   EXPECT_FALSE(GeometryOfHeader(Header({{"DATE-OBS", "yesterday"}}), 10, 10).HasInstant);
 }
 
+// The instant as archives have written it: the keywords in their order of
+// trust, other date forms, time scales named in the value. Worked by hand;
+// TAI - UTC is 32 s in 2005 and 34 s in 2010 (IERS Bulletin C), MJD 53381
+// is 2005-01-11.
+TEST(HeaderGeometry, InstantOfEveryArchive) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Cards;
+    UtcInstant Utc;
+  };
+  const Case cases[] = {
+      {"SOHO/MDI: DATE_OBS over a slashed DATE-OBS of the day",
+       {{"DATE-OBS", "2005/01/11"},
+        {"TIME-OBS", "23:59:32.23"},
+        {"DATE_OBS", "2005-01-11T23:59:32.227Z"},
+        {"T_OBS", "2005.01.12_00:00:00_TAI"}},
+       {2005, 1, 11, 23, 59, 32}},
+      {"DATE-OBS of the day with TIME-OBS",
+       {{"DATE-OBS", "2005/01/11"}, {"TIME-OBS", "23:59:32.73"}},
+       {2005, 1, 11, 23, 59, 33}},
+      {"DATE-OBS with its time over T_OBS",
+       {{"DATE-OBS", "2010-12-06T18:56:41.10"}, {"T_OBS", "2010.12.06_18:57:38_TAI"}},
+       {2010, 12, 6, 18, 56, 41}},
+      {"T_OBS in TAI", {{"T_OBS", "2010.12.06_18:57:38_TAI"}}, {2010, 12, 6, 18, 57, 4}},
+      {"T_OBS over DATE-OBS + TIME-OBS",
+       {{"DATE-OBS", "2010-12-06"}, {"TIME-OBS", "10:00:00"}, {"T_OBS", "2010.12.06_18:57:38_UTC"}},
+       {2010, 12, 6, 18, 57, 38}},
+      {"DATE-OBS with a blank before the time",
+       {{"DATE-OBS", "2010-12-06 18:56:41"}},
+       {2010, 12, 6, 18, 56, 41}},
+      {"dd/mm/yy of the 1990s",
+       {{"DATE-OBS", "28/10/93"}, {"TIME-OBS", "11:05:00"}},
+       {1993, 10, 28, 11, 5, 0}},
+      {"MJD-OBS", {{"MJD-OBS", "53381.99968"}}, {2005, 1, 11, 23, 59, 32}},
+      {"MJD-OBS over DATE-OBS of the day alone",
+       {{"DATE-OBS", "2005-01-11"}, {"MJD-OBS", "53381.5"}},
+       {2005, 1, 11, 12, 0, 0}},
+      {"DATE_OBS in TIMESYS TAI",
+       {{"DATE_OBS", "2005-01-11T23:59:32.6Z"}, {"TIMESYS", "TAI"}},
+       {2005, 1, 11, 23, 59, 1}},
+  };
+  for (const Case& c : cases) {
+    const HeaderGeometry g = GeometryOfHeader(Header(c.Cards), 10, 10);
+    ASSERT_TRUE(g.HasInstant) << c.Name;
+    const UtcInstant& u = g.Instant;
+    EXPECT_EQ(
+        (std::array{u.Year, u.Month, u.Day, u.Hour, u.Minute, u.Second}),
+        (std::array{c.Utc.Year, c.Utc.Month, c.Utc.Day, c.Utc.Hour, c.Utc.Minute, c.Utc.Second}))
+        << c.Name;
+  }
+  for (const auto& cards : std::vector<std::vector<std::pair<std::string, std::string>>>{
+           {{"DATE-OBS", "2010-13-06T18:56:41"}},
+           {{"T_OBS", "2010.12.06_18:57:38_MARS"}},
+           {{"DATE-OBS", "2010-12-06T18:56:41 and more"}},
+           {{"TIME-OBS", "18:56:41"}}}) {
+    EXPECT_FALSE(GeometryOfHeader(Header(cards), 10, 10).HasInstant) << cards[0].second;
+  }
+}
+
+// The disk from the keywords of other archives, and headers whose disk
+// cannot be the Sun's: refused with what they say, or the next keyword
+// that can. A 1024 x 1024 image; SOHO/MDI's X0 and Y0 count from 0,
+// CENTER_X and CENTER_Y from 1, FITS rows from the bottom.
+TEST(HeaderGeometry, DiskOfOtherArchivesAndImpossibleDisks) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Cards;
+    bool HasDisk;
+    double CentreX, CentreY, Radius;
+    const char* Problem;  // in DiskProblem when there is no disk
+  };
+  const double fromDistance =
+      std::asin(696000000 / 1.496e11) * 180 / 3.141592653589793 * 3600 / 2.0;
+  const std::vector<std::pair<std::string, std::string>> axes = {
+      {"CTYPE1", "HPLN-TAN"}, {"CTYPE2", "HPLT-TAN"}, {"CUNIT1", "arcsec"}, {"CUNIT2", "arcsec"},
+      {"CDELT1", "2.0"},      {"CDELT2", "2.0"},      {"CRPIX1", "512.5"},  {"CRPIX2", "512.5"}};
+  auto with = [&](std::vector<std::pair<std::string, std::string>> extra) {
+    auto cards = axes;
+    cards.insert(cards.end(), extra.begin(), extra.end());
+    return cards;
+  };
+  const Case cases[] = {
+      {"X0, Y0, R_SUN",
+       {{"X0", "511.85"}, {"Y0", "510.98"}, {"R_SUN", "495.66"}},
+       true,
+       511.85,
+       512.02,
+       495.66,
+       ""},
+      {"CENTER_X, CENTER_Y, SOLAR_R",
+       {{"CENTER_X", "512.85"}, {"CENTER_Y", "511.98"}, {"SOLAR_R", "495.66"}},
+       true,
+       511.85,
+       512.02,
+       495.66,
+       ""},
+      {"SOLAR-X axes in arcsec without CUNIT",
+       {{"CTYPE1", "solar-x"},
+        {"CTYPE2", "solar-y"},
+        {"CDELT1", "1.9856"},
+        {"CDELT2", "1.9856"},
+        {"CRPIX1", "512.85"},
+        {"CRPIX2", "511.98"},
+        {"RSUN_OBS", "984.19"}},
+       true,
+       511.85,
+       512.02,
+       984.19 / 1.9856,
+       ""},
+      {"RSUN_OBS 0 and DSUN_OBS of 3 cm",
+       with({{"RSUN_OBS", "0.0000000"}, {"DSUN_OBS", "0.0300000"}, {"RSUN_REF", "696000000"}}),
+       false, 0, 0, 0, "RSUN_OBS 0.0000000, DSUN_OBS 0.0300000 m"},
+      {"RSUN_OBS 0, a good distance",
+       with({{"RSUN_OBS", "0"}, {"DSUN_OBS", "1.496e11"}, {"RSUN_REF", "696000000"}}), true, 511.5,
+       511.5, fromDistance, ""},
+      {"a disk wholly outside the frame", with({{"CRVAL1", "5000"}, {"RSUN_OBS", "950"}}), false, 0,
+       0, 0, "RSUN_OBS 950"},
+      {"R_SUN negative, SOLAR_R good",
+       {{"X0", "511.85"}, {"Y0", "510.98"}, {"R_SUN", "-1"}, {"SOLAR_R", "495.66"}},
+       true,
+       511.85,
+       512.02,
+       495.66,
+       ""},
+  };
+  for (const Case& c : cases) {
+    const HeaderGeometry g = GeometryOfHeader(Header(c.Cards), 1024, 1024);
+    ASSERT_EQ(g.HasDisk, c.HasDisk) << c.Name << ": " << g.DiskProblem;
+    if (c.HasDisk) {
+      EXPECT_NEAR(g.Disk.CentreX, c.CentreX, kGeometryTolerance) << c.Name;
+      EXPECT_NEAR(g.Disk.CentreY, c.CentreY, kGeometryTolerance) << c.Name;
+      EXPECT_NEAR(g.Disk.Radius, c.Radius, 1e-6) << c.Name;
+    } else {
+      EXPECT_NE(g.DiskProblem.find(c.Problem), std::string::npos)
+          << c.Name << ": " << g.DiskProblem;
+    }
+  }
+}
+
 // Celestial north from solar north and P, counted towards east.
 TEST(HeaderGeometry, CelestialNorthFromP) {
   EXPECT_NEAR(CelestialNorthDeg(0, true, 20), 340, kGeometryTolerance);
@@ -266,11 +427,19 @@ TEST(HeaderGeometry, FromAFitsFile) {
   std::vector<double> raw(static_cast<std::size_t>(200 * 160), 10.0);
   raw[0] = 1000;  // FITS pixel (1, 1): the bottom-left pixel as shown
   ASSERT_TRUE(WriteFits(path, 16, {200, 160}, raw,
-                        {{"BSCALE", "0.5"}, {"CTYPE1", "HPLN-TAN", true},
-                         {"CTYPE2", "HPLT-TAN", true}, {"CUNIT1", "arcsec", true},
-                         {"CUNIT2", "arcsec", true}, {"CDELT1", "2.0"}, {"CDELT2", "2.0"},
-                         {"CRPIX1", "100.5"}, {"CRPIX2", "80.5"}, {"CRVAL1", "20.0"},
-                         {"CRVAL2", "-10.0"}, {"CROTA2", "90.0"}, {"RSUN_OBS", "950.0"},
+                        {{"BSCALE", "0.5"},
+                         {"CTYPE1", "HPLN-TAN", true},
+                         {"CTYPE2", "HPLT-TAN", true},
+                         {"CUNIT1", "arcsec", true},
+                         {"CUNIT2", "arcsec", true},
+                         {"CDELT1", "2.0"},
+                         {"CDELT2", "2.0"},
+                         {"CRPIX1", "100.5"},
+                         {"CRPIX2", "80.5"},
+                         {"CRVAL1", "20.0"},
+                         {"CRVAL2", "-10.0"},
+                         {"CROTA2", "90.0"},
+                         {"RSUN_OBS", "950.0"},
                          {"DATE-OBS", "2003-10-28T11:05:00.000", true},
                          {"TIMESYS", "UTC", true}}));
   ImageBuffer image;
@@ -296,10 +465,17 @@ TEST(FitsReader, SameUnderACommaLocale) {
   const vorla::test::TempDir dir;
   const std::string path = dir.File("scaled.fits");
   ASSERT_TRUE(WriteFits(path, 16, {3, 2}, kRaw,
-                        {{"BSCALE", "0.5"}, {"BZERO", "10.25"}, {"CTYPE1", "HPLN-TAN", true},
-                         {"CTYPE2", "HPLT-TAN", true}, {"CUNIT1", "arcsec", true},
-                         {"CUNIT2", "arcsec", true}, {"CDELT1", "2.5"}, {"CDELT2", "2.5"},
-                         {"CRPIX1", "1.5"}, {"CRPIX2", "1.5"}, {"RSUN_OBS", "960.5"}}));
+                        {{"BSCALE", "0.5"},
+                         {"BZERO", "10.25"},
+                         {"CTYPE1", "HPLN-TAN", true},
+                         {"CTYPE2", "HPLT-TAN", true},
+                         {"CUNIT1", "arcsec", true},
+                         {"CUNIT2", "arcsec", true},
+                         {"CDELT1", "2.5"},
+                         {"CDELT2", "2.5"},
+                         {"CRPIX1", "1.5"},
+                         {"CRPIX2", "1.5"},
+                         {"RSUN_OBS", "960.5"}}));
   for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
     vorla::test::LocaleGuard guard(name);
     if (!guard.Ok()) GTEST_SKIP() << "locale " << name << " is not installed";

@@ -44,6 +44,7 @@
 #include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
 #include "ephemeris/calendar.h"
+#include "frame/image_frame.h"
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/image_file.h"
 #include "measure/list_file.h"
@@ -220,6 +221,8 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
   if (std::strcmp(image_.DiskSource, "guess") == 0) {
     statusBar()->showMessage(tr("No disk found (%1): drag the circle or click limb points.")
                                  .arg(Q(image_.DiskProblem)));
+  } else if (const std::string note = frame::HeaderDiskNote(image_.Header); !note.empty()) {
+    statusBar()->showMessage(Q(note));
   }
 }
 

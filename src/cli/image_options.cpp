@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/image_options.h"
+
+#include <string>
+
+#include "cli/image_source.h"
+
+namespace vorla::cli {
+
+int ReadFrameChoice(const Arguments& a, frame::FrameChoice& choice, std::ostream& err) {
+  if (const std::string_view* d = FindOption(a, "--date")) {
+    choice.Day = calc::ParseDate(*d);
+    if (!choice.Day) {
+      return Usage(err, "--date must be YYYY-MM-DD from 1601 to 9999: " + std::string(*d));
+    }
+  }
+  if (const std::string_view* t = FindOption(a, "--time")) {
+    choice.At = calc::ParseTime(*t);
+    if (!choice.At) return Usage(err, "--time must be HH:MM:SS: " + std::string(*t));
+  }
+  if (const std::string_view* n = FindOption(a, "--north")) {
+    if (*n == "solar") {
+      choice.SolarNorthUp = true;
+    } else {
+      choice.NorthDeg = ParseNumber(*n);
+      if (!choice.NorthDeg) {
+        return Usage(err, "--north must be a number of degrees or solar: " + std::string(*n));
+      }
+    }
+  }
+  if (const std::string_view* e = FindOption(a, "--east")) {
+    if (*e != "left" && *e != "right") {
+      return Usage(err, "--east must be left or right: " + std::string(*e));
+    }
+    choice.EastLeft = *e == "left";
+  }
+  return 0;
+}
+
+}  // namespace vorla::cli
