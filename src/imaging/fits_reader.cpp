@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/constants.h"
+
 namespace vorla::imaging {
 
 namespace {
@@ -62,8 +64,8 @@ std::string CardValue(const char* raw) {
 
 }  // namespace
 
-bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
-              std::string& reason) {
+bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header, std::string& reason,
+              std::vector<unsigned char>* rgb) {
   FitsFile file;
   int status = 0;
   // The disk-file opener takes the name as it stands (no cfitsio filename
@@ -77,6 +79,7 @@ bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
   fits_get_num_hdus(file.File, &hduCount, &status);
   long axes[9] = {};
   int axisCount = 0, bitpix = 0;
+  int planes = 1;
   bool found = false;
   for (int hdu = 1; hdu <= hduCount && status == 0; ++hdu) {
     int type = 0;
@@ -87,6 +90,11 @@ bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
     // Degenerate axes of length 1 beyond the second do not make a cube.
     int real = axisCount;
     while (real > 2 && axes[real - 1] == 1) --real;
+    // A camera's colour picture: three planes R, G, B (a fourth, alpha).
+    if (real == 3 && (axes[2] == 3 || axes[2] == 4)) {
+      planes = static_cast<int>(axes[2]);
+      real = 2;
+    }
     if (real > 2) {
       reason = "a " + std::to_string(real) + "-D image cube, not a 2-D image";
       return false;
@@ -112,7 +120,8 @@ bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
     return false;
   }
   if (w < 2 || h < 2) {
-    reason = "an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too small";
+    reason =
+        "an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too small";
     return false;
   }
   if (static_cast<std::int64_t>(w) * h > kMaxPixels) {
@@ -152,18 +161,58 @@ bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
   fits_set_bscale(file.File, 1.0, 0.0, &status);
   std::vector<double> raw(static_cast<std::size_t>(w));
   double nullValue = std::numeric_limits<double>::quiet_NaN();
+  // A colour picture: its luminance for the analysis (Rec. 709 luma of the
+  // values as stored) and, when asked for, its colour for the screen: bytes
+  // as they stand, other values kept until the brightest is known.
+  const bool wantColour = planes > 1 && rgb != nullptr;
+  const bool bytes = bitpix == BYTE_IMG;
+  std::vector<float> colour;
+  if (wantColour) {
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+    rgb->assign(n, 0);
+    if (!bytes) colour.resize(n);
+  }
+  constexpr float kLuma[3] = {kLumaR, kLumaG, kLumaB};
   for (long row = 1; row <= h && status == 0; ++row) {
-    // One coordinate per axis, degenerate ones included.
-    long first[9] = {1, row, 1, 1, 1, 1, 1, 1, 1};
-    int anyNull = 0;
-    if (fits_read_pix(file.File, TDOUBLE, first, w, &nullValue, raw.data(), &anyNull, &status) != 0) {
-      break;
-    }
     // The first FITS row is the bottom row as shown.
-    float* out = image.Row(static_cast<std::int32_t>(h - row));
-    for (long x = 0; x < w; ++x) {
-      const double v = zero + scale * raw[static_cast<std::size_t>(x)];
-      out[x] = std::isfinite(v) ? static_cast<float>(v) : kNoData;
+    const auto shownRow = static_cast<std::int32_t>(h - row);
+    float* out = image.Row(shownRow);
+    const std::size_t rowStart = static_cast<std::size_t>(shownRow) * static_cast<std::size_t>(w);
+    for (int plane = 0; plane < std::min(planes, 3) && status == 0; ++plane) {
+      // One coordinate per axis, degenerate ones included.
+      long first[9] = {1, row, plane + 1, 1, 1, 1, 1, 1, 1};
+      int anyNull = 0;
+      if (fits_read_pix(file.File, TDOUBLE, first, w, &nullValue, raw.data(), &anyNull, &status) !=
+          0) {
+        break;
+      }
+      for (long x = 0; x < w; ++x) {
+        const double v = zero + scale * raw[static_cast<std::size_t>(x)];
+        const float f = std::isfinite(v) ? static_cast<float>(v) : kNoData;
+        if (planes == 1) {
+          out[x] = f;
+          continue;
+        }
+        out[x] = plane == 0 ? kLuma[0] * f : out[x] + kLuma[plane] * f;
+        if (!wantColour) continue;
+        const std::size_t at =
+            (rowStart + static_cast<std::size_t>(x)) * 3 + static_cast<std::size_t>(plane);
+        if (bytes) {
+          (*rgb)[at] =
+              static_cast<unsigned char>(std::clamp(std::isfinite(f) ? f : 0.0f, 0.0f, 255.0f));
+        } else {
+          colour[at] = f;
+        }
+      }
+    }
+  }
+  if (status == 0 && wantColour && !bytes) {
+    float top = 0;
+    for (const float v : colour) top = std::isfinite(v) ? std::max(top, v) : top;
+    const float factor = top > 0 ? 255.0f / top : 1.0f;
+    for (std::size_t i = 0; i < colour.size(); ++i) {
+      const float v = std::isfinite(colour[i]) ? colour[i] * factor : 0.0f;
+      (*rgb)[i] = static_cast<unsigned char>(std::clamp(v + 0.5f, 0.0f, 255.0f));
     }
   }
   if (status != 0) {

@@ -34,9 +34,12 @@ bool LooksLikeFits(std::string_view start, std::string_view fileName);
 // pixels of 8, 16, 32 and 64 bits and float pixels of 32 and 64 bits are
 // scaled by BSCALE and BZERO; the BLANK value and NaN become no data. The
 // first FITS row is shown at the bottom, so it becomes the last row of the
-// buffer. False with the reason it could not read the file (a 3-D cube, no
-// image, an image of one pixel, a cfitsio error).
+// buffer. A colour picture as cameras write it (NAXIS3 = 3 planes R, G, B,
+// or 4 with alpha) gives its luminance, Rec. 709 luma of the planes, and
+// when `rgb` is given its colour in 8 bits (3 bytes a pixel, rows as in the
+// buffer). False with the reason it could not read the file (a 3-D cube,
+// no image, an image of one pixel, a cfitsio error).
 bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
-                     std::string& reason);
+              std::string& reason, std::vector<unsigned char>* rgb = nullptr);
 
 }  // namespace vorla::imaging

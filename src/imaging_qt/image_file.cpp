@@ -199,7 +199,7 @@ bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reaso
   out.IsJpeg2000 = false;
   if (LooksLikeFits(std::string_view(start, got), path)) {
     out.IsFits = true;
-    return ReadFits(path, out.Image, out.Header, reason);
+    return ReadFits(path, out.Image, out.Header, reason, out.WantColour ? &out.Rgb : nullptr);
   }
   if (JpegKindOf(std::string_view(start, got)) != Jpeg2000Kind::kNone) {
     out.IsFits = false;

@@ -98,6 +98,58 @@ TEST(FitsReader, BlankNaNAndCompressedFiles) {
   }
 }
 
+// A camera's colour FITS: planes R, G, B (and alpha) of one 3 x 2 picture,
+// each plane in FITS row order. The analysis sees Rec. 709 luma of the
+// stored values; the screen gets the colour, bytes as stored or scaled to
+// the brightest value.
+TEST(FitsReader, ColourPlanesGiveLumaAndColour) {
+  const vorla::test::TempDir dir;
+  const std::vector<double> red = {10, 20, 30, 40, 50, 60};
+  const std::vector<double> green = {100, 110, 120, 130, 140, 150};
+  const std::vector<double> blue = {200, 210, 220, 230, 240, 250};
+  std::vector<double> planes;
+  for (const auto* p : {&red, &green, &blue}) planes.insert(planes.end(), p->begin(), p->end());
+  std::vector<double> withAlpha = planes;
+  withAlpha.insert(withAlpha.end(), 6, 255.0);
+  struct Case {
+    const char* Name;
+    int Bitpix;
+    long Planes;
+    const std::vector<double>* Values;
+    double ColourScale;  // bytes on screen per stored unit
+  };
+  const Case cases[] = {
+      {"8-bit RGB", 8, 3, &planes, 1.0},
+      {"8-bit RGBA", 8, 4, &withAlpha, 1.0},
+      {"16-bit RGB", 16, 3, &planes, 255.0 / 250.0},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File(std::string(c.Name) + ".fits");
+    ASSERT_TRUE(WriteFits(path, c.Bitpix, {3, 2, c.Planes}, *c.Values, {})) << c.Name;
+    ImageBuffer image;
+    FitsHeader header;
+    std::string reason;
+    std::vector<unsigned char> rgb;
+    ASSERT_TRUE(ReadFits(path, image, header, reason, &rgb)) << c.Name << ": " << reason;
+    ASSERT_EQ(image.Width, 3) << c.Name;
+    ASSERT_EQ(image.Height, 2) << c.Name;
+    ASSERT_EQ(rgb.size(), 18u) << c.Name;
+    for (int i = 0; i < 6; ++i) {
+      // FITS value i sits at column i % 3 of FITS row i / 3; row 0 is shown last.
+      const int x = i % 3, y = 1 - i / 3;
+      const double luma = 0.2126 * red[i] + 0.7152 * green[i] + 0.0722 * blue[i];
+      EXPECT_NEAR(image.At(x, y), luma, 1e-3) << c.Name << " pixel " << i;
+      const std::size_t at = static_cast<std::size_t>(y * 3 + x) * 3;
+      EXPECT_NEAR(rgb[at], red[i] * c.ColourScale, 0.5 + 1e-9) << c.Name << " pixel " << i;
+      EXPECT_NEAR(rgb[at + 2], blue[i] * c.ColourScale, 0.5 + 1e-9) << c.Name << " pixel " << i;
+    }
+    // Without a colour buffer the luminance alone.
+    ImageBuffer grey;
+    ASSERT_TRUE(ReadFits(path, grey, header, reason)) << c.Name;
+    EXPECT_EQ(grey.At(1, 0), image.At(1, 0)) << c.Name;
+  }
+}
+
 TEST(FitsReader, ReasonsForFilesItCannotUse) {
   const vorla::test::TempDir dir;
   struct Case {
