@@ -349,8 +349,9 @@ TEST(ImageCommands, BadFiles) {
   ImageBuffer one;
   one.Resize(1, 1);
   WritePgm(dir.Dir() / "one.pgm", one);
-  ASSERT_TRUE(imaging::test::WriteFits((dir.Dir() / "cube.fits").string(), 16, {8, 8, 3},
-                                       std::vector<double>(192, 5.0), {}));
+  // Five planes: three are a colour picture, five a cube.
+  ASSERT_TRUE(imaging::test::WriteFits((dir.Dir() / "cube.fits").string(), 16, {8, 8, 5},
+                                       std::vector<double>(320, 5.0), {}));
   ASSERT_TRUE(imaging::test::WriteFitsTableOnly((dir.Dir() / "table.fits").string()));
   std::filesystem::create_directories(dir.Dir() / "folder.png");
   struct Case {
