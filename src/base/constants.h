@@ -108,6 +108,14 @@ inline constexpr float kLumaR = 0.2126f;
 inline constexpr float kLumaG = 0.7152f;
 inline constexpr float kLumaB = 0.0722f;
 
+// ---------------------------------------------------------------- sunspots
+// The largest sunspot group recorded, millionths of the solar hemisphere
+// (MSH), corrected for foreshortening: the group of April 1947, 6132 MSH
+// on 8 April (Royal Greenwich Observatory photoheliographic results;
+// Jones, "Sunspot and geomagnetic-storm data", HMSO 1955). A dark region
+// of the disk larger than this is not a sunspot.
+inline constexpr double kLargestSunspotGroupMsh = 6132;
+
 // ---------------------------------------------------------------- robust statistics
 // Tukey's biweight tuning constant: 95 % efficiency at the normal law (Beaton
 // and Tukey, Technometrics 16, 1974; Holland and Welsch, Communications in

@@ -2,6 +2,7 @@
 #include "cli/detect_command.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <optional>
 #include <sstream>
@@ -88,6 +89,18 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
     o.Status = 1;
     return;
   }
+  // Dark regions that cannot be spots: on standard error, one line each.
+  for (const detection::RejectedFeature& no : r.Rejected) {
+    std::string line = "vorla-calc: " + s.File + ": not counted: a dark region at (";
+    AppendInt(line, std::lround(no.Feature.XPx));
+    line += ", ";
+    AppendInt(line, std::lround(no.Feature.YPx));
+    line += ") px, ";
+    AppendInt(line, std::lround(no.Feature.AreaMsh));
+    line += " MSH: ";
+    line += no.Reason;
+    err << line << '\n';
+  }
   // The groups named by the nearest NOAA region at the image's instant.
   std::vector<regions::RegionAtInstant> regionsAt;
   if (r.Ok && q.Regions != nullptr && in.HaveInstant) {
@@ -121,6 +134,13 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
       label += ' ';
       label += grp.Class;
       request.Boxes.push_back({grp.MinX, grp.MinY, grp.MaxX, grp.MaxY, label});
+    }
+    for (const detection::RejectedFeature& no : r.Rejected) {
+      imaging::OverlayMark mark;
+      mark.At.X = no.Feature.XPx;
+      mark.At.Y = no.Feature.YPx;
+      mark.Text = "not counted";
+      request.Marks.push_back(std::move(mark));
     }
     for (const regions::RegionAtInstant& region : regionsAt) {
       if (!region.Visible) continue;

@@ -6,202 +6,13 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <string>
 
 #include "base/constants.h"
 #include "imaging/pixel_to_sun.h"
 
 namespace vorla::detection {
 namespace {
-
-// ---------------------------------------------------------------- small linear algebra
-
-// Solves the n x n system a x = b in place by Gaussian elimination with
-// partial pivoting; false when it is singular.
-template <std::size_t N>
-bool SolveSmall(std::array<std::array<double, N>, N>& a, std::array<double, N>& b) {
-  for (std::size_t c = 0; c < N; ++c) {
-    std::size_t pivot = c;
-    for (std::size_t r = c + 1; r < N; ++r) {
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-    }
-    if (!(std::fabs(a[pivot][c]) > 1e-300)) return false;
-    std::swap(a[c], a[pivot]);
-    std::swap(b[c], b[pivot]);
-    for (std::size_t r = c + 1; r < N; ++r) {
-      const double f = a[r][c] / a[c][c];
-      for (std::size_t k = c; k < N; ++k) a[r][k] -= f * a[c][k];
-      b[r] -= f * b[c];
-    }
-  }
-  for (std::size_t c = N; c-- > 0;) {
-    double s = b[c];
-    for (std::size_t k = c + 1; k < N; ++k) s -= a[c][k] * b[k];
-    b[c] = s / a[c][c];
-  }
-  return true;
-}
-
-double Median(std::vector<double>& v) {
-  if (v.empty()) return 0;
-  const std::size_t mid = v.size() / 2;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid), v.end());
-  return v[mid];
-}
-
-// ---------------------------------------------------------------- the quiet Sun
-
-// The cosine of the heliocentric angle of a point at r disk radii from the
-// centre in the orthographic projection (the parallax of the Sun's
-// semi-diameter, a fraction of a degree, left out): the coordinate of the
-// quiet Sun's profile and the foreshortening of one pixel's area. Positions
-// and the reported mu of features come from the one conversion instead.
-inline float OrthographicMu(float r2) { return std::sqrt(std::max(0.0f, 1.0f - r2)); }
-
-double ProfileAt(const QuietSunModel& m, double mu) {
-  return m.Profile[0] + mu * (m.Profile[1] + mu * (m.Profile[2] + mu * m.Profile[3]));
-}
-
-double SurfaceAt(const QuietSunModel& m, double x, double y) {
-  const auto& s = m.Surface;
-  return s[0] + s[1] * x + s[2] * y + s[3] * x * x + s[4] * x * y + s[5] * y * y;
-}
-
-struct Sample {
-  float X, Y, Mu, Value;
-};
-
-// Pixels of the disk sampled for the quiet Sun: enough for the median of
-// each of 40 bins of mu and for the noise to a percent, on any image size.
-constexpr double kModelSamples = 40000.0;
-
-// The quiet Sun's intensity I(X, Y) = P(mu) S(X, Y): a limb-darkening
-// profile P, a cubic in mu, and a smooth multiplicative surface S, a
-// quadratic in the disk coordinates, for thin cloud and vignetting. The
-// profile is fitted by least squares to the medians of the intensity in
-// bins of mu (the median makes it robust against spots and faculae, as in
-// the limb-darkening fits of e.g. Pierce & Slaughter, Solar Physics 51, 25,
-// 1977, who fit polynomials in mu); the surface to the ratio intensity /
-// profile with Tukey's biweight (Beaton & Tukey, Technometrics 16, 147,
-// 1974), so that spots and faculae do not pull it; two rounds. The
-// noise is the scatter of the contrast I / (P S) from its median: 1.4826
-// times the median absolute deviation (Rousseeuw & Croux, JASA 88, 1993).
-bool FitQuietSun(const DetectionInput& in, const DetectionOptions& opt, QuietSunModel& m) {
-  const imaging::ImageView& im = in.Image;
-  const double cx = in.Disk.CentreX, cy = in.Disk.CentreY, rad = in.Disk.Radius;
-  const double edge = opt.EdgeFraction;
-  const double diskPixels = kPi * rad * rad * edge * edge;
-  const int stride = std::max(1, static_cast<int>(std::sqrt(diskPixels / kModelSamples)));
-  std::vector<Sample> samples;
-  samples.reserve(static_cast<std::size_t>(diskPixels / (stride * stride)) + 16);
-  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - edge * rad)));
-  const int y1 = std::min(im.Height - 1, static_cast<int>(std::floor(cy + edge * rad)));
-  for (int y = y0; y <= y1; y += stride) {
-    const double Y = (cy - y) / rad;
-    const double half2 = edge * edge - Y * Y;
-    if (half2 <= 0) continue;
-    const double half = std::sqrt(half2) * rad;
-    const int x0 = std::max(0, static_cast<int>(std::ceil(cx - half)));
-    const int x1 = std::min(im.Width - 1, static_cast<int>(std::floor(cx + half)));
-    const float* row = im.Row(y);
-    for (int x = x0 + (y / stride) % stride; x <= x1; x += stride) {
-      const float v = row[x];
-      if (!std::isfinite(v)) continue;
-      const double X = (x - cx) / rad;
-      samples.push_back(Sample{static_cast<float>(X), static_cast<float>(Y),
-                               OrthographicMu(static_cast<float>(X * X + Y * Y)), v});
-    }
-  }
-  if (samples.size() < 200) return false;
-
-  m.Surface = {1, 0, 0, 0, 0, 0};
-  constexpr int kBins = 40;
-  std::vector<std::vector<double>> bins(kBins);
-  std::vector<double> ratio(samples.size());
-  std::vector<double> scratch;
-  for (int round = 0; round < 2; ++round) {
-    // Profile: medians of I / S in bins of mu, then a weighted cubic fit.
-    for (auto& b : bins) b.clear();
-    double muMin = 1;
-    for (const Sample& s : samples) muMin = std::min(muMin, static_cast<double>(s.Mu));
-    const double binWidth = (1.0 - muMin) / kBins + 1e-12;
-    for (const Sample& s : samples) {
-      const int b = std::min(kBins - 1, static_cast<int>((s.Mu - muMin) / binWidth));
-      bins[static_cast<std::size_t>(b)].push_back(s.Value / SurfaceAt(m, s.X, s.Y));
-    }
-    std::array<std::array<double, 4>, 4> a{};
-    std::array<double, 4> rhs{};
-    int used = 0;
-    for (int b = 0; b < kBins; ++b) {
-      auto& v = bins[static_cast<std::size_t>(b)];
-      if (v.size() < 5) continue;
-      const double mu = muMin + (b + 0.5) * binWidth;
-      const double med = Median(v);
-      const double w = static_cast<double>(v.size());
-      const std::array<double, 4> p{1, mu, mu * mu, mu * mu * mu};
-      for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) a[i][j] += w * p[i] * p[j];
-        rhs[i] += w * p[i] * med;
-      }
-      ++used;
-    }
-    if (used < 4) {
-      // Too narrow a range of mu for a cubic (a small disk): a constant.
-      double sum = 0;
-      for (const Sample& s : samples) sum += s.Value;
-      m.Profile = {sum / static_cast<double>(samples.size()), 0, 0, 0};
-    } else {
-      if (!SolveSmall(a, rhs)) return false;
-      m.Profile = rhs;
-    }
-    // Surface: biweight fit of I / P.
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-      const double p = ProfileAt(m, samples[i].Mu);
-      ratio[i] = p > 0 ? samples[i].Value / p : 1.0;
-    }
-    std::array<double, 6> coef{1, 0, 0, 0, 0, 0};
-    double scale = 0;
-    for (int iter = 0; iter < 3; ++iter) {
-      scratch.resize(samples.size());
-      for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto& s = samples[i];
-        const double f = coef[0] + coef[1] * s.X + coef[2] * s.Y + coef[3] * s.X * s.X +
-                         coef[4] * s.X * s.Y + coef[5] * s.Y * s.Y;
-        scratch[i] = std::fabs(ratio[i] - f);
-      }
-      scale = std::max(1e-4, kMadToSigma * Median(scratch));
-      std::array<std::array<double, 6>, 6> n{};
-      std::array<double, 6> r{};
-      for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto& s = samples[i];
-        const double f = coef[0] + coef[1] * s.X + coef[2] * s.Y + coef[3] * s.X * s.X +
-                         coef[4] * s.X * s.Y + coef[5] * s.Y * s.Y;
-        const double u = (ratio[i] - f) / (kTukeyBiweightC * scale);
-        if (std::fabs(u) >= 1) continue;
-        const double w = (1 - u * u) * (1 - u * u);
-        const std::array<double, 6> p{1, s.X, s.Y, s.X * s.X, s.X * s.Y, s.Y * s.Y};
-        for (int j = 0; j < 6; ++j) {
-          for (int k = 0; k < 6; ++k) n[j][k] += w * p[j] * p[k];
-          r[j] += w * p[j] * ratio[i];
-        }
-      }
-      if (!SolveSmall(n, r)) break;
-      coef = r;
-    }
-    if (!(coef[0] > 0)) return false;
-    for (double& c : m.Profile) c *= coef[0];
-    for (int j = 0; j < 6; ++j) m.Surface[j] = coef[j] / coef[0];
-  }
-  // Noise of the contrast.
-  scratch.resize(samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const auto& s = samples[i];
-    scratch[i] = s.Value / (ProfileAt(m, s.Mu) * SurfaceAt(m, s.X, s.Y));
-  }
-  const double med = Median(scratch);
-  for (double& v : scratch) v = std::fabs(v - med);
-  m.NoiseSigma = kMadToSigma * Median(scratch);
-  return std::isfinite(m.NoiseSigma) && ProfileAt(m, 1.0) > 0;
-}
 
 // ---------------------------------------------------------------- connected runs
 
@@ -430,12 +241,18 @@ constexpr int kAreaRing = 4;
 struct Evaluator {
   const DetectionInput* In;
   const QuietSunModel* M;
+  // A pixel's contrast to the quiet Sun (its repaired value), 1 where
+  // there is no data; mu of the pixel.
   double Contrast(std::int32_t x, std::int32_t y, float& mu) const {
-    const double X = (x - In->Disk.CentreX) / In->Disk.Radius;
-    const double Y = (In->Disk.CentreY - y) / In->Disk.Radius;
-    mu = OrthographicMu(static_cast<float>(X * X + Y * Y));
-    const double q = ProfileAt(*M, mu) * SurfaceAt(*M, X, Y);
-    const float v = In->Image.Row(y)[x];
+    const double q = QuietSunAt(*M, In->Disk, x, y, mu);
+    const float v = RepairedPixel(In->Image, *M, x, y);
+    return std::isfinite(v) && q > 0 ? v / q : 1.0;
+  }
+  // The contrast the masks read (smoothed when the model says so).
+  double MaskContrast(std::int32_t x, std::int32_t y) const {
+    float mu = 1;
+    const double q = QuietSunAt(*M, In->Disk, x, y, mu);
+    const float v = MaskPixel(In->Image, *M, x, y);
     return std::isfinite(v) && q > 0 ? v / q : 1.0;
   }
 };
@@ -489,6 +306,12 @@ double DeficitArea(const std::vector<PixelRun>& runs, double level, const Evalua
   return area;
 }
 
+// A feature's darkest pixel lies at least this many sigma (of the
+// contrast the masks read) below the penumbral threshold.
+constexpr double kSignificantDepth = 2.0;
+// Or its darkest pixel as it stands this many sigma below the quiet Sun.
+constexpr double kSignificantPixel = 8.0;
+
 // The pixels of one feature: its runs and its umbrae's, sorted by row.
 struct FeaturePixels {
   std::vector<PixelRun> Runs, UmbraRuns;
@@ -502,6 +325,25 @@ struct FeaturePixels {
 bool MeasureFeature(FeaturePixels& a, const DetectionInput& input, const QuietSunModel& m,
                     const DetectionOptions& options, DetectedFeature& f) {
   if (a.Pixels < m.MinFeaturePixels) return false;
+  {
+    // Too faint to tell from the granulation and the noise: its darkest
+    // pixel as the masks read it less than two sigma below the threshold,
+    // and its darkest pixel as it stands less than eight sigma below the
+    // quiet Sun (a spot one pixel wide, which smoothing dilutes).
+    const Evaluator ev{&input, &m};
+    double darkestMask = 1, darkest = 1;
+    for (const PixelRun& r : a.Runs) {
+      for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+        float mu = 1;
+        darkestMask = std::min(darkestMask, ev.MaskContrast(x, r.Y));
+        darkest = std::min(darkest, ev.Contrast(x, r.Y, mu));
+      }
+    }
+    if (darkestMask > m.PenumbraThreshold - kSignificantDepth * m.MaskSigma &&
+        darkest > 1.0 - kSignificantPixel * m.NoiseSigma) {
+      return false;
+    }
+  }
   const double cx = input.Disk.CentreX, cy = input.Disk.CentreY, rad = input.Disk.Radius;
   const double edge = options.EdgeFraction;
   const SolarParameters sun = SunOrDefault(input);
@@ -616,6 +458,145 @@ bool MeasureFeature(FeaturePixels& a, const DetectionInput& input, const QuietSu
   f.Runs = std::move(a.Runs);
   f.UmbraRuns = std::move(a.UmbraRuns);
   return true;
+}
+
+// ---------------------------------------------------------------- regions that are no spots
+
+// A straight edge counts from this many pixels and this share of the
+// feature's extent across it.
+constexpr std::int32_t kStraightEdgePx = 12;
+constexpr double kStraightEdgeShare = 0.4;
+// Lying along the limb: a centroid beyond this fraction of the radius and
+// an extent in position angle beyond this, degrees. The largest group
+// recorded, seen at the limb, spans some 13 degrees of position angle.
+constexpr double kLimbRadius = 0.9;
+constexpr double kLimbSpanDeg = 15.0;
+constexpr const char* kStraightEdged = "straight-edged (a seam or a processing edge, not a spot)";
+constexpr const char* kInsidePatch = "inside a straight-edged patch (a seam or a processing edge)";
+// Pieces of a straight-edged patch lie this close to it: a share of its
+// larger side.
+constexpr double kPatchGap = 0.05;
+// A ring: holes of at least this share of the filled outline.
+constexpr double kHoleShare = 0.25;
+
+// Why a measured feature cannot be a sunspot, or empty when it can be:
+// larger than the largest group recorded; two or more straight
+// axis-parallel edges (a stitching seam, a processing rectangle; edges on
+// the image's border do not count, a disk cut by the frame cuts its spots
+// too); along the limb over more than 15 degrees of position angle (a
+// band the quiet Sun did not follow); or a ring whose inside, a quarter
+// of its outline or more, is not dark (dust on the optics throws such
+// rings; a spot's middle is its darkest part). The holes are the pixels
+// of the bounding box the outside cannot reach (a flood fill, 4-connected
+// as the feature is 8-connected).
+std::string WhyNoSpot(const DetectedFeature& f, const DetectionInput& in) {
+  if (f.AreaMsh > kLargestSunspotGroupMsh) {
+    return "larger than any sunspot group recorded (" +
+           std::to_string(static_cast<long>(kLargestSunspotGroupMsh)) + " MSH)";
+  }
+  const std::vector<PixelRun>& runs = f.Runs;
+  if (runs.empty()) return {};
+  std::int32_t x0 = runs.front().X0, x1 = runs.front().X1;
+  const std::int32_t y0 = runs.front().Y, y1 = runs.back().Y;
+  std::int64_t pixels = 0;
+  for (const PixelRun& r : runs) {
+    x0 = std::min(x0, r.X0), x1 = std::max(x1, r.X1);
+    pixels += r.X1 - r.X0 + 1;
+  }
+  const std::int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
+  const imaging::ImageView& im = in.Image;
+  // Straight edges: the left and right ends of the rows, the top and
+  // bottom rows.
+  {
+    int straight = 0;
+    const auto longEnough = [](std::int32_t n, std::int32_t extent) {
+      return n >= kStraightEdgePx && n >= kStraightEdgeShare * extent;
+    };
+    for (const bool left : {true, false}) {
+      std::int32_t best = 0, run = 0, prevY = -2, prevX = -1;
+      for (std::size_t i = 0; i < runs.size();) {
+        // The row's outermost pixel on this side.
+        const std::int32_t y = runs[i].Y;
+        std::int32_t edge = left ? runs[i].X0 : runs[i].X1;
+        std::size_t j = i;
+        while (j < runs.size() && runs[j].Y == y) {
+          edge = left ? std::min(edge, runs[j].X0) : std::max(edge, runs[j].X1);
+          ++j;
+        }
+        const bool onBorder = left ? edge == 0 : edge == im.Width - 1;
+        run = (!onBorder && y == prevY + 1 && edge == prevX) ? run + 1 : 1;
+        if (onBorder) run = 0;
+        best = std::max(best, run);
+        prevY = y, prevX = edge;
+        i = j;
+      }
+      straight += longEnough(best, h) ? 1 : 0;
+    }
+    for (const std::int32_t y : {y0, y1}) {
+      if (y == 0 || y == im.Height - 1) continue;
+      std::int32_t longest = 0;
+      for (const PixelRun& r : runs) {
+        if (r.Y == y) longest = std::max(longest, r.X1 - r.X0 + 1);
+      }
+      straight += longEnough(longest, w) ? 1 : 0;
+    }
+    if (straight >= 2) return kStraightEdged;
+  }
+  // Along the limb.
+  {
+    const double cx = in.Disk.CentreX, cy = in.Disk.CentreY;
+    if (std::hypot(f.XPx - cx, f.YPx - cy) > kLimbRadius * in.Disk.Radius) {
+      const double centre = std::atan2(cy - f.YPx, f.XPx - cx);
+      double lo = 0, hi = 0;
+      for (const PixelRun& r : runs) {
+        for (const std::int32_t x : {r.X0, r.X1}) {
+          double d = std::atan2(cy - r.Y, x - cx) - centre;
+          d = std::remainder(d, 2.0 * kPi);
+          lo = std::min(lo, d), hi = std::max(hi, d);
+        }
+      }
+      const double span = (hi - lo) * kDegPerRad;
+      if (span > kLimbSpanDeg) {
+        return "along the limb over " + std::to_string(static_cast<long>(std::lround(span))) +
+               " degrees of position angle";
+      }
+    }
+  }
+  // A ring.
+  if (pixels >= 12) {
+    const std::int32_t W = w + 2, H = h + 2;
+    std::vector<unsigned char> cell(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), 0);
+    const auto at = [&](std::int32_t x, std::int32_t y) -> unsigned char& {
+      return cell[static_cast<std::size_t>(y) * static_cast<std::size_t>(W) +
+                  static_cast<std::size_t>(x)];
+    };
+    for (const PixelRun& r : runs) {
+      for (std::int32_t x = r.X0; x <= r.X1; ++x) at(x - x0 + 1, r.Y - y0 + 1) = 1;
+    }
+    // 2: reached from outside.
+    std::vector<std::int32_t> stack{0};
+    at(0, 0) = 2;
+    while (!stack.empty()) {
+      const std::int32_t i = stack.back();
+      stack.pop_back();
+      const std::int32_t x = i % W, y = i / W;
+      const std::int32_t nx[4] = {x - 1, x + 1, x, x};
+      const std::int32_t ny[4] = {y, y, y - 1, y + 1};
+      for (int k = 0; k < 4; ++k) {
+        if (nx[k] < 0 || ny[k] < 0 || nx[k] >= W || ny[k] >= H) continue;
+        unsigned char& c = at(nx[k], ny[k]);
+        if (c != 0) continue;
+        c = 2;
+        stack.push_back(ny[k] * W + nx[k]);
+      }
+    }
+    std::int64_t holes = 0;
+    for (const unsigned char c : cell) holes += c == 0 ? 1 : 0;
+    if (static_cast<double>(holes) >= kHoleShare * static_cast<double>(holes + pixels)) {
+      return "a ring, brighter inside than its edge (dust on the optics, not a spot)";
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -785,19 +766,19 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
   }
   double clock = ThreadMs();
   QuietSunModel& m = result.Model;
-  if (!FitQuietSun(input, options, m)) {
+  const double edge = options.EdgeFraction;
+  if (!FitQuietSun(im, input.Disk, edge, m)) {
     result.Error = "too little of the disk to model the quiet Sun";
     return result;
   }
   result.Timings.ModelMs = MsSince(clock);
-  m.PenumbraThreshold = std::min(0.9, 1.0 - 5.0 * m.NoiseSigma);
-  m.UmbraThreshold = std::min(0.6, m.PenumbraThreshold - 0.1);
-  m.MinFeaturePixels = 6;
-  const double edge = options.EdgeFraction;
 
   // One pass over the disk: the runs of feature and umbral pixels.
   std::vector<PixelRun> runs, umbraRuns;
-  std::vector<float> contrast(static_cast<std::size_t>(im.Width));
+  const auto width = static_cast<std::size_t>(im.Width);
+  std::vector<float> contrast(width), value(width), factor(width);
+  // The repaired rows above, at and below the row (the smoothing's three).
+  std::vector<float> rows(3 * width);
   const float tp = static_cast<float>(m.PenumbraThreshold);
   const float tu = static_cast<float>(m.UmbraThreshold);
   const auto& p = m.Profile;
@@ -812,7 +793,46 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     const int x0 = std::max(0, static_cast<int>(std::ceil(cx - half)));
     const int x1 = std::min(im.Width - 1, static_cast<int>(std::floor(cx + half)));
     if (x1 < x0) continue;
-    const float* row = im.Row(y);
+    // The values the masks read along the row.
+    float* row = value.data();
+    if (!m.Smoothed) {
+      RepairedRow(im, m, y, x0, x1, row);
+    } else {
+      const int a0 = std::max(0, x0 - 1), a1 = std::min(im.Width - 1, x1 + 1);
+      float* r[3];
+      for (int k = 0; k < 3; ++k) {
+        r[k] = rows.data() + static_cast<std::size_t>(k) * width;
+        RepairedRow(im, m, std::clamp(y - 1 + k, 0, im.Height - 1), a0, a1, r[k]);
+      }
+      for (int x = x0; x <= x1; ++x) {
+        const int l = std::max(0, x - 1), h = std::min(im.Width - 1, x + 1);
+        const float sum = (r[0][l] + 2 * r[0][x] + r[0][h]) + 2 * (r[1][l] + 2 * r[1][x] + r[1][h]) +
+                          (r[2][l] + 2 * r[2][x] + r[2][h]);
+        const float smooth = sum * (1.0f / 16.0f);
+        row[x] = std::isfinite(smooth) ? smooth : r[1][x];
+      }
+    }
+    // The correction by position angle along the row: the grid's two rows
+    // about y interpolated, then linearly between the nodes (the
+    // arithmetic of QuietSunAt).
+    if (m.Grid.empty()) {
+      std::fill(factor.begin() + x0, factor.begin() + x1 + 1, 1.0f);
+    } else {
+      const double gy = std::clamp((y - m.GridY0) / m.GridStep, 0.0, m.GridH - 1.000001);
+      const auto j = static_cast<std::size_t>(gy);
+      const float fy = static_cast<float>(gy - static_cast<double>(j));
+      const auto gw = static_cast<std::size_t>(m.GridW);
+      const float* g0 = m.Grid.data() + j * gw;
+      const float* g1 = g0 + gw;
+      for (int x = x0; x <= x1; ++x) {
+        const double gx = std::clamp((x - m.GridX0) / m.GridStep, 0.0, m.GridW - 1.000001);
+        const auto i = static_cast<std::size_t>(gx);
+        const float fx = static_cast<float>(gx - static_cast<double>(i));
+        const float top = (1 - fx) * g0[i] + fx * g0[i + 1];
+        const float bottom = (1 - fx) * g1[i] + fx * g1[i + 1];
+        factor[static_cast<std::size_t>(x)] = (1 - fy) * top + fy * bottom;
+      }
+    }
     const float fy = static_cast<float>(Y), fy2 = fy * fy;
     const float s0 = static_cast<float>(s[0] + s[2] * Y + s[5] * Y * Y);
     const float s1 = static_cast<float>(s[1] + s[4] * Y);
@@ -823,10 +843,11 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     // The quiet Sun along the row (a loop the compiler vectorises), then
     // the contrast of the pixels below the penumbral threshold only.
     float* c = contrast.data();
+    const float* f = factor.data();
     for (int x = x0; x <= x1; ++x) {
       const float X = (static_cast<float>(x) - fcx) * inv;
       const float mu = std::sqrt(std::max(0.0f, 1.0f - X * X - fy2));
-      c[x] = (p0 + mu * (p1 + mu * (p2 + mu * p3))) * (s0 + X * (s1 + X * s2));
+      c[x] = (p0 + mu * (p1 + mu * (p2 + mu * p3))) * (s0 + X * (s1 + X * s2)) * f[x];
     }
     // NaN (no data) compares false: never dark.
     const auto dark = [&](int x) { return row[x] < tp * c[x]; };
@@ -878,9 +899,60 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     if (f >= 0) acc[static_cast<std::size_t>(f)].UmbraRuns.push_back(umbraRuns[i]);
   }
 
+  std::vector<DetectedFeature> kept;
   for (FeaturePixels& a : acc) {
     DetectedFeature f;
-    if (MeasureFeature(a, input, m, options, f)) result.Features.push_back(std::move(f));
+    if (!MeasureFeature(a, input, m, options, f)) continue;
+    std::string why = WhyNoSpot(f, input);
+    if (why.empty()) {
+      kept.push_back(std::move(f));
+    } else {
+      result.Rejected.push_back(RejectedFeature{std::move(f), std::move(why)});
+    }
+  }
+  // A patch with straight edges (a mosaic's misplaced tile) breaks up
+  // into many dark pieces inside: those within the box its straight-edged
+  // pieces span are the patch too.
+  {
+    double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
+    int straight = 0;
+    for (const RejectedFeature& no : result.Rejected) {
+      if (no.Reason.rfind(kStraightEdged, 0) != 0) continue;
+      ++straight;
+      for (const PixelRun& r : no.Feature.Runs) {
+        bx0 = std::min<double>(bx0, r.X0), bx1 = std::max<double>(bx1, r.X1);
+        by0 = std::min<double>(by0, r.Y), by1 = std::max<double>(by1, r.Y);
+      }
+    }
+    const bool patch = straight >= 2 && (bx1 - bx0) * (by1 - by0) < 0.1 * kPi * rad * rad;
+    // The patch: the box, grown by every piece near it.
+    std::vector<bool> inPatch(kept.size(), false);
+    for (bool grew = patch; grew;) {
+      grew = false;
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (inPatch[i] || kept[i].Runs.empty()) continue;
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const PixelRun& r : kept[i].Runs) {
+          x0 = std::min<double>(x0, r.X0), x1 = std::max<double>(x1, r.X1);
+          y0 = std::min<double>(y0, r.Y), y1 = std::max<double>(y1, r.Y);
+        }
+        const double gap = kPatchGap * std::max(bx1 - bx0, by1 - by0);
+        if (x1 + gap < bx0 || x0 - gap > bx1 || y1 + gap < by0 || y0 - gap > by1) {
+          continue;
+        }
+        inPatch[i] = true;
+        grew = true;
+        bx0 = std::min(bx0, x0), bx1 = std::max(bx1, x1);
+        by0 = std::min(by0, y0), by1 = std::max(by1, y1);
+      }
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (inPatch[i]) {
+        result.Rejected.push_back(RejectedFeature{std::move(kept[i]), kInsidePatch});
+      } else {
+        result.Features.push_back(std::move(kept[i]));
+      }
+    }
   }
   result.Timings.MeasureMs = MsSince(clock);
   Regroup(result, input, options, true);
@@ -921,8 +993,7 @@ std::optional<DetectedFeature> GrowFeature(const DetectionInput& input,
   for (std::int32_t dy = -kSeedSearchPx; dy <= kSeedSearchPx; ++dy) {
     for (std::int32_t dx = -kSeedSearchPx; dx <= kSeedSearchPx; ++dx) {
       if (!inside(x0 + dx, y0 + dy)) continue;
-      float mu = 1;
-      const double c = ev.Contrast(x0 + dx, y0 + dy, mu);
+      const double c = ev.MaskContrast(x0 + dx, y0 + dy);
       if (c < darkest) darkest = c, sx = x0 + dx, sy = y0 + dy;
     }
   }
@@ -957,8 +1028,7 @@ std::optional<DetectedFeature> GrowFeature(const DetectionInput& input,
         unsigned char& s = at(nx, ny);
         if (s) continue;
         s = 1;
-        float mu = 1;
-        if (!(ev.Contrast(nx, ny, mu) < model.PenumbraThreshold)) continue;
+        if (!(ev.MaskContrast(nx, ny) < model.PenumbraThreshold)) continue;
         region.push_back({nx, ny});
         if (static_cast<std::int64_t>(region.size()) > maxPixels) return std::nullopt;
       }
@@ -978,8 +1048,7 @@ std::optional<DetectedFeature> GrowFeature(const DetectionInput& input,
   };
   for (const Pixel& p : region) {
     addRun(pixels.Runs, p);
-    float mu = 1;
-    if (ev.Contrast(p.X, p.Y, mu) < model.UmbraThreshold) addRun(pixels.UmbraRuns, p);
+    if (ev.MaskContrast(p.X, p.Y) < model.UmbraThreshold) addRun(pixels.UmbraRuns, p);
   }
   // Asked for by the user: kept whatever the smallest area of a detection.
   DetectionOptions asked = options;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/constants.h"
+#include "detection/quiet_sun.h"
 #include "imaging/circle_fit.h"
 #include "imaging/image_buffer.h"
 #include "solar/disk_frame.h"
@@ -18,10 +20,15 @@
 
 namespace vorla::detection {
 
+// The smallest area counted as a spot by default, MSH.
+inline constexpr double kLeastSpotAreaMsh = 1.0;
+
 // The choices of a detection. Defaults are the command's and the window's.
 struct DetectionOptions {
   double K = 1.0;             // the observer's factor k of R = k (10 g + f)
-  double MinAreaMsh = 0;      // smallest feature kept, MSH; 0: only the image's own limit
+  // Smallest feature counted, MSH: a pore of about 2.5 arcsec across, what
+  // an observer's telescope shows in good seeing; 0: the image's own limit.
+  double MinAreaMsh = kLeastSpotAreaMsh;
   double GroupDistanceDeg = 7.0;  // single-linkage distance of groups (see GroupFeatures)
   double EdgeFraction = 0.98;     // detection covers the disk out to this fraction of its radius
 };
@@ -93,22 +100,19 @@ struct WolfCounts {
   std::int32_t NorthSpots = 0, SouthSpots = 0;
 };
 
-// The quiet Sun and the thresholds a detection used.
-struct QuietSunModel {
-  std::array<double, 4> Profile{};   // I(mu) = sum Profile[i] mu^i
-  std::array<double, 6> Surface{};   // 1 + a X + b Y + c X^2 + d X Y + e Y^2 (Surface[0] = 1)
-  double NoiseSigma = 0;             // robust scatter of contrast on the quiet disk
-  double PenumbraThreshold = 0.9;    // contrast below which a pixel is a feature's
-  double UmbraThreshold = 0.6;       // contrast below which a pixel is umbral
-  double MinFeaturePixels = 6;       // smallest feature kept, pixels
-};
-
 // Where a detection's time went: processor time of the calling thread, ms.
 struct DetectionTimings {
   double ModelMs = 0;    // quiet Sun and noise from a sample of the disk
   double ScanMs = 0;     // contrast and thresholds over every disk pixel, runs
   double MeasureMs = 0;  // connected features, umbrae, areas, centroids, positions
   double GroupMs = 0;    // groups, classes, counts
+};
+
+// A dark region measured as a feature that cannot be a sunspot: not
+// counted, listed apart with why.
+struct RejectedFeature {
+  DetectedFeature Feature;  // as measured; Group and Feature 0
+  std::string Reason;       // one line, e.g. "straight-edged"
 };
 
 struct DetectionResult {
@@ -118,6 +122,7 @@ struct DetectionResult {
   QuietSunModel Model;
   std::vector<DetectedFeature> Features;  // ordered by group, then east to west
   std::vector<SpotGroup> Groups;          // ordered by number
+  std::vector<RejectedFeature> Rejected;  // regions that cannot be spots, in scan order
   WolfCounts Counts;
   DetectionTimings Timings;
 };
@@ -133,10 +138,10 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
 void Regroup(DetectionResult& result, const DetectionInput& input,
              const DetectionOptions& options, bool regroup);
 
-// The largest feature GrowFeature grows, MSH (its pixels at mu = 1): about
-// the largest single spots recorded (some 5000 MSH); a region beyond this
-// is the seed in something else than a spot.
-inline constexpr double kMaxGrownAreaMsh = 6000;
+// The largest feature GrowFeature grows, MSH (its pixels at mu = 1): the
+// largest sunspot group recorded; a region beyond this is the seed in
+// something else than a spot.
+inline constexpr double kMaxGrownAreaMsh = vorla::kLargestSunspotGroupMsh;
 
 // One dark feature grown from a seed pixel (x, y) with the quiet Sun and
 // thresholds of a detection (`model`, DetectionResult::Model): the region

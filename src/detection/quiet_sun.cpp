@@ -1,0 +1,600 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "detection/quiet_sun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "base/constants.h"
+
+namespace vorla::detection {
+namespace {
+
+// Solves the n x n system a x = b in place by Gaussian elimination with
+// partial pivoting; false when it is singular.
+template <std::size_t N>
+bool SolveSmall(std::array<std::array<double, N>, N>& a, std::array<double, N>& b) {
+  for (std::size_t c = 0; c < N; ++c) {
+    std::size_t pivot = c;
+    for (std::size_t r = c + 1; r < N; ++r) {
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+    }
+    if (!(std::fabs(a[pivot][c]) > 1e-300)) return false;
+    std::swap(a[c], a[pivot]);
+    std::swap(b[c], b[pivot]);
+    for (std::size_t r = c + 1; r < N; ++r) {
+      const double f = a[r][c] / a[c][c];
+      for (std::size_t k = c; k < N; ++k) a[r][k] -= f * a[c][k];
+      b[r] -= f * b[c];
+    }
+  }
+  for (std::size_t c = N; c-- > 0;) {
+    double s = b[c];
+    for (std::size_t k = c + 1; k < N; ++k) s -= a[c][k] * b[k];
+    b[c] = s / a[c][c];
+  }
+  return true;
+}
+
+double Median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  const std::size_t mid = v.size() / 2;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid), v.end());
+  return v[mid];
+}
+
+// The cosine of the heliocentric angle of a point at r disk radii from the
+// centre in the orthographic projection (the parallax of the Sun's
+// semi-diameter, a fraction of a degree, left out): the coordinate of the
+// quiet Sun's profile. Positions and the reported mu of features come from
+// the one conversion of a pixel to the Sun instead.
+inline float OrthographicMu(float r2) { return std::sqrt(std::max(0.0f, 1.0f - r2)); }
+
+double ProfileAt(const QuietSunModel& m, double mu) {
+  return m.Profile[0] + mu * (m.Profile[1] + mu * (m.Profile[2] + mu * m.Profile[3]));
+}
+
+double SurfaceAt(const QuietSunModel& m, double x, double y) {
+  const auto& s = m.Surface;
+  return s[0] + s[1] * x + s[2] * y + s[3] * x * x + s[4] * x * y + s[5] * y * y;
+}
+
+bool Missing(const std::vector<std::int32_t>& lines, std::int32_t i) {
+  return !lines.empty() && std::binary_search(lines.begin(), lines.end(), i);
+}
+
+// The nearest line on each side of `i` that is not missing, within 3
+// lines and inside 0..n-1; -1 where there is none.
+void GoodNeighbours(const std::vector<std::int32_t>& lines, std::int32_t i, std::int32_t n,
+                    std::int32_t& before, std::int32_t& after) {
+  before = after = -1;
+  for (std::int32_t k = i - 1; k >= std::max(0, i - 3); --k) {
+    if (!Missing(lines, k)) {
+      before = k;
+      break;
+    }
+  }
+  for (std::int32_t k = i + 1; k <= std::min(n - 1, i + 3); ++k) {
+    if (!Missing(lines, k)) {
+      after = k;
+      break;
+    }
+  }
+}
+
+float MeanOf(float a, float b, bool haveA, bool haveB) {
+  if (haveA && haveB) return 0.5f * (a + b);
+  if (haveA) return a;
+  if (haveB) return b;
+  return imaging::kNoData;
+}
+
+// A pixel with its missing column repaired (rows left as they are).
+float ColumnRepaired(const imaging::ImageView& im, const QuietSunModel& m, std::int32_t x,
+                     std::int32_t y) {
+  if (!Missing(m.MissingColumns, x)) return im.Row(y)[x];
+  std::int32_t a = -1, b = -1;
+  GoodNeighbours(m.MissingColumns, x, im.Width, a, b);
+  const float* row = im.Row(y);
+  return MeanOf(a >= 0 ? row[a] : 0.0f, b >= 0 ? row[b] : 0.0f, a >= 0, b >= 0);
+}
+
+// ---------------------------------------------------------------- lines of missing data
+
+// Pixels of the disk sampled for the scatter of the second difference.
+constexpr double kLineSamples = 20000.0;
+// A line is missing when its median ratio to its neighbours' mean lies
+// this far below 1 (or 4 times the scatter of that median, when larger),
+// or when a run of this many pixels lies kLineRunDrop below them.
+constexpr double kLineMedianDrop = 0.03;
+constexpr double kLineRunDrop = 0.2;
+constexpr std::int32_t kLineRunPx = 16;
+
+// The rows (transpose false) or columns (true) of the disk that hold a
+// line of missing or damaged data one pixel wide: a line darker than both
+// its neighbours along most of its chord (its median ratio to their mean
+// clearly below 1), or along a run of at least 16 pixels and an eighth of
+// the chord by more than 20 % (or 5 times the scatter of that ratio). A
+// spot's edge is darker than only one of its neighbours, so it is never
+// such a line. The ratio's scatter is the robust one of the second
+// difference over the disk (1.4826 MAD, Rousseeuw & Croux 1993). More
+// than 2 % of the lines (an interlaced or striped picture) is the image's
+// nature, not damage: then none is reported.
+std::vector<std::int32_t> FindMissingLines(const imaging::ImageView& im,
+                                           const imaging::Circle& disk, double edge, bool columns) {
+  const double cx = disk.CentreX, cy = disk.CentreY, rad = disk.Radius;
+  const std::int32_t along = columns ? im.Height : im.Width;
+  const std::int32_t across = columns ? im.Width : im.Height;
+  const auto at = [&](std::int32_t line, std::int32_t pos) {
+    return columns ? im.Row(pos)[line] : im.Row(line)[pos];
+  };
+  const double c = columns ? cx : cy, p = columns ? cy : cx;
+  const std::int32_t l0 = std::max(1, static_cast<std::int32_t>(std::ceil(c - edge * rad)));
+  const std::int32_t l1 =
+      std::min(across - 2, static_cast<std::int32_t>(std::floor(c + edge * rad)));
+  if (l1 < l0) return {};
+  const auto chord = [&](std::int32_t line, std::int32_t& p0, std::int32_t& p1) {
+    const double d = (line - c) / rad;
+    const double half2 = edge * edge - d * d;
+    if (half2 <= 0) return false;
+    const double half = std::sqrt(half2) * rad;
+    p0 = std::max(0, static_cast<std::int32_t>(std::ceil(p - half)));
+    p1 = std::min(along - 1, static_cast<std::int32_t>(std::floor(p + half)));
+    return p1 >= p0;
+  };
+  // The ratio of a pixel to its two neighbours' mean across the line; a
+  // pixel without data between two with data counts as 0.
+  const auto ratio = [&](std::int32_t line, std::int32_t pos, double& q) {
+    const float a = at(line - 1, pos), b = at(line + 1, pos), v = at(line, pos);
+    if (!std::isfinite(a) || !std::isfinite(b) || !(a + b > 0)) return false;
+    q = std::isfinite(v) ? v / (0.5 * (a + b)) : 0.0;
+    return true;
+  };
+  // The scatter of the ratio over a sample of the disk.
+  const double area = kPi * rad * rad * edge * edge;
+  const std::int32_t stride =
+      std::max<std::int32_t>(1, static_cast<std::int32_t>(std::sqrt(area / kLineSamples)));
+  std::vector<double> q;
+  for (std::int32_t line = l0; line <= l1; line += stride) {
+    std::int32_t p0 = 0, p1 = 0;
+    if (!chord(line, p0, p1)) continue;
+    for (std::int32_t pos = p0; pos <= p1; pos += stride) {
+      double r = 0;
+      if (ratio(line, pos, r)) q.push_back(r);
+    }
+  }
+  if (q.size() < 100) return {};
+  const double med = Median(q);
+  for (double& v : q) v = std::fabs(v - med);
+  const double sigma = kMadToSigma * Median(q);
+  const double runDrop = std::max(kLineRunDrop, 5.0 * sigma);
+
+  std::vector<std::int32_t> found;
+  for (std::int32_t line = l0; line <= l1; ++line) {
+    std::int32_t p0 = 0, p1 = 0;
+    if (!chord(line, p0, p1)) continue;
+    q.clear();
+    std::int32_t run = 0, longest = 0;
+    for (std::int32_t pos = p0; pos <= p1; ++pos) {
+      double r = 0;
+      if (!ratio(line, pos, r)) {
+        run = 0;
+        continue;
+      }
+      q.push_back(r);
+      run = r < 1.0 - runDrop ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    const auto n = static_cast<std::int32_t>(q.size());
+    if (n < kLineRunPx) continue;
+    const double lineMedian = Median(q);
+    const double medianDrop = std::max(kLineMedianDrop, 4.0 * 1.2533 * sigma / std::sqrt(n));
+    if (lineMedian < 1.0 - medianDrop || longest >= std::max(kLineRunPx, n / 8)) {
+      found.push_back(line);
+    }
+  }
+  const auto lines = static_cast<std::size_t>(l1 - l0 + 1);
+  if (found.size() > std::max<std::size_t>(3, lines / 50)) found.clear();
+  return found;
+}
+
+// ---------------------------------------------------------------- the correction by position angle
+
+// Nodes of the correction's grid across the disk's diameter.
+constexpr double kGridNodes = 256.0;
+
+// The relative correction a1 t + a2 t^2 + a3 t^3 at position angle `deg`
+// (counter-clockwise from +X) and t = 1 - mu, the sectors' coefficients
+// interpolated linearly in angle between the sectors' centres.
+double SectorCorrection(const QuietSunModel& m, double deg, double t) {
+  const double width = 360.0 / kQuietSunSectors;
+  double u = deg / width - 0.5;
+  const double k = std::floor(u);
+  const double f = u - k;
+  const auto wrap = [](long i) {
+    return static_cast<std::size_t>(((i % kQuietSunSectors) + kQuietSunSectors) % kQuietSunSectors);
+  };
+  const auto& a = m.Sectors[wrap(static_cast<long>(k))];
+  const auto& b = m.Sectors[wrap(static_cast<long>(k) + 1)];
+  double c = 0, tp = 1;
+  for (std::size_t i = 0; i < 3; ++i) {
+    tp *= t;
+    c += ((1 - f) * a[i] + f * b[i]) * tp;
+  }
+  return c;
+}
+
+void BuildGrid(QuietSunModel& m, const imaging::Circle& disk) {
+  const double rad = disk.Radius;
+  m.GridStep = std::max(1.0, std::ceil(2.0 * rad / kGridNodes));
+  m.GridX0 = disk.CentreX - rad - m.GridStep;
+  m.GridY0 = disk.CentreY - rad - m.GridStep;
+  m.GridW = static_cast<std::int32_t>(std::ceil((2.0 * rad + 2.0 * m.GridStep) / m.GridStep)) + 2;
+  m.GridH = m.GridW;
+  m.Grid.assign(static_cast<std::size_t>(m.GridW) * static_cast<std::size_t>(m.GridH), 1.0f);
+  for (std::int32_t j = 0; j < m.GridH; ++j) {
+    for (std::int32_t i = 0; i < m.GridW; ++i) {
+      const double X = (m.GridX0 + i * m.GridStep - disk.CentreX) / rad;
+      const double Y = (disk.CentreY - (m.GridY0 + j * m.GridStep)) / rad;
+      const double r2 = X * X + Y * Y;
+      const double t = 1.0 - std::sqrt(std::max(0.0, 1.0 - std::min(1.0, r2)));
+      double deg = std::atan2(Y, X) * kDegPerRad;
+      if (deg < 0) deg += 360.0;
+      const double factor = 1.0 + SectorCorrection(m, deg, t);
+      m.Grid[static_cast<std::size_t>(j) * static_cast<std::size_t>(m.GridW) +
+             static_cast<std::size_t>(i)] = static_cast<float>(std::clamp(factor, 0.2, 5.0));
+    }
+  }
+}
+
+// Robust fits of the correction per sector: Tukey's biweight (Beaton &
+// Tukey, Technometrics 16, 147, 1974) of the samples' relative residual
+// against a cubic in t = 1 - mu without a constant term (no correction at
+// the centre), four rounds from none. A sector with too few samples, or
+// whose fit is singular, keeps no correction.
+struct Residual {
+  float Deg, T, Value;
+};
+
+void FitSectors(QuietSunModel& m, const std::vector<Residual>& all) {
+  std::vector<std::vector<Residual>> bySector(kQuietSunSectors);
+  for (const Residual& r : all) {
+    const auto k =
+        std::min(kQuietSunSectors - 1, static_cast<int>(r.Deg / (360.0 / kQuietSunSectors)));
+    bySector[static_cast<std::size_t>(k)].push_back(r);
+  }
+  std::vector<double> scratch;
+  for (int k = 0; k < kQuietSunSectors; ++k) {
+    const auto& rs = bySector[static_cast<std::size_t>(k)];
+    std::array<double, 3> coef{};
+    if (rs.size() < 50) {
+      m.Sectors[static_cast<std::size_t>(k)] = coef;
+      continue;
+    }
+    bool ok = true;
+    for (int round = 0; round < 4 && ok; ++round) {
+      const auto fitted = [&](const Residual& r) {
+        return r.T * (coef[0] + r.T * (coef[1] + r.T * coef[2]));
+      };
+      scratch.clear();
+      for (const Residual& r : rs) scratch.push_back(std::fabs(r.Value - fitted(r)));
+      const double scale = std::max(1e-3, kMadToSigma * Median(scratch));
+      std::array<std::array<double, 3>, 3> n{};
+      std::array<double, 3> b{};
+      for (const Residual& r : rs) {
+        const double u = (r.Value - fitted(r)) / (kTukeyBiweightC * scale);
+        if (std::fabs(u) >= 1) continue;
+        const double w = (1 - u * u) * (1 - u * u);
+        const std::array<double, 3> p{r.T, r.T * r.T, r.T * r.T * r.T};
+        for (std::size_t i = 0; i < 3; ++i) {
+          for (std::size_t j = 0; j < 3; ++j) n[i][j] += w * p[i] * p[j];
+          b[i] += w * p[i] * r.Value;
+        }
+      }
+      // A sector seen only near the centre (t small) fits no cubic.
+      if (!(n[2][2] > 1e-6) || !SolveSmall(n, b)) {
+        ok = false;
+        break;
+      }
+      coef = b;
+    }
+    m.Sectors[static_cast<std::size_t>(k)] = ok ? coef : std::array<double, 3>{};
+  }
+  // A limb darker on one side changes slowly with position angle; what
+  // only one sector sees (a stitched patch, a large group at the limb) is
+  // not the quiet Sun. Each sector takes the fit, of itself and its two
+  // neighbours, whose correction at t = 0.8 (mu = 0.6) is the median of
+  // the three: a running median of width three (Tukey, Exploratory Data
+  // Analysis, 1977), which keeps bands of three sectors and more.
+  const auto at = [](const std::array<double, 3>& a) {
+    constexpr double t = 0.8;
+    return t * (a[0] + t * (a[1] + t * a[2]));
+  };
+  const auto fitted = m.Sectors;
+  for (int k = 0; k < kQuietSunSectors; ++k) {
+    const auto& a = fitted[static_cast<std::size_t>((k + kQuietSunSectors - 1) % kQuietSunSectors)];
+    const auto& b = fitted[static_cast<std::size_t>(k)];
+    const auto& c = fitted[static_cast<std::size_t>((k + 1) % kQuietSunSectors)];
+    const double va = at(a), vb = at(b), vc = at(c);
+    const auto& median = (va <= vb) == (vb <= vc) ? b : ((vb <= va) == (va <= vc) ? a : c);
+    m.Sectors[static_cast<std::size_t>(k)] = median;
+  }
+}
+
+// The smoothed image's scatter below this share of one pixel's: noise
+// the smoothing takes away (white noise: 0.375 for the 3 x 3 binomial).
+constexpr double kSmoothingGain = 0.6;
+
+struct Sample {
+  std::int32_t Px, Py;
+  float X, Y, Mu, Value;
+};
+
+// Pixels of the disk sampled for the quiet Sun: enough for the median of
+// each of 40 bins of mu, for every sector's fit and for the noise to a
+// percent, on any image size.
+constexpr double kModelSamples = 40000.0;
+
+// The scatter of `values` about their median, 1.4826 MAD.
+double RobustSigma(std::vector<double>& values) {
+  const double med = Median(values);
+  for (double& v : values) v = std::fabs(v - med);
+  return kMadToSigma * Median(values);
+}
+
+}  // namespace
+
+// The quiet Sun's intensity I(X, Y) = P(mu) S(X, Y) (1 + C(angle, t)): a
+// limb-darkening profile P, a cubic in mu, a smooth multiplicative surface
+// S, a quadratic in the disk coordinates, for thin cloud and vignetting,
+// and a correction C by position angle, a cubic in t = 1 - mu in each of
+// 24 sectors, for a limb darker on one side (stacking, vignetting, a
+// prism's or a filter's fall-off) that a quadratic surface cannot follow.
+// The profile is fitted by least squares to the medians of the intensity
+// in bins of mu (the median makes it robust against spots and faculae, as
+// in the limb-darkening fits of e.g. Pierce & Slaughter, Solar Physics 51,
+// 25, 1977, who fit polynomials in mu); the surface to the ratio intensity
+// / profile and the sectors to what remains, both with Tukey's biweight
+// (Beaton & Tukey, Technometrics 16, 147, 1974), so that spots and faculae
+// do not pull them. The noise is the scatter of the contrast I / model
+// from its median: 1.4826 times the median absolute deviation (Rousseeuw
+// & Croux, JASA 88, 1993). When one pixel's noise is too large for the
+// penumbral threshold of 0.9 at 5 sigma, the masks read the image smoothed
+// by the 3 x 3 binomial kernel (the smallest smoothing that keeps a
+// feature of 3 pixels) and their thresholds follow that image's noise.
+bool FitQuietSun(const imaging::ImageView& im, const imaging::Circle& disk, double edge,
+                 QuietSunModel& m) {
+  const double cx = disk.CentreX, cy = disk.CentreY, rad = disk.Radius;
+  m.MissingRows = FindMissingLines(im, disk, edge, false);
+  m.MissingColumns = FindMissingLines(im, disk, edge, true);
+  const double diskPixels = kPi * rad * rad * edge * edge;
+  const int stride = std::max(1, static_cast<int>(std::sqrt(diskPixels / kModelSamples)));
+  std::vector<Sample> samples;
+  samples.reserve(static_cast<std::size_t>(diskPixels / (stride * stride)) + 16);
+  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - edge * rad)));
+  const int y1 = std::min(im.Height - 1, static_cast<int>(std::floor(cy + edge * rad)));
+  for (int y = y0; y <= y1; y += stride) {
+    const double Y = (cy - y) / rad;
+    const double half2 = edge * edge - Y * Y;
+    if (half2 <= 0) continue;
+    const double half = std::sqrt(half2) * rad;
+    const int x0 = std::max(0, static_cast<int>(std::ceil(cx - half)));
+    const int x1 = std::min(im.Width - 1, static_cast<int>(std::floor(cx + half)));
+    for (int x = x0 + (y / stride) % stride; x <= x1; x += stride) {
+      const float v = RepairedPixel(im, m, x, y);
+      if (!std::isfinite(v)) continue;
+      const double X = (x - cx) / rad;
+      samples.push_back(Sample{x, y, static_cast<float>(X), static_cast<float>(Y),
+                               OrthographicMu(static_cast<float>(X * X + Y * Y)), v});
+    }
+  }
+  if (samples.size() < 200) return false;
+
+  m.Surface = {1, 0, 0, 0, 0, 0};
+  m.Sectors = {};
+  m.Grid.clear();
+  constexpr int kBins = 40;
+  std::vector<std::vector<double>> bins(kBins);
+  std::vector<double> ratio(samples.size());
+  std::vector<double> scratch;
+  for (int round = 0; round < 2; ++round) {
+    // Profile: medians of I / S in bins of mu, then a weighted cubic fit.
+    for (auto& b : bins) b.clear();
+    double muMin = 1;
+    for (const Sample& s : samples) muMin = std::min(muMin, static_cast<double>(s.Mu));
+    const double binWidth = (1.0 - muMin) / kBins + 1e-12;
+    for (const Sample& s : samples) {
+      const int b = std::min(kBins - 1, static_cast<int>((s.Mu - muMin) / binWidth));
+      bins[static_cast<std::size_t>(b)].push_back(s.Value / SurfaceAt(m, s.X, s.Y));
+    }
+    std::array<std::array<double, 4>, 4> a{};
+    std::array<double, 4> rhs{};
+    int used = 0;
+    for (int b = 0; b < kBins; ++b) {
+      auto& v = bins[static_cast<std::size_t>(b)];
+      if (v.size() < 5) continue;
+      const double mu = muMin + (b + 0.5) * binWidth;
+      const double med = Median(v);
+      const double w = static_cast<double>(v.size());
+      const std::array<double, 4> p{1, mu, mu * mu, mu * mu * mu};
+      for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) a[i][j] += w * p[i] * p[j];
+        rhs[i] += w * p[i] * med;
+      }
+      ++used;
+    }
+    if (used < 4) {
+      // Too narrow a range of mu for a cubic (a small disk): a constant.
+      double sum = 0;
+      for (const Sample& s : samples) sum += s.Value;
+      m.Profile = {sum / static_cast<double>(samples.size()), 0, 0, 0};
+    } else {
+      if (!SolveSmall(a, rhs)) return false;
+      m.Profile = rhs;
+    }
+    // Surface: biweight fit of I / P.
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const double p = ProfileAt(m, samples[i].Mu);
+      ratio[i] = p > 0 ? samples[i].Value / p : 1.0;
+    }
+    std::array<double, 6> coef{1, 0, 0, 0, 0, 0};
+    double scale = 0;
+    for (int iter = 0; iter < 3; ++iter) {
+      scratch.resize(samples.size());
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto& s = samples[i];
+        const double f = coef[0] + coef[1] * s.X + coef[2] * s.Y + coef[3] * s.X * s.X +
+                         coef[4] * s.X * s.Y + coef[5] * s.Y * s.Y;
+        scratch[i] = std::fabs(ratio[i] - f);
+      }
+      scale = std::max(1e-4, kMadToSigma * Median(scratch));
+      std::array<std::array<double, 6>, 6> n{};
+      std::array<double, 6> r{};
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto& s = samples[i];
+        const double f = coef[0] + coef[1] * s.X + coef[2] * s.Y + coef[3] * s.X * s.X +
+                         coef[4] * s.X * s.Y + coef[5] * s.Y * s.Y;
+        const double u = (ratio[i] - f) / (kTukeyBiweightC * scale);
+        if (std::fabs(u) >= 1) continue;
+        const double w = (1 - u * u) * (1 - u * u);
+        const std::array<double, 6> p{1, s.X, s.Y, s.X * s.X, s.X * s.Y, s.Y * s.Y};
+        for (int j = 0; j < 6; ++j) {
+          for (int k = 0; k < 6; ++k) n[j][k] += w * p[j] * p[k];
+          r[j] += w * p[j] * ratio[i];
+        }
+      }
+      if (!SolveSmall(n, r)) break;
+      coef = r;
+    }
+    if (!(coef[0] > 0)) return false;
+    for (double& c : m.Profile) c *= coef[0];
+    for (int j = 0; j < 6; ++j) m.Surface[j] = coef[j] / coef[0];
+  }
+  if (!(ProfileAt(m, 1.0) > 0)) return false;
+
+  // What the profile and the surface leave, by position angle.
+  {
+    std::vector<Residual> residuals;
+    residuals.reserve(samples.size());
+    for (const Sample& s : samples) {
+      const double q = ProfileAt(m, s.Mu) * SurfaceAt(m, s.X, s.Y);
+      if (!(q > 0)) continue;
+      double deg = std::atan2(static_cast<double>(s.Y), static_cast<double>(s.X)) * kDegPerRad;
+      if (deg < 0) deg += 360.0;
+      residuals.push_back(
+          Residual{static_cast<float>(deg), 1.0f - s.Mu, static_cast<float>(s.Value / q - 1.0)});
+    }
+    FitSectors(m, residuals);
+    BuildGrid(m, disk);
+  }
+
+  // Noise of one pixel's contrast, and of the smoothed image's.
+  scratch.clear();
+  for (const Sample& s : samples) {
+    float mu = 1;
+    const double q = QuietSunAt(m, disk, s.Px, s.Py, mu);
+    if (q > 0) scratch.push_back(s.Value / q);
+  }
+  if (scratch.size() < 100) return false;
+  m.NoiseSigma = RobustSigma(scratch);
+  if (!std::isfinite(m.NoiseSigma)) return false;
+  m.Smoothed = 1.0 - 5.0 * m.NoiseSigma < 0.9;
+  m.MaskSigma = m.NoiseSigma;
+  if (m.Smoothed) {
+    scratch.clear();
+    for (const Sample& s : samples) {
+      float mu = 1;
+      const double q = QuietSunAt(m, disk, s.Px, s.Py, mu);
+      const float v = MaskPixel(im, m, s.Px, s.Py);
+      if (q > 0 && std::isfinite(v)) scratch.push_back(v / q);
+    }
+    if (scratch.size() >= 100) m.MaskSigma = RobustSigma(scratch);
+    // Smoothing that takes away less than 40 % of the scatter finds
+    // structure, not noise: the granulation a high-resolution image
+    // resolves. Then the pixels as they are, with their own threshold.
+    if (!(m.MaskSigma < kSmoothingGain * m.NoiseSigma)) {
+      m.Smoothed = false;
+      m.MaskSigma = m.NoiseSigma;
+    }
+  }
+  m.PenumbraThreshold = std::min(0.9, 1.0 - 5.0 * m.MaskSigma);
+  m.UmbraThreshold = std::min(0.6, m.PenumbraThreshold - 0.1);
+  m.MinFeaturePixels = m.Smoothed ? 3 : 6;
+  return true;
+}
+
+double QuietSunAt(const QuietSunModel& m, const imaging::Circle& disk, double x, double y,
+                  float& mu) {
+  const double X = (x - disk.CentreX) / disk.Radius;
+  const double Y = (disk.CentreY - y) / disk.Radius;
+  mu = OrthographicMu(static_cast<float>(X * X + Y * Y));
+  double factor = 1.0;
+  if (!m.Grid.empty()) {
+    const double gx = std::clamp((x - m.GridX0) / m.GridStep, 0.0, m.GridW - 1.000001);
+    const double gy = std::clamp((y - m.GridY0) / m.GridStep, 0.0, m.GridH - 1.000001);
+    const auto i = static_cast<std::size_t>(gx), j = static_cast<std::size_t>(gy);
+    const double fx = gx - static_cast<double>(i), fy = gy - static_cast<double>(j);
+    const auto w = static_cast<std::size_t>(m.GridW);
+    const float* g = m.Grid.data() + j * w + i;
+    factor = (1 - fy) * ((1 - fx) * g[0] + fx * g[1]) + fy * ((1 - fx) * g[w] + fx * g[w + 1]);
+  }
+  return ProfileAt(m, mu) * SurfaceAt(m, X, Y) * factor;
+}
+
+float RepairedPixel(const imaging::ImageView& im, const QuietSunModel& m, std::int32_t x,
+                    std::int32_t y) {
+  if (!Missing(m.MissingRows, y)) return ColumnRepaired(im, m, x, y);
+  std::int32_t a = -1, b = -1;
+  GoodNeighbours(m.MissingRows, y, im.Height, a, b);
+  return MeanOf(a >= 0 ? ColumnRepaired(im, m, x, a) : 0.0f,
+                b >= 0 ? ColumnRepaired(im, m, x, b) : 0.0f, a >= 0, b >= 0);
+}
+
+float MaskPixel(const imaging::ImageView& im, const QuietSunModel& m, std::int32_t x,
+                std::int32_t y) {
+  const float centre = RepairedPixel(im, m, x, y);
+  if (!m.Smoothed) return centre;
+  // The 3 x 3 binomial kernel (1 2 1) x (1 2 1) / 16, edges clamped; a
+  // neighbourhood with a pixel without data gives the pixel itself.
+  float sum = 0;
+  for (std::int32_t dy = -1; dy <= 1; ++dy) {
+    const std::int32_t yy = std::clamp(y + dy, 0, im.Height - 1);
+    const float wy = dy == 0 ? 2.0f : 1.0f;
+    for (std::int32_t dx = -1; dx <= 1; ++dx) {
+      const std::int32_t xx = std::clamp(x + dx, 0, im.Width - 1);
+      const float wx = dx == 0 ? 2.0f : 1.0f;
+      sum += wx * wy * RepairedPixel(im, m, xx, yy);
+    }
+  }
+  sum *= 1.0f / 16.0f;
+  return std::isfinite(sum) ? sum : centre;
+}
+
+void RepairedRow(const imaging::ImageView& im, const QuietSunModel& m, std::int32_t y,
+                 std::int32_t x0, std::int32_t x1, float* out) {
+  const auto copy = [&](std::int32_t from, float* to) {
+    const float* row = im.Row(from);
+    std::copy(row + x0, row + x1 + 1, to + x0);
+  };
+  if (!Missing(m.MissingRows, y)) {
+    copy(y, out);
+  } else {
+    std::int32_t a = -1, b = -1;
+    GoodNeighbours(m.MissingRows, y, im.Height, a, b);
+    if (a < 0 && b < 0) {
+      std::fill(out + x0, out + x1 + 1, imaging::kNoData);
+    } else if (a < 0 || b < 0) {
+      copy(a >= 0 ? a : b, out);
+    } else {
+      const float* ra = im.Row(a);
+      const float* rb = im.Row(b);
+      for (std::int32_t x = x0; x <= x1; ++x) out[x] = 0.5f * (ra[x] + rb[x]);
+    }
+  }
+  for (const std::int32_t c : m.MissingColumns) {
+    if (c < x0 || c > x1) continue;
+    out[c] = RepairedPixel(im, m, c, y);
+  }
+}
+
+}  // namespace vorla::detection
