@@ -18,6 +18,8 @@ constexpr std::int32_t kSmallSide = 512;
 constexpr std::int32_t kHistogramBins = 256;
 constexpr std::int32_t kCoarseRays = 360;
 constexpr std::int32_t kRansacRounds = 500;
+// RANSAC's inliers lie within this many blocks of its circle.
+constexpr double kRansacTolerance = 1.5;
 // Full-resolution profiles across the limb: at most one every two pixels of
 // the limb, between these counts.
 constexpr std::int32_t kMinFineRays = 256;
@@ -362,6 +364,22 @@ std::size_t DropWeakEdges(DiskFinderWorkspace& ws, std::size_t n) {
   return kept;
 }
 
+// Keeps the points within `tolerance` of the circle; returns their number
+// (moved to the front).
+std::size_t NearCircle(DiskFinderWorkspace& ws, std::size_t n, const Circle& c, double tolerance) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = std::hypot(ws.Points[i].X - c.CentreX, ws.Points[i].Y - c.CentreY);
+    if (std::fabs(d - c.Radius) <= tolerance) {
+      ws.Points[kept] = ws.Points[i];
+      ws.Angles[kept] = ws.Angles[i];
+      ws.Strength[kept] = ws.Strength[i];
+      ++kept;
+    }
+  }
+  return kept;
+}
+
 // The mean of the profiles across the limb of `disk` through the points
 // the fit kept, from kProfileInside pixels inside to kProfileOutside
 // outside; profiles that leave the frame or meet a pixel without data are
@@ -637,7 +655,7 @@ const char* FindDiskWithSky(const ImageView& image, DiskFit& out, DiskFinderWork
     std::size_t n = DropWeakEdges(ws, CoarseEdgePoints(ws, sw, sh, f, start));
     Circle c;
     std::size_t inliers = 0;
-    if (RansacCircle(ws.Points, n, 1.5 * f, 4.0 * f, 2.0 * longest, c, inliers) &&
+    if (RansacCircle(ws.Points, n, kRansacTolerance * f, 4.0 * f, 2.0 * longest, c, inliers) &&
         inliers > bestInliers) {
       bestInliers = inliers;
       disk = c;
@@ -646,6 +664,10 @@ const char* FindDiskWithSky(const ImageView& image, DiskFit& out, DiskFinderWork
   }
   if (bestInliers == 0) return "no disk found: no limb in the image";
   std::size_t n = DropWeakEdges(ws, CoarseEdgePoints(ws, sw, sh, f, bestStart));
+  // The robust fit from RANSAC's consensus set alone: where most rays meet
+  // no limb (a disk mostly outside the frame), their edges would be the
+  // majority the biweight's scale is taken from.
+  n = NearCircle(ws, n, disk, kRansacTolerance * f);
   double rms = 0;
   std::int32_t kept = 0;
   if (!RobustFit(ws, n, 0.5 * f, disk, rms, kept)) return "no disk found: no circular limb";

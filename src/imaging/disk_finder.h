@@ -46,10 +46,12 @@ struct DiskFinderWorkspace {
 // the centroid of each, edge points at the gradient maximum along radial
 // profiles, and a circle through them by RANSAC, Fischler & Bolles, Comm.
 // ACM 24, 381, 1981: the disk is the circle more edges agree on, so a dark
-// disk on a light sky is found as well), then at full resolution edge
-// points along short profiles across the limb, the gradient maximum placed
-// to a fraction of a pixel by a parabola through its three highest samples,
-// and a geometric least-squares circle with Tukey's biweight to reject
+// disk on a light sky is found as well, and refined from the edges that
+// agree with it alone, so that a disk mostly outside the frame, whose rays
+// mostly meet no limb, fits from the arc that is there), then at full
+// resolution edge points along short profiles across the limb, the
+// gradient maximum placed to a fraction of a pixel by a parabola through
+// its three highest samples, and a geometric least-squares circle with Tukey's biweight to reject
 // spots, faculae and cloud edges (Beaton & Tukey, Technometrics 16, 147,
 // 1974). The gradient maximum of a limb-darkened, blurred limb lies a little
 // inside the limb, by the same amount all round: the radius is then set

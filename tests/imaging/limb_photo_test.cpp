@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The limb as real photographs show it: a disk cut by the frame on a grey
+// sky in uneven light, a limb darker on one side.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "imaging/disk_finder.h"
+#include "synthetic_disk.h"
+
+namespace vorla::imaging::test {
+namespace {
+
+// Centre and radius within these of the truth (pixels).
+// A fifth of the limb in the frame: its chord constrains the centre along
+// it less than across, by about the ratio of radius to sagitta.
+constexpr double kPartialTolerance = 0.3;
+// A whole disk with one side of its limb darker.
+constexpr double kDarkSideTolerance = 0.1;
+
+constexpr double kHalfTurn = 3.141592653589793;
+
+struct LimbCase {
+  const char* Name;
+  SyntheticDisk Disk;
+  // Pixels farther than this from the centre are without data (NaN); 0:
+  // none.
+  double NoDataBeyond = 0;
+  // The limb darker on one side: the picture multiplied by 1 - depth *
+  // ((1 + cos(a - towards)) / 2)^2 * exp(-(d / 0.1)^2 / 2), a the angle
+  // about the centre, d the distance from the limb in radii.
+  double DarkDepth = 0;
+  double DarkTowards = 0;
+  double Tolerance = 0;
+};
+
+// A webcam's frame: 640 x 480, a disk of radius 410 px with 80 % of its
+// limb outside the frame, a grey sky at 40 % of the disk, a bright patch
+// in the middle of the frame and a gradient, a soft limb.
+LimbCase PartialCase(double centreX, double centreY) {
+  LimbCase c{"", {}, 0, 0, 0, kPartialTolerance};
+  SyntheticDisk& s = c.Disk;
+  s.Width = 640;
+  s.Height = 480;
+  s.CentreX = centreX;
+  s.CentreY = centreY;
+  s.Radius = 410.3;
+  s.DiskLevel = 200;
+  s.LimbDarkening = 0.7;
+  s.Background = 80;
+  s.GradientX = -0.03;
+  s.GradientY = 0.02;
+  s.Vignetting = 0.35;
+  s.Blur = 1.2;
+  s.Noise = 3;
+  s.Spots = {{centreX + 300, centreY - 100, 4, 0.3}};
+  return c;
+}
+
+std::vector<LimbCase> LimbCases() {
+  std::vector<LimbCase> cases;
+  {
+    LimbCase c = PartialCase(120.2, 325.7);
+    c.Name = "a fifth of the limb on the right, grey sky, uneven light";
+    cases.push_back(c);
+  }
+  {
+    LimbCase c = PartialCase(382.6, 490.4);
+    c.Name = "the top of the limb, cut on both sides, grey sky, uneven light";
+    cases.push_back(c);
+  }
+  for (const double towards : {0.5 * kHalfTurn, 1.2}) {
+    LimbCase c{"the limb 50 % darker on one side", {}, 0, 0.5, towards, kDarkSideTolerance};
+    SyntheticDisk& s = c.Disk;
+    s.Width = 400;
+    s.Height = 300;
+    s.CentreX = 201.3;
+    s.CentreY = 148.7;
+    s.Radius = 110.4;
+    s.Noise = 2;
+    s.Blur = 0.8;
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// Renders a case: the disk without noise as floats, the darker side, the
+// noise and 8-bit rounding, then the pixels without data.
+ImageBuffer RenderLimbCase(const LimbCase& c) {
+  SyntheticDisk s = c.Disk;
+  const std::int32_t bits = s.Bits;
+  const double noise = s.Noise;
+  s.Bits = 0;
+  s.Noise = 0;
+  ImageBuffer image = Render(s);
+  NoiseSource random(s.Seed);
+  for (std::int32_t y = 0; y < image.Height; ++y) {
+    for (std::int32_t x = 0; x < image.Width; ++x) {
+      const double dx = x - s.CentreX, dy = y - s.CentreY;
+      const double r = std::hypot(dx, dy);
+      double v = image.At(x, y);
+      if (c.DarkDepth > 0 && r > 0) {
+        const double side =
+            0.5 * (1.0 + (dx * std::cos(c.DarkTowards) + dy * std::sin(c.DarkTowards)) / r);
+        const double d = (r / s.Radius - 1.0) / 0.1;
+        v *= 1.0 - c.DarkDepth * side * side * std::exp(-0.5 * d * d);
+      }
+      v += noise * random.Normal();
+      if (bits == 8) v = std::clamp(std::round(v), 0.0, 255.0);
+      image.At(x, y) = static_cast<float>(v);
+      if (c.NoDataBeyond > 0 && r > c.NoDataBeyond) image.At(x, y) = kNoData;
+    }
+  }
+  return image;
+}
+
+TEST(LimbOfPhotographs, FindsTheIntensityLimb) {
+  for (const LimbCase& c : LimbCases()) {
+    const ImageBuffer image = RenderLimbCase(c);
+    DiskFit fit;
+    const char* error = FindDisk(ViewOf(image), fit);
+    ASSERT_EQ(error, nullptr) << c.Name << ": " << error;
+    EXPECT_NEAR(fit.Disk.CentreX, c.Disk.CentreX, c.Tolerance) << c.Name;
+    EXPECT_NEAR(fit.Disk.CentreY, c.Disk.CentreY, c.Tolerance) << c.Name;
+    EXPECT_NEAR(fit.Disk.Radius, c.Disk.Radius, c.Tolerance) << c.Name;
+  }
+}
+
+}  // namespace
+}  // namespace vorla::imaging::test
