@@ -58,7 +58,11 @@ struct DiskFinderWorkspace {
 // from a model fitted to the mean profile across the limb
 // (FitLimbProfile); on a soft limb the edge points are found again with a
 // derivative as wide as the blur. Parts of the frame without data (NaN) and
-// the frame edge itself are never taken for the limb. Where there is no
+// the frame edge itself are never taken for the limb; a profile that meets
+// pixels without data beyond the limb ends there (a band of faint sky
+// inside a border of NaN, as in archive images resampled to a smaller
+// frame) and keeps its edge when the brightness has levelled off before
+// the cut, which takes a band of about 2 px or more. Where there is no
 // sky (the pixels off the disk are NaN, BLANK or one constant fill, as in
 // archive images whose disk nearly fills the frame), the border between
 // data and no data is taken as the limb instead: the points half-way

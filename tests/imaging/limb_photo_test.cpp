@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The limb as real photographs show it: a disk cut by the frame on a grey
-// sky in uneven light, a limb darker on one side.
+// The limb as real photographs and archives show it: a band of faint sky
+// between the limb and a border without data, a disk cut by the frame on a
+// grey sky in uneven light, a limb darker on one side.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@ namespace vorla::imaging::test {
 namespace {
 
 // Centre and radius within these of the truth (pixels).
+// The limb against a sky band 2 px wide: the goal for such archive images.
+constexpr double kSkyBandTolerance = 0.3;
 // A fifth of the limb in the frame: its chord constrains the centre along
 // it less than across, by about the ratio of radius to sagitta.
 constexpr double kPartialTolerance = 0.3;
@@ -36,6 +39,27 @@ struct LimbCase {
   double DarkTowards = 0;
   double Tolerance = 0;
 };
+
+// The sky band of an archive's float image: a 100 x 100 frame, the disk
+// 46.9 px in radius, the sky about 2 % of the disk's centre, NaN beyond
+// 49 px (a band of 2.1 px).
+LimbCase SkyBandCase(double band, double blur) {
+  LimbCase c{"", {}, 0, 0, 0, kSkyBandTolerance};
+  SyntheticDisk& s = c.Disk;
+  s.Width = 100;
+  s.Height = 100;
+  s.CentreX = 49.38;
+  s.CentreY = 49.58;
+  s.Radius = 46.9;
+  s.Bits = 0;
+  s.DiskLevel = 55000;
+  s.Background = 600;
+  s.Noise = 300;
+  s.Blur = blur;
+  s.Spots = {{40, 45, 3, 0.3}};
+  c.NoDataBeyond = s.Radius + band;
+  return c;
+}
 
 // A webcam's frame: 640 x 480, a disk of radius 410 px with 80 % of its
 // limb outside the frame, a grey sky at 40 % of the disk, a bright patch
@@ -62,6 +86,27 @@ LimbCase PartialCase(double centreX, double centreY) {
 
 std::vector<LimbCase> LimbCases() {
   std::vector<LimbCase> cases;
+  {
+    LimbCase c = SkyBandCase(2.1, 0.0);
+    c.Name = "sky band of 2.1 px inside a NaN border";
+    cases.push_back(c);
+  }
+  {
+    LimbCase c = SkyBandCase(2.0, 0.5);
+    c.Name = "sky band of 2 px inside a NaN border, soft limb";
+    cases.push_back(c);
+  }
+  {
+    LimbCase c = SkyBandCase(3.5, 0.0);
+    c.Disk.Width = 420;
+    c.Disk.Height = 400;
+    c.Disk.CentreX = 209.7;
+    c.Disk.CentreY = 199.2;
+    c.Disk.Radius = 194.6;
+    c.NoDataBeyond = c.Disk.Radius + 3.5;
+    c.Name = "sky band of 3.5 px inside a NaN border, larger disk";
+    cases.push_back(c);
+  }
   {
     LimbCase c = PartialCase(120.2, 325.7);
     c.Name = "a fifth of the limb on the right, grey sky, uneven light";
