@@ -771,9 +771,8 @@ bool SkyBetween(const ImageView& im, const Circle& c, const Circle& border,
          std::fabs(step) >= kLeastSkyContrast * std::fabs(disk);
 }
 
-}  // namespace
-
-const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& ws) {
+// The disk against the sky or the border of the data, whichever is the limb.
+const char* SkyOrBorder(const ImageView& image, DiskFit& out, DiskFinderWorkspace& ws) {
   DiskFit withSky;
   const char* why = FindDiskWithSky(image, withSky, ws);
   if (image.Data == nullptr || image.Width < kMinSmallSide || image.Height < kMinSmallSide) {
@@ -815,6 +814,14 @@ const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& 
   out.Disk = border;
   out.Residual = rms;
   out.LimbPoints = kept;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& ws) {
+  if (const char* why = SkyOrBorder(image, out, ws)) return why;
+  if (!(out.Disk.Radius >= kLeastDiskRadiusPx)) return kTooSmallDisk;
   return nullptr;
 }
 

@@ -39,6 +39,16 @@ struct DiskFinderWorkspace {
   std::size_t PointCount = 0;
 };
 
+// The smallest disk the finder measures: 10 px in radius. The mean profile
+// across the limb that places it runs 12 px inside it and the limb model
+// needs a radius of twice its largest offset of 5 px (limb_profile.h); the
+// limb of a smaller disk is under 63 px long, and a streak, a bar or a
+// speck of a few pixels would pass for one. A smaller "disk" is refused
+// with kTooSmallDisk.
+inline constexpr double kLeastDiskRadiusPx = 10.0;
+inline constexpr const char* kTooSmallDisk =
+    "no disk found: a disk under 10 px in radius is too small to measure";
+
 // Finds the limb of the solar disk. Returns nullptr and fills `out`, or a
 // short reason why no disk was found. Follows the usual scheme of limb
 // fitting on solar images: a coarse disk on a block-averaged copy (Otsu's
@@ -68,7 +78,7 @@ struct DiskFinderWorkspace {
 // data and no data is taken as the limb instead: the points half-way
 // between neighbouring pixels with and without data, fitted by the same
 // robust circle. `out.Residual` is the RMS distance from the circle of the
-// limb points kept.
+// limb points kept. A disk under kLeastDiskRadiusPx is refused.
 const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& workspace);
 const char* FindDisk(const ImageView& image, DiskFit& out);
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The limb as real photographs and archives show it: a band of faint sky
 // between the limb and a border without data, a disk cut by the frame on a
-// grey sky in uneven light, a limb darker on one side.
+// grey sky in uneven light, a limb darker on one side; and a "disk" too
+// small to measure refused.
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,40 @@ TEST(LimbOfPhotographs, FindsTheIntensityLimb) {
     EXPECT_NEAR(fit.Disk.CentreY, c.Disk.CentreY, c.Tolerance) << c.Name;
     EXPECT_NEAR(fit.Disk.Radius, c.Disk.Radius, c.Tolerance) << c.Name;
   }
+}
+
+// A bar of 9 px across a 100000 x 10 frame (it was once taken for a disk
+// 5.3 px in radius), disks of 4 and 9 px in radius: each refused, and a
+// limb found smaller than the bound refused with the bound in the message.
+// A disk of 12 px is still measured.
+TEST(LimbOfPhotographs, RefusesADiskTooSmallToMeasure) {
+  EXPECT_EQ(kLeastDiskRadiusPx, 10.0);  // the bound the message states
+  EXPECT_NE(std::string(kTooSmallDisk).find("10 px"), std::string::npos);
+  ImageBuffer bar;
+  bar.Resize(100000, 10);
+  std::fill(bar.Pixels.begin(), bar.Pixels.end(), 0.0f);
+  for (std::int32_t y = 0; y < 10; ++y) {
+    for (std::int32_t x = 50000; x < 50009; ++x) bar.At(x, y) = 200.0f;
+  }
+  DiskFit fit;
+  EXPECT_STREQ(FindDisk(ViewOf(bar), fit), kTooSmallDisk);
+
+  SyntheticDisk s;
+  s.Width = 64;
+  s.Height = 64;
+  s.CentreX = 31.7;
+  s.CentreY = 32.2;
+  s.Noise = 1;
+  for (const double radius : {4.0, 9.0}) {
+    s.Radius = radius;
+    const char* error = FindDisk(ViewOf(Render(s)), fit);
+    ASSERT_NE(error, nullptr) << "radius " << radius << " fitted as " << fit.Disk.Radius;
+    EXPECT_NE(std::string(error).find("no disk"), std::string::npos) << error;
+  }
+  s.Radius = 12.0;
+  const char* error = FindDisk(ViewOf(Render(s)), fit);
+  ASSERT_EQ(error, nullptr) << error;
+  EXPECT_NEAR(fit.Disk.Radius, s.Radius, kDarkSideTolerance);
 }
 
 }  // namespace
