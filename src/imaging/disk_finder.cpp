@@ -422,14 +422,24 @@ std::size_t MeanLimbProfile(const ImageView& im, const Circle& disk, DiskFinderW
   // How far each profile has data (a border without data may cut it beyond
   // the limb; one cut sooner is left out), and the length at least half of
   // them reach: the mean is taken over the same profiles at every sample.
+  // The profiles that run their whole length are summed on the way; only
+  // when fewer than half of them do are the others read again.
   ws.Scratch.resize(std::max(ws.Scratch.size(), ws.PointCount));
+  ws.Profile.resize(std::max(ws.Profile.size(), samples));
   ws.Histogram.assign(samples + 1, 0);
+  ws.MeanProfile.assign(samples, 0.0);
   std::size_t reaching = 0;
   for (std::size_t i = 0; i < ws.PointCount; ++i) {
     std::size_t k = 0;
     if (ws.Weights[i] > 0) {
       const double c = std::cos(ws.Angles[i]), s = std::sin(ws.Angles[i]);
-      while (k < samples && Finite(along(c, s, k))) ++k;
+      for (; k < samples; ++k) {
+        ws.Profile[k] = along(c, s, k);
+        if (!Finite(ws.Profile[k])) break;
+      }
+      if (k == samples) {
+        for (std::size_t j = 0; j < samples; ++j) ws.MeanProfile[j] += ws.Profile[j];
+      }
     }
     ws.Scratch[i] = static_cast<double>(k);
     if (k >= leastSamples) {
@@ -442,13 +452,16 @@ std::size_t MeanLimbProfile(const ImageView& im, const Circle& disk, DiskFinderW
     counted += static_cast<std::size_t>(ws.Histogram[length]);
     if (2 * counted >= reaching) break;
   }
-  ws.MeanProfile.assign(std::max(length, leastSamples), 0.0);
-  std::size_t rays = 0;
-  for (std::size_t i = 0; i < ws.PointCount && reaching > 0; ++i) {
-    if (ws.Scratch[i] < static_cast<double>(length)) continue;
-    const double c = std::cos(ws.Angles[i]), s = std::sin(ws.Angles[i]);
-    for (std::size_t k = 0; k < length; ++k) ws.MeanProfile[k] += along(c, s, k);
-    ++rays;
+  std::size_t rays = static_cast<std::size_t>(ws.Histogram[samples]);
+  if (length < samples) {
+    ws.MeanProfile.assign(std::max(length, leastSamples), 0.0);
+    rays = 0;
+    for (std::size_t i = 0; i < ws.PointCount && reaching > 0; ++i) {
+      if (ws.Scratch[i] < static_cast<double>(length)) continue;
+      const double c = std::cos(ws.Angles[i]), s = std::sin(ws.Angles[i]);
+      for (std::size_t k = 0; k < length; ++k) ws.MeanProfile[k] += along(c, s, k);
+      ++rays;
+    }
   }
   if (rays > 0) {
     for (double& v : ws.MeanProfile) v /= static_cast<double>(rays);
