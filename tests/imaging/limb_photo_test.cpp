@@ -41,9 +41,10 @@ struct LimbCase {
   double Tolerance = 0;
 };
 
-// The sky band of an archive's float image: a 100 x 100 frame, the disk
-// 46.9 px in radius, the sky about 2 % of the disk's centre, NaN beyond
-// 49 px (a band of 2.1 px).
+// The sky band of an archive's float image, as in sunpy's
+// resampled_hmi.fits: a 100 x 100 frame, the disk 46.9 px in radius, the
+// sky about 1 % of the disk's centre, NaN from `band` px beyond the limb
+// (2.1 px in that file).
 LimbCase SkyBandCase(double band, double blur) {
   LimbCase c{"", {}, 0, 0, 0, kSkyBandTolerance};
   SyntheticDisk& s = c.Disk;
