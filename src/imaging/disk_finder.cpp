@@ -18,6 +18,8 @@ constexpr std::int32_t kSmallSide = 512;
 constexpr std::int32_t kHistogramBins = 256;
 constexpr std::int32_t kCoarseRays = 360;
 constexpr std::int32_t kRansacRounds = 500;
+// RANSAC's inliers lie within this many blocks of its circle.
+constexpr double kRansacTolerance = 1.5;
 // Full-resolution profiles across the limb: at most one every two pixels of
 // the limb, between these counts.
 constexpr std::int32_t kMinFineRays = 256;
@@ -49,6 +51,9 @@ constexpr double kMaxResidual = 2.0;
 // from (pixels).
 constexpr double kProfileInside = 12.0;
 constexpr double kProfileOutside = 8.0;
+// Profiles cut by a border without data sooner than this beyond the
+// fitted circle (pixels) are left out of the mean profile.
+constexpr double kLeastProfileOutside = 1.0;
 constexpr double kProfileStep = 0.25;
 constexpr double kStartBlur = 1.0;
 constexpr std::int32_t kMinSmallSide = 8;
@@ -67,6 +72,18 @@ constexpr std::int32_t kMaxBorderPoints = 16384;
 // (of sky) short of it.
 constexpr double kLeastInnerShare = 0.5;
 constexpr double kLeastSkyRing = 1.5;
+// And when there is sky between them: the median brightness just outside
+// the limb differs from that just inside by at least this share of its
+// difference from the disk's middle. A limb-darkened disk cut by the
+// border, taken for a smaller one, has 0.1 or less there; a limb against
+// the sky about 0.3 (the extreme limb's brightness) and more.
+constexpr double kLeastSkyContrast = 0.2;
+// Rays and radii of the rings compared, and the inner
+// ring's reach (pixels inside the limb) and the middle's (radii).
+constexpr std::int32_t kSkyRays = 180;
+constexpr std::int32_t kRingRadii = 5;
+constexpr double kInsideRing = 3.0;
+constexpr double kMiddleFrom = 0.2, kMiddleTo = 0.5;
 // A constant fill leaves the pixels on the data's side of its border lit:
 // the faintest of them (this quantile) at least this share of the
 // brightest (that quantile).
@@ -302,7 +319,9 @@ std::size_t FineEdgePoints(const ImageView& im, const Circle& disk, double halfW
     const double a = 2.0 * kPi * k / rays;
     const double c = std::cos(a), s = std::sin(a);
     const double tx = -s * kTangentOffset, ty = c * kTangentOffset;
-    bool valid = true;
+    // The profile ends early where it meets pixels without data beyond the
+    // circle: a border of no data outside a band of sky.
+    std::size_t m = samples;
     for (std::size_t j = 0; j < samples; ++j) {
       const double rho = disk.Radius - halfWindow + static_cast<double>(j) * kFineStep;
       const double x = disk.CentreX + rho * c, y = disk.CentreY + rho * s;
@@ -310,15 +329,15 @@ std::size_t FineEdgePoints(const ImageView& im, const Circle& disk, double halfW
                       Sample(im.Data, im.Width, im.Height, im.Stride, x, y) +
                       Sample(im.Data, im.Width, im.Height, im.Stride, x + tx, y + ty);
       if (!Finite(v)) {
-        valid = false;
+        m = rho > disk.Radius ? j : 0;
         break;
       }
       ws.Profile[j] = v * third;
     }
-    if (!valid) continue;
+    if (m < 2 * h + 3) continue;
     float best = 0;
     std::size_t at = 0;
-    for (std::size_t j = h; j + h < samples; ++j) {
+    for (std::size_t j = h; j + h < m; ++j) {
       const float d = std::fabs(ws.Profile[j + h] - ws.Profile[j - h]);
       ws.Derivative[j] = d;
       if (d > best) {
@@ -326,8 +345,14 @@ std::size_t FineEdgePoints(const ImageView& im, const Circle& disk, double halfW
         at = j;
       }
     }
-    // An edge at the end of the window is not placed reliably.
-    if (at < h + 1 || at + h + 1 >= samples || !(best > 0)) continue;
+    // An edge at the end of the window is not placed reliably; on a profile
+    // cut short by missing data, the edge must have ended before the cut
+    // (the brightness levelled off), or it is the limb cut by the border.
+    if (at < h + 1 || at + h + 1 >= m || !(best > 0)) continue;
+    if (m < samples && !(std::fabs(ws.Profile[m - 1] - ws.Profile[m - 2]) <
+                         kWeakEdgeShare * best / static_cast<float>(2 * h))) {
+      continue;
+    }
     const double y0 = ws.Derivative[at - 1], y1 = best, y2 = ws.Derivative[at + 1];
     const double den = y0 - 2 * y1 + y2;
     double t = static_cast<double>(at);
@@ -362,33 +387,81 @@ std::size_t DropWeakEdges(DiskFinderWorkspace& ws, std::size_t n) {
   return kept;
 }
 
+// Keeps the points within `tolerance` of the circle; returns their number
+// (moved to the front).
+std::size_t NearCircle(DiskFinderWorkspace& ws, std::size_t n, const Circle& c, double tolerance) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = std::hypot(ws.Points[i].X - c.CentreX, ws.Points[i].Y - c.CentreY);
+    if (std::fabs(d - c.Radius) <= tolerance) {
+      ws.Points[kept] = ws.Points[i];
+      ws.Angles[kept] = ws.Angles[i];
+      ws.Strength[kept] = ws.Strength[i];
+      ++kept;
+    }
+  }
+  return kept;
+}
+
 // The mean of the profiles across the limb of `disk` through the points
 // the fit kept, from kProfileInside pixels inside to kProfileOutside
-// outside; profiles that leave the frame or meet a pixel without data are
-// left out. Returns the number of profiles averaged.
+// outside, or less far out where a border without data cuts them: as far
+// as at least half of them reach, over those that do (into
+// ws.MeanProfile). Profiles that leave the frame or meet a pixel without
+// data sooner are left out. Returns the number of profiles averaged.
 std::size_t MeanLimbProfile(const ImageView& im, const Circle& disk, DiskFinderWorkspace& ws) {
   const auto samples =
       static_cast<std::size_t>((kProfileInside + kProfileOutside) / kProfileStep) + 1;
-  ws.MeanProfile.assign(samples, 0.0);
+  const auto leastSamples =
+      static_cast<std::size_t>((kProfileInside + kLeastProfileOutside) / kProfileStep) + 1;
+  auto along = [&](double c, double s, std::size_t k) {
+    const double rho = disk.Radius - kProfileInside + static_cast<double>(k) * kProfileStep;
+    return Sample(im.Data, im.Width, im.Height, im.Stride, disk.CentreX + rho * c,
+                  disk.CentreY + rho * s);
+  };
+  // How far each profile has data (a border without data may cut it beyond
+  // the limb; one cut sooner is left out), and the length at least half of
+  // them reach: the mean is taken over the same profiles at every sample.
+  // The profiles that run their whole length are summed on the way; only
+  // when fewer than half of them do are the others read again.
+  ws.Scratch.resize(std::max(ws.Scratch.size(), ws.PointCount));
   ws.Profile.resize(std::max(ws.Profile.size(), samples));
-  std::size_t rays = 0;
+  ws.Histogram.assign(samples + 1, 0);
+  ws.MeanProfile.assign(samples, 0.0);
+  std::size_t reaching = 0;
   for (std::size_t i = 0; i < ws.PointCount; ++i) {
-    if (!(ws.Weights[i] > 0)) continue;
-    const double c = std::cos(ws.Angles[i]), s = std::sin(ws.Angles[i]);
-    bool valid = true;
-    for (std::size_t k = 0; k < samples; ++k) {
-      const double rho = disk.Radius - kProfileInside + static_cast<double>(k) * kProfileStep;
-      const float v = Sample(im.Data, im.Width, im.Height, im.Stride, disk.CentreX + rho * c,
-                             disk.CentreY + rho * s);
-      if (!Finite(v)) {
-        valid = false;
-        break;
+    std::size_t k = 0;
+    if (ws.Weights[i] > 0) {
+      const double c = std::cos(ws.Angles[i]), s = std::sin(ws.Angles[i]);
+      for (; k < samples; ++k) {
+        ws.Profile[k] = along(c, s, k);
+        if (!Finite(ws.Profile[k])) break;
       }
-      ws.Profile[k] = v;
+      if (k == samples) {
+        for (std::size_t j = 0; j < samples; ++j) ws.MeanProfile[j] += ws.Profile[j];
+      }
     }
-    if (!valid) continue;
-    for (std::size_t k = 0; k < samples; ++k) ws.MeanProfile[k] += ws.Profile[k];
-    ++rays;
+    ws.Scratch[i] = static_cast<double>(k);
+    if (k >= leastSamples) {
+      ++ws.Histogram[k];
+      ++reaching;
+    }
+  }
+  std::size_t length = samples, counted = 0;
+  for (; length >= leastSamples; --length) {
+    counted += static_cast<std::size_t>(ws.Histogram[length]);
+    if (2 * counted >= reaching) break;
+  }
+  std::size_t rays = static_cast<std::size_t>(ws.Histogram[samples]);
+  if (length < samples) {
+    ws.MeanProfile.assign(std::max(length, leastSamples), 0.0);
+    rays = 0;
+    for (std::size_t i = 0; i < ws.PointCount && reaching > 0; ++i) {
+      if (ws.Scratch[i] < static_cast<double>(length)) continue;
+      const double c = std::cos(ws.Angles[i]), s = std::sin(ws.Angles[i]);
+      for (std::size_t k = 0; k < length; ++k) ws.MeanProfile[k] += along(c, s, k);
+      ++rays;
+    }
   }
   if (rays > 0) {
     for (double& v : ws.MeanProfile) v /= static_cast<double>(rays);
@@ -637,7 +710,7 @@ const char* FindDiskWithSky(const ImageView& image, DiskFit& out, DiskFinderWork
     std::size_t n = DropWeakEdges(ws, CoarseEdgePoints(ws, sw, sh, f, start));
     Circle c;
     std::size_t inliers = 0;
-    if (RansacCircle(ws.Points, n, 1.5 * f, 4.0 * f, 2.0 * longest, c, inliers) &&
+    if (RansacCircle(ws.Points, n, kRansacTolerance * f, 4.0 * f, 2.0 * longest, c, inliers) &&
         inliers > bestInliers) {
       bestInliers = inliers;
       disk = c;
@@ -646,6 +719,10 @@ const char* FindDiskWithSky(const ImageView& image, DiskFit& out, DiskFinderWork
   }
   if (bestInliers == 0) return "no disk found: no limb in the image";
   std::size_t n = DropWeakEdges(ws, CoarseEdgePoints(ws, sw, sh, f, bestStart));
+  // The robust fit from RANSAC's consensus set alone: where most rays meet
+  // no limb (a disk mostly outside the frame), their edges would be the
+  // majority the biweight's scale is taken from.
+  n = NearCircle(ws, n, disk, kRansacTolerance * f);
   double rms = 0;
   std::int32_t kept = 0;
   if (!RobustFit(ws, n, 0.5 * f, disk, rms, kept)) return "no disk found: no circular limb";
@@ -677,9 +754,38 @@ const char* FindDiskWithSky(const ImageView& image, DiskFit& out, DiskFinderWork
   return nullptr;
 }
 
-}  // namespace
+// Whether there is sky between the limb `c` found against it and the
+// border of the data `border` outside it: the median brightness of the
+// ring from 1 px beyond the limb to 0.5 px short of the border against
+// those of the ring kInsideRing px inside the limb and of the disk's
+// middle (kMiddleFrom to kMiddleTo radii), as kLeastSkyContrast says.
+bool SkyBetween(const ImageView& im, const Circle& c, const Circle& border,
+                DiskFinderWorkspace& ws) {
+  auto median = [&](double from, double to) {
+    ws.Profile.clear();
+    for (std::int32_t k = 0; k < kSkyRays; ++k) {
+      const double a = 2.0 * kPi * k / kSkyRays;
+      const double cs = std::cos(a), sn = std::sin(a);
+      for (std::int32_t j = 0; j < kRingRadii; ++j) {
+        const double rho = from + (to - from) * j / (kRingRadii - 1);
+        const float v = Sample(im.Data, im.Width, im.Height, im.Stride, c.CentreX + rho * cs,
+                               c.CentreY + rho * sn);
+        if (Finite(v)) ws.Profile.push_back(v);
+      }
+    }
+    return ws.Profile.empty() || !(to >= from) ? kNoData : MedianOf(ws.Profile, ws.Profile.size());
+  };
+  const float outside = median(c.Radius + 1.0, border.Radius - 0.5);
+  const float inside = median(c.Radius - kInsideRing, c.Radius - 1.0);
+  const float middle = median(kMiddleFrom * c.Radius, kMiddleTo * c.Radius);
+  const double step = static_cast<double>(inside) - outside;
+  const double disk = static_cast<double>(middle) - outside;
+  return std::isfinite(step) && std::isfinite(disk) && step * disk > 0 &&
+         std::fabs(step) >= kLeastSkyContrast * std::fabs(disk);
+}
 
-const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& ws) {
+// The disk against the sky or the border of the data, whichever is the limb.
+const char* SkyOrBorder(const ImageView& image, DiskFit& out, DiskFinderWorkspace& ws) {
   DiskFit withSky;
   const char* why = FindDiskWithSky(image, withSky, ws);
   if (image.Data == nullptr || image.Width < kMinSmallSide || image.Height < kMinSmallSide) {
@@ -695,7 +801,8 @@ const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& 
   std::int32_t kept = 0;
   if ((anyMissing || useFill) && why == nullptr) {
     // A limb against the sky inside the border (the data reaching beyond
-    // the limb) is kept: a circle well inside the border's and within it.
+    // the limb) is kept: a circle well inside the border's and within it,
+    // with sky between them.
     // Anything else the finder took for the disk where the data's border
     // is one (a sunspot seen as a dark disk, a limb cut short by a fill)
     // gives way to the border.
@@ -705,8 +812,8 @@ const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& 
     }
     const Circle& c = withSky.Disk;
     const double apart = std::hypot(c.CentreX - border.CentreX, c.CentreY - border.CentreY);
-    if (c.Radius >= kLeastInnerShare * border.Radius &&
-        c.Radius <= border.Radius - kLeastSkyRing && apart + c.Radius <= border.Radius) {
+    if (c.Radius >= kLeastInnerShare * border.Radius && c.Radius <= border.Radius - kLeastSkyRing &&
+        apart + c.Radius <= border.Radius && SkyBetween(image, c, border, ws)) {
       return FindDiskWithSky(image, out, ws);
     }
   } else if (why == nullptr) {
@@ -720,6 +827,14 @@ const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& 
   out.Disk = border;
   out.Residual = rms;
   out.LimbPoints = kept;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& ws) {
+  if (const char* why = SkyOrBorder(image, out, ws)) return why;
+  if (!(out.Disk.Radius >= kLeastDiskRadiusPx)) return kTooSmallDisk;
   return nullptr;
 }
 

@@ -39,6 +39,16 @@ struct DiskFinderWorkspace {
   std::size_t PointCount = 0;
 };
 
+// The smallest disk the finder measures: 10 px in radius. The mean profile
+// across the limb that places it runs 12 px inside it and the limb model
+// needs a radius of twice its largest offset of 5 px (limb_profile.h); the
+// limb of a smaller disk is under 63 px long, and a streak, a bar or a
+// speck of a few pixels would pass for one. A smaller "disk" is refused
+// with kTooSmallDisk.
+inline constexpr double kLeastDiskRadiusPx = 10.0;
+inline constexpr const char* kTooSmallDisk =
+    "no disk found: a disk under 10 px in radius is too small to measure";
+
 // Finds the limb of the solar disk. Returns nullptr and fills `out`, or a
 // short reason why no disk was found. Follows the usual scheme of limb
 // fitting on solar images: a coarse disk on a block-averaged copy (Otsu's
@@ -46,23 +56,29 @@ struct DiskFinderWorkspace {
 // the centroid of each, edge points at the gradient maximum along radial
 // profiles, and a circle through them by RANSAC, Fischler & Bolles, Comm.
 // ACM 24, 381, 1981: the disk is the circle more edges agree on, so a dark
-// disk on a light sky is found as well), then at full resolution edge
-// points along short profiles across the limb, the gradient maximum placed
-// to a fraction of a pixel by a parabola through its three highest samples,
-// and a geometric least-squares circle with Tukey's biweight to reject
+// disk on a light sky is found as well, and refined from the edges that
+// agree with it alone, so that a disk mostly outside the frame, whose rays
+// mostly meet no limb, fits from the arc that is there), then at full
+// resolution edge points along short profiles across the limb, the
+// gradient maximum placed to a fraction of a pixel by a parabola through
+// its three highest samples, and a geometric least-squares circle with Tukey's biweight to reject
 // spots, faculae and cloud edges (Beaton & Tukey, Technometrics 16, 147,
 // 1974). The gradient maximum of a limb-darkened, blurred limb lies a little
 // inside the limb, by the same amount all round: the radius is then set
 // from a model fitted to the mean profile across the limb
 // (FitLimbProfile); on a soft limb the edge points are found again with a
 // derivative as wide as the blur. Parts of the frame without data (NaN) and
-// the frame edge itself are never taken for the limb. Where there is no
+// the frame edge itself are never taken for the limb; a profile that meets
+// pixels without data beyond the limb ends there (a band of faint sky
+// inside a border of NaN, as in archive images resampled to a smaller
+// frame) and keeps its edge when the brightness has levelled off before
+// the cut, which takes a band of about 2 px or more. Where there is no
 // sky (the pixels off the disk are NaN, BLANK or one constant fill, as in
 // archive images whose disk nearly fills the frame), the border between
 // data and no data is taken as the limb instead: the points half-way
 // between neighbouring pixels with and without data, fitted by the same
 // robust circle. `out.Residual` is the RMS distance from the circle of the
-// limb points kept.
+// limb points kept. A disk under kLeastDiskRadiusPx is refused.
 const char* FindDisk(const ImageView& image, DiskFit& out, DiskFinderWorkspace& workspace);
 const char* FindDisk(const ImageView& image, DiskFit& out);
 

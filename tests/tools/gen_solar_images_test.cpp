@@ -149,7 +149,8 @@ TEST(GenSolarImages, RandomNumbersAreTheReferenceSequence) {
 
 // Every kind keeps at most 40 % of the limb outside the frame, and all but
 // the cut ones (and the images without sky, whose disk the frame cuts in one
-// image of four) keep the whole disk inside.
+// image of four) keep the whole disk inside; a webcam's frame (partial)
+// keeps 55-80 % of it outside.
 TEST(GenSolarImages, KindsKeepTheirDiskInTheFrame) {
   for (const std::string& kind : vorla::synth::Kinds()) {
     for (int i = 0; i < 20; ++i) {
@@ -158,6 +159,11 @@ TEST(GenSolarImages, KindsKeepTheirDiskInTheFrame) {
       const Scene& s = plan.scene;
       const double out =
           vorla::synth::FractionOutside(s.centre_x, s.centre_y, s.radius, s.width, s.height);
+      if (kind == "partial") {
+        EXPECT_GE(out, 0.55) << plan.name;
+        EXPECT_LE(out, 0.80) << plan.name;
+        continue;
+      }
       EXPECT_LE(out, 0.40) << plan.name;
       if (kind != "cut" && kind != "mixed" && kind != "nodata" && kind != "blank" &&
           kind != "zerofill") {

@@ -75,6 +75,7 @@ int Generate(const std::vector<ImageSpec>& plans, const std::filesystem::path& f
   for (const ImageSpec& plan : plans) {
     const vorla::synth::Scene& s = plan.scene;
     vorla::synth::Planes planes = vorla::synth::RenderScene(s);
+    vorla::synth::DarkenSide(s, plan.dark_side, planes);
     vorla::synth::BlurPlanes(planes, s.blur_sigma);
     vorla::synth::Random noise(plan.noise_seed);
     vorla::synth::AddNoiseAndFinish(s, noise, planes);

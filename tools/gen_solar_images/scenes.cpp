@@ -228,7 +228,9 @@ const std::vector<std::string>& Kinds() {
   static const std::vector<std::string> kinds = {
       "clean", "noise",  "spots", "faculae", "jpeg75", "cloud", "vignetting", "cut",
       "offcentre", "light", "png16", "rgb", "fits", "soft", "mixed", "nodata", "blank",
-      "zerofill", "small"};
+      "zerofill", "small",
+      // Limbs as real photographs and archives show them (limb_scenes.h).
+      "partial", "skyband", "darkside"};
   return kinds;
 }
 
@@ -241,8 +243,11 @@ bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSp
   Scene s = BaseScene(rnd);
   FileFormat format = FileFormat::kPng8;
   double nan_beyond = 0.0;
+  plan.dark_side = DarkSide{};
 
-  if (kind == "clean") {
+  if (MakeLimbScene(kind, index, rnd, s, format, nan_beyond, plan.dark_side)) {
+    // set up in limb_scenes.cpp
+  } else if (kind == "clean") {
     s.spots.clear();
     s.snr = rnd.Uniform(150.0, 300.0);
     s.read_noise = 0.001;

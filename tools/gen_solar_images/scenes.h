@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "limb_scenes.h"
 #include "solar_synth.h"
 
 namespace vorla::synth {
@@ -35,6 +36,7 @@ struct ImageSpec {
   double nan_beyond = 0;
   std::uint64_t noise_seed = 1;
   bool compact = false;   // PNG: the smallest file rather than the fastest write
+  DarkSide dark_side;     // a limb darker on one side (limb_scenes.h)
 };
 
 // Every kind, in the order of the benchmark's table.
