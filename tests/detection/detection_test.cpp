@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,7 @@ DetectionInput Render(const Scene& sc, bool instant = true) {
   return in;
 }
 
-DetectionResult Detect(const Scene& sc, const DetectionOptions& options = {},
-                       bool instant = true) {
+DetectionResult Detect(const Scene& sc, const DetectionOptions& options = {}, bool instant = true) {
   return DetectSpots(Render(sc, instant), options);
 }
 
@@ -131,11 +131,21 @@ std::vector<Case> Cases() {
   // A bipolar group 12 degrees long, penumbrae at both ends: class E.
   c.push_back({"bipolar_12deg",
                Scene{{Penumbral(15, -6, 0.45, 1.1), Penumbral(15, 6, 0.45, 1.1)}},
-               1, 2, 2, {"Eso"}, 1, 0});
+               1,
+               2,
+               2,
+               {"Eso"},
+               1,
+               0});
   // Two spots 20 degrees apart: two groups, numbered east to west.
   c.push_back({"two_groups_20deg",
                Scene{{Penumbral(-10, -10, 0.5, 1.1), Penumbral(-10, 10, 0.5, 1.1)}},
-               2, 2, 2, {"Hsx", "Hsx"}, 0, 2});
+               2,
+               2,
+               2,
+               {"Hsx", "Hsx"},
+               0,
+               2});
   return c;
 }
 
@@ -257,6 +267,129 @@ TEST(SpotDetection, SmallestAreaOption) {
   EXPECT_TRUE(r.Features[0].Penumbra);
 }
 
+// Artefacts of real files on a disk with one pore and one penumbral spot:
+// each leaves exactly those two counted, and a region that cannot be a
+// spot is listed apart with its reason. The disk is 760 px with radius
+// 360 px centred at (379.3, 381.6) (Render); the artefacts are painted on
+// its 8-bit pixels.
+struct Artefact {
+  const char* Name;
+  std::function<void(std::vector<float>&, int width, int height)> Paint;
+  const char* Rejected;  // a part of the reason of a region listed apart; null: none
+};
+
+TEST(SpotDetection, ArtefactsOfRealFilesCountNothing) {
+  const Scene sc{{Pore(12, 5, 0.4), Penumbral(-10, -20, 0.6, 1.5)}};
+  constexpr double cx = 379.3, cy = 381.6, rad = 360;
+  const auto onDisk = [&](int x, int y, double& r, double& deg) {
+    const double X = (x - cx) / rad, Y = (cy - y) / rad;
+    r = std::hypot(X, Y);
+    deg = std::atan2(Y, X) * 180.0 / M_PI;
+    return r < 1.0;
+  };
+  const Artefact cases[] = {
+      // A row of missing data (zeros) near the top of the disk, as an
+      // archive file has; and one that is 12 % darker along most of it.
+      {"row of zeros",
+       [](std::vector<float>& px, int w, int) {
+         for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(60 * w + x)] = 0;
+       },
+       nullptr},
+      {"row 12 % darker",
+       [](std::vector<float>& px, int w, int) {
+         for (int x = 150; x < 650; ++x) px[static_cast<std::size_t>(200 * w + x)] *= 0.88f;
+       },
+       nullptr},
+      {"column of zeros",
+       [](std::vector<float>& px, int w, int h) {
+         for (int y = 0; y < h; ++y) px[static_cast<std::size_t>(y * w + 500)] = 0;
+       },
+       nullptr},
+      // The lower limb 30 % darker at mu -> 0, fading over 120 degrees of
+      // position angle (a stacked or vignetted photograph).
+      {"darker lower limb",
+       [&](std::vector<float>& px, int w, int h) {
+         for (int y = 0; y < h; ++y) {
+           for (int x = 0; x < w; ++x) {
+             double r = 0, deg = 0;
+             if (!onDisk(x, y, r, deg)) continue;
+             const double across = std::max(0.0, std::cos((deg + 90.0) * M_PI / 180.0 * 1.5));
+             const double t = 1.0 - std::sqrt(std::max(0.0, 1.0 - r * r));
+             px[static_cast<std::size_t>(y * w + x)] *=
+                 static_cast<float>(1.0 - 0.3 * across * t * t);
+           }
+         }
+       },
+       nullptr},
+      // A misplaced tile of a mosaic: a rectangle 40 % darker, about
+      // 2400 MSH.
+      {"stitched rectangle",
+       [](std::vector<float>& px, int w, int) {
+         for (int y = 100; y < 124; ++y) {
+           for (int x = 440; x < 490; ++x) px[static_cast<std::size_t>(y * w + x)] *= 0.6f;
+         }
+       },
+       "straight-edged"},
+      // Dust on the optics: a ring 12 % dark round a clear middle.
+      {"dust ring",
+       [](std::vector<float>& px, int w, int) {
+         for (int y = 250; y < 330; ++y) {
+           for (int x = 200; x < 280; ++x) {
+             const double d = std::hypot(x - 240.0, y - 290.0);
+             if (d >= 18 && d <= 28) px[static_cast<std::size_t>(y * w + x)] *= 0.8f;
+           }
+         }
+       },
+       "ring"},
+      // A dark patch of 260 x 220 px on the disk (half the light),
+      // larger than any group recorded.
+      {"dark patch",
+       [](std::vector<float>& px, int w, int) {
+         for (int y = 420; y < 700; ++y) {
+           for (int x = 380; x < 680; ++x) {
+             const double e = std::hypot((x - 530.0) / 130.0, (y - 560.0) / 110.0);
+             if (e < 1) px[static_cast<std::size_t>(y * w + x)] *= 0.5f;
+           }
+         }
+       },
+       "larger than any sunspot group"},
+  };
+  for (const Artefact& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DetectionInput in = Render(sc);
+    std::vector<float> pixels(in.Image.Data,
+                              in.Image.Data + static_cast<std::size_t>(in.Image.Width) *
+                                                  static_cast<std::size_t>(in.Image.Height));
+    c.Paint(pixels, in.Image.Width, in.Image.Height);
+    in.Image.Data = pixels.data();
+    const DetectionResult r = DetectSpots(in, DetectionOptions{});
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Features.size(), 2u);
+    EXPECT_EQ(r.Counts.Groups, 2);
+    EXPECT_EQ(r.Counts.Spots, 2);
+    if (c.Rejected == nullptr) {
+      EXPECT_TRUE(r.Rejected.empty()) << r.Rejected.front().Reason;
+    } else {
+      ASSERT_FALSE(r.Rejected.empty());
+      EXPECT_NE(r.Rejected.front().Reason.find(c.Rejected), std::string::npos)
+          << r.Rejected.front().Reason;
+    }
+  }
+}
+
+// A noisy image (4 % a pixel, as a small JPEG quick-look has) with three
+// pores of 0.5 degree: found from the smoothed image, nothing else.
+TEST(SpotDetection, FaintSpotsOfANoisyImage) {
+  Scene sc{{Pore(12, 5, 0.5), Pore(-20, 30, 0.5), Pore(5, -40, 0.5)}};
+  sc.snr = 1e9;
+  sc.read_noise = 0.04;
+  const DetectionResult r = Detect(sc);
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_TRUE(r.Model.Smoothed);
+  EXPECT_EQ(r.Features.size(), 3u);
+  EXPECT_EQ(r.Counts.Spots, 3);
+}
+
 TEST(SpotDetection, RegroupAfterEdits) {
   const DetectionResult found =
       Detect(Scene{{Penumbral(-10, -10, 0.5, 1.1), Penumbral(-10, 10, 0.5, 1.1)}});
@@ -351,7 +484,7 @@ TEST(SpotReview, EditsUndoRedoAndCounts) {
   EXPECT_TRUE(review.Result().Features[1].Manual);
   ASSERT_TRUE(review.AddPoint(in.Disk.CentreX, in.Disk.CentreY + 200));
   expect({"point added as a group", 3, 4});
-  EXPECT_FALSE(review.AddPoint(0, 0));  // off the disk
+  EXPECT_FALSE(review.AddPoint(0, 0));    // off the disk
   ASSERT_TRUE(review.MoveToGroup(0, 4));  // a new group of its own
   expect({"moved to a new group", 4, 4});
   // Several at once, each one undo step.
@@ -399,8 +532,8 @@ TEST(SpotGrowing, RemovedFeatureGrowsBackFromASeed) {
     const auto& f = found.Features[i];
     SCOPED_TRACE("feature " + std::to_string(i + 1));
     // The seed a pixel or so beside its centroid, as a click lands.
-    const auto grown =
-        vorla::detection::GrowFeature(in, found.Model, DetectionOptions{}, f.XPx + 1.2, f.YPx - 0.7);
+    const auto grown = vorla::detection::GrowFeature(in, found.Model, DetectionOptions{},
+                                                     f.XPx + 1.2, f.YPx - 0.7);
     ASSERT_TRUE(grown.has_value());
     EXPECT_NEAR(grown->AreaMsh, f.AreaMsh, kGrownAreaTolFraction * f.AreaMsh);
     EXPECT_NEAR(grown->UmbraMsh, f.UmbraMsh, kGrownAreaTolFraction * f.UmbraMsh);
@@ -441,11 +574,11 @@ TEST(SpotGrowing, QuietSunAndOffTheDiskGrowNothing) {
     const char* where;
     double x, y;
   };
-  const Seed seeds[] = {{"quiet Sun at the centre", in.Disk.CentreX, in.Disk.CentreY},
-                        {"quiet Sun near the limb", in.Disk.CentreX + 0.9 * in.Disk.Radius,
-                         in.Disk.CentreY},
-                        {"off the disk", 5, 5},
-                        {"outside the image", -50, 900}};
+  const Seed seeds[] = {
+      {"quiet Sun at the centre", in.Disk.CentreX, in.Disk.CentreY},
+      {"quiet Sun near the limb", in.Disk.CentreX + 0.9 * in.Disk.Radius, in.Disk.CentreY},
+      {"off the disk", 5, 5},
+      {"outside the image", -50, 900}};
   for (const Seed& s : seeds) {
     SCOPED_TRACE(s.where);
     EXPECT_FALSE(
@@ -457,8 +590,8 @@ TEST(SpotGrowing, QuietSunAndOffTheDiskGrowNothing) {
   }
   // A spot larger than the bound asked for grows nothing either.
   const auto& f = found.Features.front();
-  EXPECT_TRUE(vorla::detection::GrowFeature(in, found.Model, DetectionOptions{}, f.XPx, f.YPx)
-                  .has_value());
+  EXPECT_TRUE(
+      vorla::detection::GrowFeature(in, found.Model, DetectionOptions{}, f.XPx, f.YPx).has_value());
   EXPECT_FALSE(vorla::detection::GrowFeature(in, found.Model, DetectionOptions{}, f.XPx, f.YPx,
                                              0.5 * f.AreaMsh)
                    .has_value());

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Detection on the real archive images and observers' photographs of the
+// shared data (beside the project, or where VORLA_SHARED_DATA says), when
+// it is there: held to what a careful observer sees on each file. The
+// regions below are my own count, made by eye on each picture before any
+// tuning (positions in the picture's pixels, x right, y down; the radius
+// covers the spots of the region), and kept here as the reference.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli_test_util.h"
+
+namespace vorla::cli::test {
+namespace {
+
+struct Region {
+  double X, Y, Radius;  // pixels
+  bool MustFind;        // plain to the eye: detection must find a feature here
+};
+
+struct RealFile {
+  const char* Path;  // under the shared data
+  std::vector<std::string> Options;
+  int Groups;  // my count of groups
+  int GroupTolerance;
+  std::vector<Region> Regions;  // every spot I see; nothing of 5 MSH or more elsewhere
+};
+
+// A false feature smaller than this may be a pore I did not see; at and
+// above it, nothing counted lies outside my regions.
+constexpr double kFalseFeatureMsh = 5.0;
+
+std::vector<RealFile> Files() {
+  return {
+      // SDO/HMI 512 px: (328, 157) one spot; a small cluster (418-423,
+      // 162-167); (65-68, 290-297), a spot one pixel wide at mu 0.3;
+      // (422-428, 325-332); a faint pore at (126, 315). Groups 4 or 5.
+      {"images/2023_01_31__03_39_23_200__SDO_HMI_HMI_continuum.jp2",
+       {},
+       4,
+       1,
+       {{328, 157, 10, true},
+        {421, 165, 10, true},
+        {67, 293, 10, false},
+        {425, 328, 10, true},
+        {126, 315, 8, false}}},
+      // SOHO/MDI 1024 px with its line of missing data (row 113): a group
+      // of about six spots round (131-154, 362-383), a bipolar group with
+      // the leader at (290, 528) and followers at (215, 547), (250, 554).
+      {"images/2005_01_11__23_59_32_227__SOHO_MDI_MDI_continuum.jp2",
+       {},
+       2,
+       1,
+       {{142, 372, 30, true}, {290, 528, 30, true}, {262, 540, 60, false}}},
+      // SDO/HMI 4096 px: the big round spot (1590, 1212) with pores east of
+      // it; a penumbral spot (868, 1660) with a small one at (851, 1653).
+      {"images/2010_12_06__18_56_41_105__SDO_HMI_HMI_continuum.jp2",
+       {},
+       2,
+       1,
+       {{1592, 1216, 40, true}, {1520, 1210, 80, false}, {860, 1655, 40, true}}},
+      // A DSLR Herschel-prism stack, darker along its lower limb.
+      {"photos/amateur_2014-04-13_herschel_canon600d_stack.jpg",
+       {"--date", "2014-04-13", "--time", "12:00:00"},
+       5,
+       1,
+       {{417, 298, 12, true},
+        {376, 338, 12, true},
+        {352, 427, 12, true},
+        {330, 454, 12, false},
+        {385, 553, 12, true},
+        {382, 581, 12, false},
+        {443, 494, 12, false}}},
+      // An SDO quick-look JPEG with its label: the central group, single
+      // spots and pairs, pores at the west limb, one at the east limb.
+      {"photos/sdo-hmi-quicklook_2013-12-03_1330UT_colour_companion.jpg",
+       {"--date", "2013-12-03", "--time", "13:30:00", "--north", "solar"},
+       7,
+       1,
+       {{517, 662, 45, true},
+        {540, 752, 10, false},
+        {652, 611, 10, true},
+        {690, 738, 10, false},
+        {751, 720, 10, false},
+        {928, 635, 20, false},
+        {116, 688, 10, false}}},
+  };
+}
+
+std::filesystem::path SharedData() {
+  const char* shared = std::getenv("VORLA_SHARED_DATA");
+  return shared != nullptr && *shared != 0
+             ? std::filesystem::path(shared)
+             : std::filesystem::path(VORLA_SOURCE_DIR) / "../shared/data";
+}
+
+TEST(RealFiles, DetectionAsACarefulObserverCounts) {
+  const std::filesystem::path data = SharedData();
+  if (!std::filesystem::exists(data / "images")) GTEST_SKIP() << "no shared data at " << data;
+  const ScratchDir dir;
+  for (const RealFile& file : Files()) {
+    SCOPED_TRACE(file.Path);
+    const std::filesystem::path path = data / file.Path;
+    if (!std::filesystem::exists(path)) continue;
+    std::vector<std::string> args = {"detect", path.string()};
+    args.insert(args.end(), file.Options.begin(), file.Options.end());
+    const CliRun run = RunExecutable(args, dir.Str());
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const Csv rows = ParseCsv(run.Out);
+    std::set<std::string> groups;
+    std::vector<bool> found(file.Regions.size(), false);
+    for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
+      groups.insert(rows.At(i, "group"));
+      const double x = rows.Number(i, "x_px"), y = rows.Number(i, "y_px");
+      bool inside = false;
+      for (std::size_t k = 0; k < file.Regions.size(); ++k) {
+        const Region& r = file.Regions[k];
+        if (std::hypot(x - r.X, y - r.Y) <= r.Radius) inside = found[k] = true;
+      }
+      EXPECT_TRUE(inside || rows.Number(i, "area_msh") < kFalseFeatureMsh)
+          << "a feature of " << rows.At(i, "area_msh") << " MSH at (" << x << ", " << y
+          << ") where I see no spot";
+    }
+    for (std::size_t k = 0; k < file.Regions.size(); ++k) {
+      if (file.Regions[k].MustFind) {
+        EXPECT_TRUE(found[k]) << "no feature at (" << file.Regions[k].X << ", " << file.Regions[k].Y
+                              << ")";
+      }
+    }
+    EXPECT_LE(std::abs(static_cast<int>(groups.size()) - file.Groups), file.GroupTolerance);
+  }
+}
+
+// The school club's mosaic: its misplaced tile (a stepped green patch at the
+// top limb, x 1660-1970, y 205-345) is listed apart, not counted as spots.
+TEST(RealFiles, MosaicPatchListedApart) {
+  const std::filesystem::path path =
+      SharedData() / "photos/undated_school-club_mosaic_colour_stitch-error.jpg";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no shared data at " << path;
+  const ScratchDir dir;
+  const CliRun run = RunExecutable({"detect", path.string()}, dir.Str());
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Err.find("not counted"), std::string::npos) << run.Err;
+  const Csv rows = ParseCsv(run.Out);
+  int inPatch = 0;
+  for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
+    const double x = rows.Number(i, "x_px"), y = rows.Number(i, "y_px");
+    if (x >= 1700 && x <= 1970 && y >= 215 && y <= 345) ++inPatch;
+  }
+  EXPECT_EQ(inPatch, 0);
+}
+
+}  // namespace
+}  // namespace vorla::cli::test
