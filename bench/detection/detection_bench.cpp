@@ -18,6 +18,8 @@
 #include "base/constants.h"
 #include "detection/spot_detection.h"
 #include "solar/disk_frame.h"
+#include "artefacts.h"
+#include "limb_scenes.h"
 #include "solar_synth.h"
 #include "sphere_spots.h"
 
@@ -86,8 +88,13 @@ SphereSpot RandomSpot(Random& rnd, double lat, double lon) {
 // Kinds of scene: quiet (spotless, noise up to 2 %, vignetting and a
 // gradient), single (isolated spots), groups (2-4 groups at least 15
 // degrees apart, 1-4 spots each), jpeg (groups, JPEG quality 75), soft
-// (groups, seeing blur 1.5-2.2 px).
-const char* const kKinds[] = {"quiet", "single", "groups", "jpeg", "soft"};
+// (groups, seeing blur 1.5-2.2 px); and groups with what real files add
+// (artefacts.h, limb_scenes.h): lines (two rows of missing data, one
+// column), limbband (the limb 25-35 % darker on one side), tile (a
+// misplaced mosaic tile), dust (three dust rings), streaks (thin cloud in
+// streaks of 4-8 %).
+const char* const kKinds[] = {"quiet", "single", "groups", "jpeg",  "soft",
+                              "lines", "limbband", "tile", "dust", "streaks"};
 
 Built BuildScene(const std::string& kind, int index) {
   Random rnd(vorla::synth::MixSeed(0xDE7EC7, std::hash<std::string>{}(kind), index));
@@ -168,9 +175,22 @@ Built BuildScene(const std::string& kind, int index) {
     if (vorla::synth::PlaceOnDisk(t.Spot, b.View, d)) s.spots.push_back(d);
   }
   vorla::synth::Planes planes = vorla::synth::RenderScene(s);
+  if (kind == "limbband") {
+    vorla::synth::DarkSide dark;
+    dark.depth = rnd.Uniform(0.25, 0.35);
+    dark.towards = rnd.Uniform(0, 6.283185307179586);
+    vorla::synth::DarkenSide(s, dark, planes);
+  }
   vorla::synth::BlurPlanes(planes, s.blur_sigma);
   Random noise(rnd.Next());
   vorla::synth::AddNoiseAndFinish(s, noise, planes);
+  vorla::synth::Artefacts artefacts;
+  artefacts.seed = rnd.Next();
+  if (kind == "lines") artefacts.missing_rows = 2, artefacts.missing_columns = 1;
+  if (kind == "tile") artefacts.tile = true;
+  if (kind == "dust") artefacts.dust = 3;
+  if (kind == "streaks") artefacts.streaks = rnd.Uniform(0.04, 0.08);
+  vorla::synth::AddArtefacts(s, artefacts, planes);
   b.Width = s.width, b.Height = s.height;
   b.Disk = {s.centre_x, s.centre_y, s.radius};
   b.Pixels.resize(planes.data.size());

@@ -79,6 +79,7 @@ int Generate(const std::vector<ImageSpec>& plans, const std::filesystem::path& f
     vorla::synth::BlurPlanes(planes, s.blur_sigma);
     vorla::synth::Random noise(plan.noise_seed);
     vorla::synth::AddNoiseAndFinish(s, noise, planes);
+    vorla::synth::AddArtefacts(s, plan.artefacts, planes);
     const std::string path = (folder / plan.name).string();
     const std::string error = vorla::synth::WriteImage(planes, plan, path);
     if (!error.empty()) {

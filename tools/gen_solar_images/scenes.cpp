@@ -230,7 +230,9 @@ const std::vector<std::string>& Kinds() {
       "offcentre", "light", "png16", "rgb", "fits", "soft", "mixed", "nodata", "blank",
       "zerofill", "small",
       // Limbs as real photographs and archives show them (limb_scenes.h).
-      "partial", "skyband", "darkside"};
+      "partial", "skyband", "darkside",
+      // What real files add that is no spot (artefacts.h).
+      "lines", "tile", "dust", "streaks"};
   return kinds;
 }
 
@@ -245,8 +247,16 @@ bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSp
   double nan_beyond = 0.0;
   plan.dark_side = DarkSide{};
 
+  plan.artefacts = Artefacts{};
   if (MakeLimbScene(kind, index, rnd, s, format, nan_beyond, plan.dark_side)) {
     // set up in limb_scenes.cpp
+  } else if (kind == "lines" || kind == "tile" || kind == "dust" || kind == "streaks") {
+    AddSpots(rnd, s, 3, 8, 0, 2);
+    plan.artefacts.seed = rnd.Next();
+    if (kind == "lines") plan.artefacts.missing_rows = 2, plan.artefacts.missing_columns = 1;
+    if (kind == "tile") plan.artefacts.tile = true;
+    if (kind == "dust") plan.artefacts.dust = 3;
+    if (kind == "streaks") plan.artefacts.streaks = rnd.Uniform(0.04, 0.08);
   } else if (kind == "clean") {
     s.spots.clear();
     s.snr = rnd.Uniform(150.0, 300.0);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "artefacts.h"
 #include "limb_scenes.h"
 #include "solar_synth.h"
 
@@ -37,6 +38,7 @@ struct ImageSpec {
   std::uint64_t noise_seed = 1;
   bool compact = false;   // PNG: the smallest file rather than the fastest write
   DarkSide dark_side;     // a limb darker on one side (limb_scenes.h)
+  Artefacts artefacts;    // what real files add that is no spot (artefacts.h)
 };
 
 // Every kind, in the order of the benchmark's table.
