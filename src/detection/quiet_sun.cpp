@@ -109,6 +109,12 @@ constexpr double kLineSamples = 20000.0;
 constexpr double kLineMedianDrop = 0.03;
 constexpr double kLineRunDrop = 0.2;
 constexpr std::int32_t kLineRunPx = 16;
+// A line's median from at most about this many of its pixels.
+constexpr double kLineMedianSamples = 256.0;
+// Every step-th pixel of a line is read: the step is the disk's diameter
+// over this, at most kLineStepMax (half the shortest run).
+constexpr double kLineStepDivisor = 512.0;
+constexpr std::int32_t kLineStepMax = 8;
 
 // The rows (transpose false) or columns (true) of the disk that hold a
 // line of missing or damaged data one pixel wide: a line darker than both
@@ -169,31 +175,76 @@ std::vector<std::int32_t> FindMissingLines(const imaging::ImageView& im,
   const double sigma = kMadToSigma * Median(q);
   const double runDrop = std::max(kLineRunDrop, 5.0 * sigma);
 
-  std::vector<std::int32_t> found;
-  for (std::int32_t line = l0; line <= l1; ++line) {
-    std::int32_t p0 = 0, p1 = 0;
-    if (!chord(line, p0, p1)) continue;
-    q.clear();
-    std::int32_t run = 0, longest = 0;
-    for (std::int32_t pos = p0; pos <= p1; ++pos) {
-      double r = 0;
-      if (!ratio(line, pos, r)) {
-        run = 0;
-        continue;
-      }
-      q.push_back(r);
-      run = r < 1.0 - runDrop ? run + 1 : 0;
-      longest = std::max(longest, run);
+  // Every line, every step-th pixel of it (a run of missing data 16
+  // pixels long still shows as two), row by row in memory (a column's
+  // pixels are the rows' neighbours): each line's longest dark run and
+  // pixels counted, in pixels, and for its median at most about
+  // kLineMedianSamples of its ratios.
+  const auto lines = static_cast<std::size_t>(l1 - l0 + 1);
+  const std::int32_t step =
+      std::clamp(static_cast<std::int32_t>(2.0 * edge * rad / kLineStepDivisor), std::int32_t{1},
+                 kLineStepMax);
+  const std::int32_t every = std::max<std::int32_t>(
+      1, static_cast<std::int32_t>(2.0 * edge * rad / step / kLineMedianSamples));
+  std::vector<std::int32_t> run(lines, 0), longest(lines, 0), count(lines, 0);
+  std::vector<std::vector<float>> kept(lines);
+  const auto add = [&](std::int32_t line, double r, bool valid) {
+    const auto i = static_cast<std::size_t>(line - l0);
+    if (!valid) {
+      run[i] = 0;
+      return;
     }
-    const auto n = static_cast<std::int32_t>(q.size());
-    if (n < kLineRunPx) continue;
-    const double lineMedian = Median(q);
-    const double medianDrop = std::max(kLineMedianDrop, 4.0 * 1.2533 * sigma / std::sqrt(n));
-    if (lineMedian < 1.0 - medianDrop || longest >= std::max(kLineRunPx, n / 8)) {
-      found.push_back(line);
+    if (count[i] % every == 0) kept[i].push_back(static_cast<float>(r));
+    ++count[i];
+    run[i] = r < 1.0 - runDrop ? run[i] + 1 : 0;
+    longest[i] = std::max(longest[i], run[i]);
+  };
+  if (!columns) {
+    for (std::int32_t line = l0; line <= l1; ++line) {
+      std::int32_t p0 = 0, p1 = 0;
+      if (!chord(line, p0, p1)) continue;
+      const float* above = im.Row(line - 1);
+      const float* row = im.Row(line);
+      const float* below = im.Row(line + 1);
+      for (std::int32_t pos = p0; pos <= p1; pos += step) {
+        const float l = above[pos], h = below[pos], v = row[pos];
+        const bool valid = std::isfinite(l) && std::isfinite(h) && l + h > 0;
+        add(line, !valid ? 0.0 : std::isfinite(v) ? v / (0.5 * (l + h)) : 0.0, valid);
+      }
+    }
+  } else {
+    const std::int32_t y0 = std::max(0, static_cast<std::int32_t>(std::ceil(p - edge * rad)));
+    const std::int32_t y1 =
+        std::min(along - 1, static_cast<std::int32_t>(std::floor(p + edge * rad)));
+    for (std::int32_t y = y0; y <= y1; y += step) {
+      // The columns whose chord holds row y: the row's own chord.
+      const double d = (y - p) / rad;
+      const double half2 = edge * edge - d * d;
+      if (half2 <= 0) continue;
+      const double half = std::sqrt(half2) * rad;
+      const std::int32_t x0 = std::max(l0, static_cast<std::int32_t>(std::ceil(c - half)));
+      const std::int32_t x1 = std::min(l1, static_cast<std::int32_t>(std::floor(c + half)));
+      const float* row = im.Row(y);
+      for (std::int32_t x = x0; x <= x1; ++x) {
+        const float l = row[x - 1], h = row[x + 1], v = row[x];
+        const bool valid = std::isfinite(l) && std::isfinite(h) && l + h > 0;
+        add(x, !valid ? 0.0 : std::isfinite(v) ? v / (0.5 * (l + h)) : 0.0, valid);
+      }
     }
   }
-  const auto lines = static_cast<std::size_t>(l1 - l0 + 1);
+  std::vector<std::int32_t> found;
+  std::vector<double> sample;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::int32_t n = count[i] * step;
+    if (n < kLineRunPx || kept[i].empty()) continue;
+    sample.assign(kept[i].begin(), kept[i].end());
+    const double lineMedian = Median(sample);
+    const auto m = static_cast<double>(sample.size());
+    const double medianDrop = std::max(kLineMedianDrop, 4.0 * 1.2533 * sigma / std::sqrt(m));
+    if (lineMedian < 1.0 - medianDrop || longest[i] * step >= std::max(kLineRunPx, n / 8)) {
+      found.push_back(l0 + static_cast<std::int32_t>(i));
+    }
+  }
   if (found.size() > std::max<std::size_t>(3, lines / 50)) found.clear();
   return found;
 }
@@ -243,6 +294,87 @@ void BuildGrid(QuietSunModel& m, const imaging::Circle& disk) {
       const double factor = 1.0 + SectorCorrection(m, deg, t);
       m.Grid[static_cast<std::size_t>(j) * static_cast<std::size_t>(m.GridW) +
              static_cast<std::size_t>(i)] = static_cast<float>(std::clamp(factor, 0.2, 5.0));
+    }
+  }
+}
+
+// Cells of the local background across the disk's diameter.
+constexpr int kBackgroundCells = 16;
+// Samples a cell needs for its own level.
+constexpr std::size_t kCellSamples = 30;
+
+// The local background: what the smooth model still leaves on scales of a
+// fifth of the radius (thin cloud, a stacking's uneven light), as the
+// level of the contrast in cells of that size: the median, then the median
+// of the samples within 3 sigma of it, so that a spot covering less than
+// half of a cell does not pull it. A running median over the 3 x 3 cells
+// round each (Tukey 1977) keeps what is broader than one cell (cloud) and
+// drops what one cell alone sees (a stitched tile, a large spot); the
+// levels multiply the grid, bilinearly between the cells' centres.
+template <typename SampleT>
+void ApplyLocalBackground(QuietSunModel& m, const imaging::Circle& disk,
+                          const std::vector<SampleT>& samples) {
+  const double cell = 2.0 * disk.Radius / kBackgroundCells;
+  const double left = disk.CentreX - disk.Radius, top = disk.CentreY - disk.Radius;
+  constexpr auto kCells = static_cast<std::size_t>(kBackgroundCells * kBackgroundCells);
+  std::vector<std::vector<double>> values(kCells);
+  const auto cellOf = [&](double x, double y) {
+    const int i = std::clamp(static_cast<int>((x - left) / cell), 0, kBackgroundCells - 1);
+    const int j = std::clamp(static_cast<int>((y - top) / cell), 0, kBackgroundCells - 1);
+    return static_cast<std::size_t>(j * kBackgroundCells + i);
+  };
+  for (const SampleT& s : samples) {
+    float mu = 1;
+    const double q = QuietSunAt(m, disk, s.Px, s.Py, mu);
+    if (q > 0) values[cellOf(s.Px, s.Py)].push_back(s.Value / q);
+  }
+  std::vector<double> level(kCells, std::nan(""));
+  std::vector<double> near;
+  for (std::size_t c = 0; c < kCells; ++c) {
+    auto& v = values[c];
+    if (v.size() < kCellSamples) continue;
+    const double first = Median(v);
+    near.clear();
+    for (const double x : v) near.push_back(std::fabs(x - first));
+    const double sigma = std::max(0.005, kMadToSigma * Median(near));
+    near.clear();
+    for (const double x : v) {
+      if (std::fabs(x - first) <= 3.0 * sigma) near.push_back(x);
+    }
+    level[c] = near.empty() ? first : Median(near);
+  }
+  std::vector<double> smooth(kCells, 1.0);
+  for (int j = 0; j < kBackgroundCells; ++j) {
+    for (int i = 0; i < kBackgroundCells; ++i) {
+      near.clear();
+      for (int dj = -1; dj <= 1; ++dj) {
+        for (int di = -1; di <= 1; ++di) {
+          const int a = i + di, b = j + dj;
+          if (a < 0 || b < 0 || a >= kBackgroundCells || b >= kBackgroundCells) continue;
+          const double l = level[static_cast<std::size_t>(b * kBackgroundCells + a)];
+          if (std::isfinite(l)) near.push_back(l);
+        }
+      }
+      if (near.size() >= 3)
+        smooth[static_cast<std::size_t>(j * kBackgroundCells + i)] = Median(near);
+    }
+  }
+  const auto at = [&](int i, int j) {
+    i = std::clamp(i, 0, kBackgroundCells - 1);
+    j = std::clamp(j, 0, kBackgroundCells - 1);
+    return smooth[static_cast<std::size_t>(j * kBackgroundCells + i)];
+  };
+  for (std::int32_t gj = 0; gj < m.GridH; ++gj) {
+    for (std::int32_t gi = 0; gi < m.GridW; ++gi) {
+      const double u = (m.GridX0 + gi * m.GridStep - left) / cell - 0.5;
+      const double w = (m.GridY0 + gj * m.GridStep - top) / cell - 0.5;
+      const int i = static_cast<int>(std::floor(u)), j = static_cast<int>(std::floor(w));
+      const double fu = u - i, fw = w - j;
+      const double l = (1 - fw) * ((1 - fu) * at(i, j) + fu * at(i + 1, j)) +
+                       fw * ((1 - fu) * at(i, j + 1) + fu * at(i + 1, j + 1));
+      float& g = m.Grid[static_cast<std::size_t>(gj) * static_cast<std::size_t>(m.GridW) +
+                        static_cast<std::size_t>(gi)];
+      g = static_cast<float>(std::clamp(g * l, 0.2, 5.0));
     }
   }
 }
@@ -487,6 +619,7 @@ bool FitQuietSun(const imaging::ImageView& im, const imaging::Circle& disk, doub
     FitSectors(m, residuals);
     BuildGrid(m, disk);
   }
+  ApplyLocalBackground(m, disk, samples);
 
   // Noise of one pixel's contrast, and of the smoothed image's.
   scratch.clear();

@@ -777,6 +777,7 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
   std::vector<PixelRun> runs, umbraRuns;
   const auto width = static_cast<std::size_t>(im.Width);
   std::vector<float> contrast(width), value(width), factor(width);
+  std::vector<float> gridRow(static_cast<std::size_t>(std::max(m.GridW, 2)));
   // The repaired rows above, at and below the row (the smoothing's three).
   std::vector<float> rows(3 * width);
   const float tp = static_cast<float>(m.PenumbraThreshold);
@@ -794,9 +795,11 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     const int x1 = std::min(im.Width - 1, static_cast<int>(std::floor(cx + half)));
     if (x1 < x0) continue;
     // The values the masks read along the row.
-    float* row = value.data();
+    const bool intact = m.MissingRows.empty() && m.MissingColumns.empty();
+    float* repaired = value.data();
+    const float* row = !m.Smoothed && intact ? im.Row(y) : repaired;
     if (!m.Smoothed) {
-      RepairedRow(im, m, y, x0, x1, row);
+      if (!intact) RepairedRow(im, m, y, x0, x1, repaired);
     } else {
       const int a0 = std::max(0, x0 - 1), a1 = std::min(im.Width - 1, x1 + 1);
       float* r[3];
@@ -809,7 +812,7 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
         const float sum = (r[0][l] + 2 * r[0][x] + r[0][h]) + 2 * (r[1][l] + 2 * r[1][x] + r[1][h]) +
                           (r[2][l] + 2 * r[2][x] + r[2][h]);
         const float smooth = sum * (1.0f / 16.0f);
-        row[x] = std::isfinite(smooth) ? smooth : r[1][x];
+        repaired[x] = std::isfinite(smooth) ? smooth : r[1][x];
       }
     }
     // The correction by position angle along the row: the grid's two rows
@@ -824,13 +827,21 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
       const auto gw = static_cast<std::size_t>(m.GridW);
       const float* g0 = m.Grid.data() + j * gw;
       const float* g1 = g0 + gw;
-      for (int x = x0; x <= x1; ++x) {
-        const double gx = std::clamp((x - m.GridX0) / m.GridStep, 0.0, m.GridW - 1.000001);
-        const auto i = static_cast<std::size_t>(gx);
-        const float fx = static_cast<float>(gx - static_cast<double>(i));
-        const float top = (1 - fx) * g0[i] + fx * g0[i + 1];
-        const float bottom = (1 - fx) * g1[i] + fx * g1[i + 1];
-        factor[static_cast<std::size_t>(x)] = (1 - fy) * top + fy * bottom;
+      for (std::size_t i = 0; i < gw; ++i) gridRow[i] = (1 - fy) * g0[i] + fy * g1[i];
+      // Cell by cell: linear in x between two nodes.
+      const double invStep = 1.0 / m.GridStep;
+      for (int x = x0; x <= x1;) {
+        const double gx = (x - m.GridX0) * invStep;
+        const int i = std::clamp(static_cast<int>(gx), 0, m.GridW - 2);
+        const int end = std::clamp(
+            static_cast<int>(std::ceil(m.GridX0 + (i + 1) * m.GridStep)) - 1, x, x1);
+        const float a = gridRow[static_cast<std::size_t>(i)];
+        const float d = gridRow[static_cast<std::size_t>(i) + 1] - a;
+        const float f0 = static_cast<float>(gx - i), df = static_cast<float>(invStep);
+        for (int k = x; k <= end; ++k) {
+          factor[static_cast<std::size_t>(k)] = a + d * (f0 + static_cast<float>(k - x) * df);
+        }
+        x = end + 1;
       }
     }
     const float fy = static_cast<float>(Y), fy2 = fy * fy;
