@@ -45,10 +45,13 @@ constexpr double kLeastSolidity = 0.8;
 constexpr double kLongestDot = 2.6;
 constexpr double kLongestRingedDot = 5.0;
 constexpr double kLongestInk = 4.0;
-// A ring is at most this much longer than wide, its centre off its dots'
-// by at most this share of its extent.
-constexpr double kLongestRing = 2.0;
-constexpr double kRingOffCentre = 0.3;
+// A ring: at least kRoundRays of the rays meet it within kRingSpread of
+// their median distance.
+constexpr std::int32_t kRoundRays = 10;
+constexpr double kRingSpread = 0.6;
+// A dot on a printed or drawn line: at least this many times wider than
+// the line (its pixels over its extent) is a dot put on the line.
+constexpr double kDotOverLine = 2.5;
 // Ink beyond the dots of a faint component above kStrokeShare times their
 // area plus kStrokeHalo times their outline: a stroke.
 constexpr double kStrokeShare = 1.5;
@@ -384,6 +387,7 @@ detection::DetectionResult DetectDrawingMarks(const DrawingInput& input,
     const double px = (b.W > 0 ? b.Sx / b.W : 0.5 * (b.X0 + b.X1 + 2 * bx0)) - bx0;
     const double py = (b.W > 0 ? b.Sy / b.W : 0.5 * (b.Y0 + b.Y1 + 2 * by0)) - by0;
     std::array<std::int32_t, kRays> hit{};
+    std::array<double, kRays> reach{};
     for (std::int32_t k = 0; k < kRays; ++k) {
       const double a = 2.0 * kPi * k / kRays;
       const double ca = std::cos(a), sa = std::sin(a);
@@ -400,6 +404,7 @@ detection::DetectionResult DetectDrawingMarks(const DrawingInput& input,
         }
         if (f >= 0) {
           hit[static_cast<std::size_t>(k)] = f;
+          reach[static_cast<std::size_t>(k)] = s;
           break;
         }
       }
@@ -408,24 +413,35 @@ detection::DetectionResult DetectDrawingMarks(const DrawingInput& input,
       const std::int32_t f = hit[static_cast<std::size_t>(k)];
       if (f < 0) continue;
       if (std::count(hit.begin(), hit.end(), f) < kEnclosingRays) continue;
-      // A ring is round about its dots: not a letter's curl beside one.
-      const Blob& ring = faintBlobs[static_cast<std::size_t>(f)];
-      const double n = static_cast<double>(ring.Pixels);
-      const double off = std::hypot(ring.Mx / n - px, ring.My / n - py);
-      // and apart from them: ink that runs from a dot round it is a letter
-      // (a "2" from the crossing of its strokes).
-      if (f != dotFaint[i] && ring.Elongation() <= kLongestRing &&
-          off <= kRingOffCentre * ring.Extent()) {
+      // A ring is round about its dots: most rays meet it at about one
+      // distance (a printed line through it, or a letter's curl beside the
+      // dot, do not); and it lies apart from them: ink that runs from a dot
+      // round it is a letter (a "2" from the crossing of its strokes).
+      std::array<double, kRays> d{};
+      std::int32_t m = 0;
+      for (std::int32_t j = 0; j < kRays; ++j) {
+        if (hit[static_cast<std::size_t>(j)] == f)
+          d[static_cast<std::size_t>(m++)] = reach[static_cast<std::size_t>(j)];
+      }
+      std::nth_element(d.begin(), d.begin() + m / 2, d.begin() + m);
+      const double middle = d[static_cast<std::size_t>(m / 2)];
+      const auto round = std::count_if(d.begin(), d.begin() + m, [&](double v) {
+        return std::fabs(v - middle) <= kRingSpread * middle;
+      });
+      if (f != dotFaint[i] && round >= kRoundRays) {
         ringOf[i] = f;
       }
       break;
     }
     // A dot whose ink runs on into a stroke that does not enclose it is a
     // part of a letter or a number.
-    if (ringOf[i] < 0 && ((dotFaint[i] >= 0 && stroke[static_cast<std::size_t>(dotFaint[i])]) ||
-                          b.Elongation() > kLongestDot)) {
-      isDot[i] = 0;
+    bool onStroke = dotFaint[i] >= 0 && stroke[static_cast<std::size_t>(dotFaint[i])];
+    if (onStroke) {
+      const Blob& line = faintBlobs[static_cast<std::size_t>(dotFaint[i])];
+      const double width = static_cast<double>(line.Pixels) / line.Extent();
+      onStroke = b.Extent() < kDotOverLine * width;
     }
+    if (ringOf[i] < 0 && (onStroke || b.Elongation() > kLongestDot)) isDot[i] = 0;
   }
 
   // Features: each ring with its dots, each lone dot.

@@ -51,9 +51,11 @@ inline constexpr double kLargestRingRadii = 0.09;  // a penumbra ring's largest 
 // 2.6 times longer than wide, 5 inside a ring); it belongs to a stroke
 // when the faint ink joined to it reaches well beyond it or is long. A
 // separate faint component encloses a dot when rays from the dot meet it
-// in 12 of 16 directions within kLargestRingRadii, it is round and centred
-// on the dot. Areas are the drawn areas corrected for foreshortening, as
-// the detection's; positions through the program's one conversion
+// in 12 of 16 directions within kLargestRingRadii, 10 of them at about one
+// distance (a ring, not a line through it). A dot joined to a line at
+// least 2.5 times thinner than itself is a dot put on the line; one merged
+// with a printed line at the dark level is not found. Areas are the drawn areas corrected for
+// foreshortening, as the detection's; positions through the program's one conversion
 // (imaging::SunOfPixel).
 detection::DetectionResult DetectDrawingMarks(const DrawingInput& input,
                                               const detection::DetectionOptions& options);

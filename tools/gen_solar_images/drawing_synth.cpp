@@ -237,7 +237,7 @@ bool RenderDrawing(DrawingPlan& plan, QImage& image, DrawingTruth& truth, std::s
   const int gridStep = 64;
   const int gw = w / gridStep + 2, gh = h / gridStep + 2;
   std::vector<double> texture(static_cast<std::size_t>(gw * gh));
-  for (double& t : texture) t = 0.94 + 0.03 * rng.Uniform();
+  for (double& t : texture) t = plan.Texture ? 0.94 + 0.03 * rng.Uniform() : 0.96;
   const int border = plan.Border ? w / 16 : 0;
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -251,11 +251,12 @@ bool RenderDrawing(DrawingPlan& plan, QImage& image, DrawingTruth& truth, std::s
       const auto t = [&](int a, int b) { return texture[static_cast<std::size_t>(b * gw + a)]; };
       const double paper = (1 - fy) * ((1 - fx) * t(ix, iy) + fx * t(ix + 1, iy)) +
                            fy * ((1 - fx) * t(ix, iy + 1) + fx * t(ix + 1, iy + 1));
-      const double grain = 1.0 + 0.01 * rng.Gaussian();
+      const double grain = plan.Texture ? 1.0 + 0.01 * rng.Gaussian() : 1.0;
       double rgb[3] = {qRed(row[x]) / 255.0, qGreen(row[x]) / 255.0, qBlue(row[x]) / 255.0};
       for (double& c : rgb) {
         c = x < border ? 0.06 : c * paper * grain;
-        c = std::clamp(255.0 * c + plan.NoiseSigma * rng.Gaussian(), 0.0, 255.0);
+        const double noise = plan.NoiseSigma > 0 ? plan.NoiseSigma * rng.Gaussian() : 0.0;
+        c = std::clamp(255.0 * c + noise, 0.0, 255.0);
       }
       row[x] = qRgb(static_cast<int>(rgb[0]), static_cast<int>(rgb[1]), static_cast<int>(rgb[2]));
     }

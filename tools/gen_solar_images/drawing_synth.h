@@ -42,6 +42,7 @@ struct DrawingPlan {
   bool Facula = true;        // a red outline near the limb
   bool Border = true;        // the scanner lid's dark strip along one side
   double NoiseSigma = 2.0;   // scan noise, grey levels of 255
+  bool Texture = true;       // the paper's slow texture and grain
   double PencilGrey = 0.45;  // a dot's darkest, as a fraction of the paper
   std::uint64_t Seed = 1;
 };

@@ -18,7 +18,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: vorla_gen_drawings --out DIR [--count N] [--seed N] [--dpi D] [--groups G]\n"
+    "usage: vorla_gen_drawings --out DIR [--count N] [--seed N] [--dpi D] [--groups G] [--plain]\n"
+    "--plain: no paper texture and no noise (small files for pictures).\n"
     "Writes DIR/drawing_NNN.jpg (scans at quality 90), DIR/truth.csv\n"
     "(file,width,height,centre_x,centre_y,radius,line_width,groups,spots) and\n"
     "DIR/dots.csv (file,group,spot,x,y: every dot's centre), pixels with the\n"
@@ -44,11 +45,14 @@ int main(int argc, char** argv) {
   int count = 10, groups = 5;
   std::uint64_t seed = 1;
   double dpi = 300;
+  bool plain = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool more = i + 1 < argc;
     if (arg == "--out" && more) {
       out = argv[++i];
+    } else if (arg == "--plain") {
+      plain = true;
     } else if (arg == "--count" && more && Parse(argv[i + 1], count)) {
       ++i;
     } else if (arg == "--groups" && more && Parse(argv[i + 1], groups)) {
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
     vorla::synth::DrawingPlan plan = vorla::synth::RandomDrawingPlan(seed + n, groups);
     plan.Dpi = dpi;
     plan.Seed = seed + n;
+    if (plain) plan.NoiseSigma = 0, plan.Texture = false;
     QImage image;
     vorla::synth::DrawingTruth t;
     std::string error;
