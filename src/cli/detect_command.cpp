@@ -56,19 +56,16 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
                const std::string& directory, const imaging::ImageIo& io, bool overlay,
                Outcome& o) {
   std::ostringstream err;
-  std::ostringstream unused;
   Source s;
+  s.Loaded.WantColour = IsDrawing(a);  // coloured marks on a drawing are no spots
   if ((o.Status = LoadSource(file, io, s, err)) != 0) {
     o.Messages = err.str();
     return;
   }
   Geometry g;
-  if ((o.Status = ResolveGeometry(a, s, true, g, unused, err)) != 0) {
-    o.Messages = err.str();
-    return;
-  }
   ImageDetection d;
-  if ((o.Status = PrepareDetection(s, g, q.Settings, directory, "detect", d, err)) != 0) {
+  detection::DetectionResult r;
+  if ((o.Status = DetectImage(s, a, q.Settings, directory, "detect", g, d, r, err)) != 0) {
     o.Messages = err.str();
     return;
   }
@@ -82,7 +79,6 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
            "(give --date and --time)\n";
   }
 
-  detection::DetectionResult r = detection::DetectSpots(in, q.Settings.Options);
   if (!r.Ok) {
     err << "vorla-calc: " << s.File << ": " << r.Error << '\n';
     o.Messages = err.str();
@@ -213,7 +209,7 @@ int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ost
                   const std::string& directory, const imaging::ImageIo& io) {
   Arguments a;
   std::string message;
-  if (!SplitArguments(args, {"--summary"},
+  if (!SplitArguments(args, {"--summary", "--drawing"},
                       {"--date", "--time", "--north", "--east", "--geometry", "--centre",
                        "--radius", "--k", "--min-area", "--group-distance", "--overlay",
                        "--regions", "--tolerance"},

@@ -40,4 +40,21 @@ int PrepareDetection(const Source& s, const Geometry& g, const DetectSettings& s
                      const std::string& directory, std::string_view command, ImageDetection& d,
                      std::ostream& err);
 
+// --drawing: the image is an observer's drawing, not a photograph. A
+// drawing is read as the program's blanks show the Sun, projected: north
+// up and east right, unless --east (or --north) says otherwise; --east
+// left for one drawn as the sky shows it at the eyepiece.
+bool IsDrawing(const Arguments& a);
+
+// The spots of the image `s` (loaded with its colour for a drawing): with
+// --drawing, the disk drawn on the sheet (drawings::FindDrawingDisk, or
+// --centre and --radius) and the marks read as spots
+// (drawings::DetectDrawingMarks); otherwise the disk of ResolveGeometry
+// and detection::DetectSpots. Exit status and a one-line message as
+// PrepareDetection, 1 when no disk is found; `r.Ok` false with its error
+// when nothing can be detected on the disk.
+int DetectImage(const Source& s, const Arguments& a, const DetectSettings& settings,
+                const std::string& directory, std::string_view command, Geometry& g,
+                ImageDetection& d, detection::DetectionResult& r, std::ostream& err);
+
 }  // namespace vorla::cli

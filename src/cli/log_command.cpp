@@ -634,7 +634,7 @@ int RunLog(std::span<const std::string> args, std::istream& in, std::ostream& ou
   };
   int status;
   if (sub == "add") {
-    if (!split({"--replace"}, {"--db", "--date", "--time", "--groups", "--spots",
+    if (!split({"--replace", "--drawing"}, {"--db", "--date", "--time", "--groups", "--spots",
                                "--north-groups", "--south-groups", "--north-spots",
                                "--south-spots", "--observer", "--instrument", "--seeing",
                                "--k", "--north", "--east", "--geometry", "--centre", "--radius",

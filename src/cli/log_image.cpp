@@ -30,21 +30,20 @@ int ImageObservation(const std::string& path, const Arguments& a, const std::str
     return kExitUsage;
   }
   Source s;
+  s.Loaded.WantColour = IsDrawing(a);  // coloured marks on a drawing are no spots
   if (const int status = LoadSource(path, io, s, err)) return status;
 
   DetectSettings q;
   if (const int status = ReadDetectSettings(a, q, err)) return status;
   q.Options.K = o.K;
-  std::ostringstream unused;
   Geometry g;
-  if (const int status = ResolveGeometry(a, s, true, g, unused, err)) return status;
   ImageDetection d;
-  if (const int status = PrepareDetection(s, g, q, directory, "log", d, err)) return status;
+  detection::DetectionResult r;
+  if (const int status = DetectImage(s, a, q, directory, "log", g, d, r, err)) return status;
   if (!d.In.HaveInstant) {
     err << "vorla-calc: log: " << path << ": no date and time: give --date and --time\n";
     return kExitUsage;
   }
-  const detection::DetectionResult r = detection::DetectSpots(d.In, q.Options);
   if (!r.Ok) {
     err << "vorla-calc: log: " << path << ": " << r.Error << '\n';
     return kExitFailed;
@@ -54,7 +53,7 @@ int ImageObservation(const std::string& path, const Arguments& a, const std::str
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   o.Date = DateText(d.Frame.Day);
   o.Time = TimeText(d.Frame.At);
-  o.Source = obslog::kSourceImage;
+  o.Source = IsDrawing(a) ? obslog::kSourceDrawing : obslog::kSourceImage;
   o.SourceFile = ec ? path : absolute.lexically_normal().string();
   o.SourceSize = digest.Size;
   o.SourceSha256 = digest.Sha256;

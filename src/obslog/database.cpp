@@ -62,6 +62,33 @@ constexpr const char* kMigrations[] = {
     "  ON DELETE CASCADE);"
     "CREATE INDEX features_observation ON features (observation_id, number);"
     "CREATE INDEX features_group ON features (observation_id, group_number);",
+    // Version 2: the source "drawing" (an observer's drawing, its marks
+    // read). A CHECK constraint changes only with its table: the table made
+    // anew and its rows copied (SQLite's way for changes ALTER TABLE cannot
+    // make; foreign keys are off meanwhile, so the groups and features stay).
+    "CREATE TABLE observations_new ("
+    " id INTEGER PRIMARY KEY,"
+    " date TEXT NOT NULL CHECK (length(date) = 10),"
+    " time TEXT NOT NULL CHECK (length(time) = 8),"
+    " observer TEXT NOT NULL DEFAULT '',"
+    " instrument TEXT NOT NULL DEFAULT '',"
+    " seeing INTEGER CHECK (seeing BETWEEN 1 AND 5),"
+    " k REAL NOT NULL DEFAULT 1,"
+    " source TEXT NOT NULL CHECK (source IN ('typed', 'image', 'list', 'drawing')),"
+    " source_file TEXT NOT NULL DEFAULT '',"
+    " source_size INTEGER,"
+    " source_sha256 TEXT NOT NULL DEFAULT '',"
+    " centre_x REAL, centre_y REAL, radius REAL, north REAL,"
+    " east TEXT NOT NULL DEFAULT '',"
+    " groups INTEGER NOT NULL CHECK (groups >= 0),"
+    " spots INTEGER NOT NULL CHECK (spots >= 0),"
+    " north_groups INTEGER, south_groups INTEGER, north_spots INTEGER, south_spots INTEGER);"
+    "INSERT INTO observations_new SELECT * FROM observations;"
+    "DROP TABLE observations;"
+    "ALTER TABLE observations_new RENAME TO observations;"
+    "CREATE INDEX observations_instant ON observations (date, time);"
+    "CREATE UNIQUE INDEX observations_source ON observations (source_sha256, date, time)"
+    " WHERE source_sha256 <> '';",
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -224,7 +251,10 @@ bool Prepare(sqlite3* raw, Error& error) {
   }
   // NORMAL in WAL mode: a killed program loses nothing committed; only a
   // power cut may lose the last changes, never the file's consistency.
-  if (!Exec(raw, "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL", error)) return false;
+  // Foreign keys are turned on after the migrations: a table made anew
+  // must not take its children's rows with it (no effect inside a
+  // transaction, so not in a migration itself).
+  if (!Exec(raw, "PRAGMA synchronous=NORMAL", error)) return false;
 
   if (version < kSchemaVersion) {
     Transaction t(raw);
@@ -241,7 +271,7 @@ bool Prepare(sqlite3* raw, Error& error) {
     }
     if (!t.Commit(error)) return false;
   }
-  return true;
+  return Exec(raw, "PRAGMA foreign_keys=ON", error);
 }
 
 constexpr const char* kObservationSelect =

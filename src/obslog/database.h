@@ -23,7 +23,7 @@ namespace vorla::obslog {
 
 // The schema version this program writes (PRAGMA user_version). A file of
 // a higher version is refused, with nothing written to it.
-inline constexpr std::int32_t kSchemaVersion = 1;
+inline constexpr std::int32_t kSchemaVersion = 2;
 // PRAGMA application_id of an observation log ("VOLG").
 inline constexpr std::int32_t kApplicationId = 0x564F4C47;
 

@@ -14,6 +14,7 @@ namespace vorla::obslog {
 inline constexpr const char* kSourceTyped = "typed";  // a count made at the eyepiece
 inline constexpr const char* kSourceImage = "image";  // an image, detected
 inline constexpr const char* kSourceList = "list";    // a saved measuring list
+inline constexpr const char* kSourceDrawing = "drawing";  // an observer's drawing, its marks read
 
 // A group of spots in one observation. Positions are heliographic degrees:
 // latitude north positive, Carrington longitude 0-360.

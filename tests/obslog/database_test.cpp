@@ -137,6 +137,44 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The move to schema version 2 makes the observations table anew (for the
+// source "drawing"): every observation keeps its groups and features, which
+// foreign keys would delete with the old table. A file marked version 1
+// goes through the move again.
+TEST(LogDatabase, MigrationKeepsGroupsAndFeaturesAndTakesDrawings) {
+  vorla::test::TempDir dir;
+  const std::string path = dir.File("log.sqlite");
+  ObservationRecord a = SampleObservation(2);
+  ASSERT_FALSE(a.GroupList.empty());
+  ASSERT_FALSE(a.Features.empty());
+  ObservationRecord before;
+  {
+    auto db = OpenOrFail(path);
+    ASSERT_TRUE(db);
+    Error error;
+    ASSERT_TRUE(db->Add(a, false, error)) << error.Message;
+    ASSERT_TRUE(db->Load(a.Id, before, error)) << error.Message;
+    ASSERT_EQ(sqlite3_exec(db->Handle(), "PRAGMA user_version=1", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  auto db = OpenOrFail(path);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(db->Version(), kSchemaVersion);
+  Error error;
+  ObservationRecord back;
+  ASSERT_TRUE(db->Load(a.Id, back, error)) << error.Message;
+  EXPECT_EQ(back.GroupList.size(), before.GroupList.size());
+  EXPECT_EQ(back.Features.size(), before.Features.size());
+  EXPECT_TRUE(back == before);
+  ObservationRecord drawing = SampleObservation(3);
+  drawing.Source = kSourceDrawing;
+  ASSERT_TRUE(db->Add(drawing, false, error)) << error.Message;
+  ASSERT_TRUE(db->Load(drawing.Id, back, error)) << error.Message;
+  EXPECT_EQ(back.Source, kSourceDrawing);
+  db.reset();
+  EXPECT_EQ(IntegrityCheck(path), "ok");
+}
+
 TEST(LogDatabase, RefusesANewerSchemaAndOtherFilesLeavingThemUnchanged) {
   vorla::test::TempDir dir;
   const std::string path = dir.File("log.sqlite");
@@ -146,8 +184,8 @@ TEST(LogDatabase, RefusesANewerSchemaAndOtherFilesLeavingThemUnchanged) {
     ObservationRecord a = SampleObservation(4);
     Error error;
     ASSERT_TRUE(db->Add(a, false, error));
-    // What a program of schema version 2 would leave.
-    ASSERT_EQ(sqlite3_exec(db->Handle(), "PRAGMA user_version=2", nullptr, nullptr, nullptr),
+    // What a program of schema version 3 would leave.
+    ASSERT_EQ(sqlite3_exec(db->Handle(), "PRAGMA user_version=3", nullptr, nullptr, nullptr),
               SQLITE_OK);
   }
   const std::string before = ReadBytes(path);
@@ -155,7 +193,7 @@ TEST(LogDatabase, RefusesANewerSchemaAndOtherFilesLeavingThemUnchanged) {
   Error error;
   EXPECT_FALSE(Database::Open(path, error));
   EXPECT_EQ(error.Kind, ErrorKind::Newer);
-  EXPECT_NE(error.Message.find("version 2"), std::string::npos) << error.Message;
+  EXPECT_NE(error.Message.find("version 3"), std::string::npos) << error.Message;
   EXPECT_EQ(ReadBytes(path), before);
 
   // A text file and another program's SQLite file are not logs.
