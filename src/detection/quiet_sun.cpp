@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "base/constants.h"
 
@@ -453,6 +454,11 @@ void FitSectors(QuietSunModel& m, const std::vector<Residual>& all) {
   }
 }
 
+// A smoothed image's masks also take a pixel this many sigma (its own
+// scatter) below the quiet Sun: a spot one pixel wide, which the kernel
+// dilutes, without the single pixels of noise a 5-sigma cut lets through.
+constexpr double kRawSigmas = 7.0;
+
 // The smoothed image's scatter below this share of one pixel's: noise
 // the smoothing takes away (white noise: 0.375 for the 3 x 3 binomial).
 constexpr double kSmoothingGain = 0.6;
@@ -634,11 +640,12 @@ bool FitQuietSun(const imaging::ImageView& im, const imaging::Circle& disk, doub
   m.Smoothed = 1.0 - 5.0 * m.NoiseSigma < 0.9;
   m.MaskSigma = m.NoiseSigma;
   if (m.Smoothed) {
+    m.RawScale = std::numeric_limits<double>::infinity();
     scratch.clear();
     for (const Sample& s : samples) {
       float mu = 1;
       const double q = QuietSunAt(m, disk, s.Px, s.Py, mu);
-      const float v = MaskPixel(im, m, s.Px, s.Py);
+      const float v = MaskPixel(im, m, s.Px, s.Py);  // the smoothed value alone
       if (q > 0 && std::isfinite(v)) scratch.push_back(v / q);
     }
     if (scratch.size() >= 100) m.MaskSigma = RobustSigma(scratch);
@@ -652,6 +659,7 @@ bool FitQuietSun(const imaging::ImageView& im, const imaging::Circle& disk, doub
   }
   m.PenumbraThreshold = std::min(0.9, 1.0 - 5.0 * m.MaskSigma);
   m.UmbraThreshold = std::min(0.6, m.PenumbraThreshold - 0.1);
+  m.RawScale = m.Smoothed ? m.PenumbraThreshold / (1.0 - kRawSigmas * m.NoiseSigma) : 1.0;
   m.MinFeaturePixels = m.Smoothed ? 3 : 6;
   return true;
 }
@@ -700,7 +708,7 @@ float MaskPixel(const imaging::ImageView& im, const QuietSunModel& m, std::int32
     }
   }
   sum *= 1.0f / 16.0f;
-  return std::isfinite(sum) ? sum : centre;
+  return std::isfinite(sum) ? std::min(sum, centre * static_cast<float>(m.RawScale)) : centre;
 }
 
 void RepairedRow(const imaging::ImageView& im, const QuietSunModel& m, std::int32_t y,

@@ -35,9 +35,10 @@ struct QuietSunModel {
   // Rows and columns of missing data (a line of zeros or of damaged
   // values across the disk), sorted: read as their neighbours' mean.
   std::vector<std::int32_t> MissingRows, MissingColumns;
-  double NoiseSigma = 0;           // robust scatter of one pixel's contrast on the quiet disk
-  bool Smoothed = false;           // the masks read the binomially smoothed image
-  double MaskSigma = 0;            // scatter of the contrast the masks read
+  double NoiseSigma = 0;  // robust scatter of one pixel's contrast on the quiet disk
+  bool Smoothed = false;  // the masks read the binomially smoothed image
+  double MaskSigma = 0;   // scatter of the contrast the masks read
+  double RawScale = 1;
   double PenumbraThreshold = 0.9;  // contrast below which a pixel is a feature's
   double UmbraThreshold = 0.6;     // contrast below which a pixel is umbral
   double MinFeaturePixels = 6;     // smallest feature kept, pixels

@@ -422,7 +422,11 @@ bool MeasureFeature(FeaturePixels& a, const DetectionInput& input, const QuietSu
   }
   f.AreaMsh = area * mshPerPixel;
   if (level < m.PenumbraThreshold - 0.02) {
-    f.AreaMsh = DeficitArea(a.Runs, level, ev, edge * rad, kAreaRing) * mshPerPixel;
+    // Less than half the pixels' own area: the surroundings are not the
+    // flat quiet Sun the light's measure needs (near the limb of a noisy
+    // picture); the pixels' area then stands.
+    const double deficit = DeficitArea(a.Runs, level, ev, edge * rad, kAreaRing) * mshPerPixel;
+    if (deficit >= 0.5 * f.AreaMsh) f.AreaMsh = deficit;
   }
   if (f.AreaMsh < options.MinAreaMsh) return false;
   if (f.Penumbra) {
@@ -782,6 +786,7 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
   std::vector<float> rows(3 * width);
   const float tp = static_cast<float>(m.PenumbraThreshold);
   const float tu = static_cast<float>(m.UmbraThreshold);
+  const float rawScale = static_cast<float>(m.RawScale);
   const auto& p = m.Profile;
   const auto& s = m.Surface;
   const int y0 = std::max(0, static_cast<int>(std::ceil(cy - edge * rad)));
@@ -812,7 +817,7 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
         const float sum = (r[0][l] + 2 * r[0][x] + r[0][h]) + 2 * (r[1][l] + 2 * r[1][x] + r[1][h]) +
                           (r[2][l] + 2 * r[2][x] + r[2][h]);
         const float smooth = sum * (1.0f / 16.0f);
-        repaired[x] = std::isfinite(smooth) ? smooth : r[1][x];
+        repaired[x] = std::isfinite(smooth) ? std::min(smooth, r[1][x] * rawScale) : r[1][x];
       }
     }
     // The correction by position angle along the row: the grid's two rows

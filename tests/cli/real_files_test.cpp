@@ -79,13 +79,16 @@ std::vector<RealFile> Files() {
         {382, 581, 12, false},
         {443, 494, 12, false}}},
       // An SDO quick-look JPEG with its label: the central group, single
-      // spots and pairs, pores at the west limb, one at the east limb.
+      // spots and pairs, pores at the west limb, one at the east limb and
+      // one on the disk.
       {"photos/sdo-hmi-quicklook_2013-12-03_1330UT_colour_companion.jpg",
        {"--date", "2013-12-03", "--time", "13:30:00", "--north", "solar"},
        7,
        1,
        {{517, 662, 45, true},
         {540, 752, 10, false},
+        // A pore of 2 pixels I overlooked at first and saw on looking again.
+        {208, 634, 8, false},
         {652, 611, 10, true},
         {690, 738, 10, false},
         {751, 720, 10, false},
