@@ -2,12 +2,14 @@
 #include "imaging/png_reader.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,9 @@
 namespace vorla::imaging {
 
 namespace {
+
+// Deflate's largest ratio of output to input bytes.
+constexpr std::uint64_t kDeflateMaxRatio = 1032;
 
 // Fresh memory for the pixels, made present ahead of the rows being
 // decoded into it, on a thread of its own: the kernel's zeroing of a large
@@ -55,11 +60,21 @@ struct PngState {
   png_infop Info = nullptr;
   unsigned char* Row = nullptr;
   Prefault* Pages = nullptr;  // owned by the caller, outside the longjmp
+  std::uint64_t FileBytes = 0;
+  char Error[128] = {};  // libpng's message of the damage, or the bound's
 };
 
 void Silent(png_structp, png_const_charp) {}
 
-[[noreturn]] void Fail(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
+// libpng's error: its message kept (libpng prints nothing of its own here)
+// for the caller to say with the file's name.
+[[noreturn]] void Fail(png_structp png, png_const_charp message) {
+  auto* s = static_cast<PngState*>(png_get_error_ptr(png));
+  if (s != nullptr && message != nullptr) {
+    std::snprintf(s->Error, sizeof s->Error, "damaged PNG file (libpng: %s)", message);
+  }
+  std::longjmp(png_jmpbuf(png), 1);
+}
 
 float Luma(float r, float g, float b) { return kLumaR * r + kLumaG * g + kLumaB * b; }
 
@@ -134,6 +149,18 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsign
       static_cast<std::int64_t>(width) * static_cast<std::int64_t>(height) > kMaxPixels) {
     return false;
   }
+  // Deflate makes at most 1032 bytes of 1 (RFC 1951: a 258-byte match in
+  // two bits at best): a file declaring more pixel bytes than that of its
+  // whole size cannot hold them, and is refused before any memory is taken.
+  const std::uint64_t rawBytes =
+      (static_cast<std::uint64_t>(png_get_rowbytes(s.Png, s.Info)) + 1) * height;
+  if (s.FileBytes > 0 && rawBytes / kDeflateMaxRatio > s.FileBytes) {
+    std::snprintf(s.Error, sizeof s.Error,
+                  "a PNG file of %llu bytes declaring %u x %u pixels, more than it can hold",
+                  static_cast<unsigned long long>(s.FileBytes), static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    return false;
+  }
   // Palette to RGB, grey of 1-4 bits to 8, a transparent colour to alpha;
   // 16-bit samples in the host's order.
   png_set_expand(s.Png);
@@ -182,8 +209,10 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsign
 
 }  // namespace
 
-bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb) {
+bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb,
+                   std::string* damage) {
   if (rgb != nullptr) rgb->clear();
+  if (damage != nullptr) damage->clear();
   unsigned char signature[8] = {};
   if (std::fread(signature, 1, sizeof signature, file) != sizeof signature ||
       png_sig_cmp(signature, 0, sizeof signature) != 0) {
@@ -192,7 +221,11 @@ bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned cha
   Prefault pages;
   PngState s;
   s.Pages = &pages;
-  s.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &Fail, &Silent);
+  struct stat st {};
+  if (::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
+    s.FileBytes = static_cast<std::uint64_t>(st.st_size);
+  }
+  s.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, &Fail, &Silent);
   if (s.Png == nullptr) return false;
   s.Info = png_create_info_struct(s.Png);
   png_set_sig_bytes(s.Png, sizeof signature);
@@ -203,6 +236,7 @@ bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned cha
   if (!ok) {
     image = ImageBuffer();
     if (rgb != nullptr) *rgb = {};
+    if (damage != nullptr) *damage = s.Error;
   }
   return ok;
 }
