@@ -170,6 +170,18 @@ bool ReadJpeg2000(const std::string& path, ImageBuffer& image, FitsHeader& heade
              " pixels is larger than this program reads";
     return false;
   }
+  // The declared pixels against the file's bytes, before OpenJPEG takes 4
+  // bytes a sample: a picture over kJp2FreeDecodeBytes decoded needs at
+  // least a byte of file for every kJp2MaxSamplesPerByte samples.
+  const auto samples = static_cast<std::uint64_t>(w * h) * d.Image->numcomps;
+  if (samples * sizeof(OPJ_INT32) > kJp2FreeDecodeBytes &&
+      samples > kJp2MaxSamplesPerByte * bytes.size()) {
+    reason = "a JPEG 2000 file of " + std::to_string(bytes.size()) + " bytes declaring " +
+             std::to_string(w) + " x " + std::to_string(h) + " pixels of " +
+             std::to_string(d.Image->numcomps) + (d.Image->numcomps == 1 ? " sample" : " samples") +
+             ", more than a real picture compresses into it";
+    return false;
+  }
   if (!opj_decode(d.Codec, d.Stream, d.Image) || !opj_end_decompress(d.Codec, d.Stream)) {
     return fail("cannot decode the JPEG 2000 picture");
   }
