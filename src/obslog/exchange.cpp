@@ -104,6 +104,42 @@ bool Why(std::string& why, const char* field, const char* text) {
   return false;
 }
 
+// Well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing
+// past U+10FFFF): the texts are written back as JSON, which holds nothing
+// else.
+bool IsUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    std::uint32_t v = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1, v = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2, v = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3, v = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (s.size() - i <= n) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0u) != 0x80u) return false;
+      v = (v << 6) | (t & 0x3Fu);
+    }
+    if ((n == 2 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) ||
+        (n == 3 && (v < 0x10000 || v > 0x10FFFF))) {
+      return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
 bool InRange(const std::optional<double>& v, double lo, double hi) {
   return !v || (std::isfinite(*v) && *v >= lo && *v <= hi);
 }
@@ -114,6 +150,8 @@ bool IsId(std::int64_t id) { return id >= 1 && id <= kLogMaxId; }
 bool CheckGroup(const GroupRecord& g, std::string& why) {
   if (!IsId(g.Id)) return Why(why, "id", "not a whole number from 1 to 2^53");
   if (g.Number < 1) return Why(why, "number", "not a whole number from 1");
+  if (!IsUtf8(g.Label)) return Why(why, "label", "not UTF-8 text");
+  if (!IsUtf8(g.Class)) return Why(why, "class", "not UTF-8 text");
   if (!NotNegative(g.Noaa)) return Why(why, "noaa", "negative");
   if (!InRange(g.Latitude, -90, 90)) return Why(why, "latitude", "outside -90 to 90");
   if (!InRange(g.Longitude, 0, 360)) return Why(why, "longitude", "outside 0 to 360");
@@ -126,6 +164,7 @@ bool CheckGroup(const GroupRecord& g, std::string& why) {
 bool CheckFeature(const FeatureRecord& f, std::string& why) {
   if (!IsId(f.Id)) return Why(why, "id", "not a whole number from 1 to 2^53");
   if (f.Number < 1) return Why(why, "number", "not a whole number from 1");
+  if (!IsUtf8(f.Note)) return Why(why, "note", "not UTF-8 text");
   if (f.Group < 0) return Why(why, "group", "negative");
   if (!Finite(f.X) || !Finite(f.Y)) return Why(why, "x", "x or y not finite");
   if (!InRange(f.Latitude, -90, 90)) return Why(why, "latitude", "outside -90 to 90");
@@ -148,6 +187,9 @@ bool CheckFields(const ObservationRecord& o, std::string& why) {
     return Why(why, "source", "not typed, image or list");
   }
   if (o.SourceSize && *o.SourceSize < 0) return Why(why, "source_size", "negative");
+  if (!IsUtf8(o.Observer)) return Why(why, "observer", "not UTF-8 text");
+  if (!IsUtf8(o.Instrument)) return Why(why, "instrument", "not UTF-8 text");
+  if (!IsUtf8(o.SourceFile)) return Why(why, "source_file", "not UTF-8 text");
   if (!o.SourceSha256.empty() &&
       (o.SourceSha256.size() != 64 ||
        o.SourceSha256.find_first_not_of("0123456789abcdef") != std::string::npos)) {

@@ -286,7 +286,8 @@ TEST(LogCommand, BadCommandLinesAreRefusedWithNothingStored) {
 nlohmann::json OneObservationExport() {
   vorla::test::TempDir dir;
   const std::string db = dir.File("log.sqlite");
-  EXPECT_EQ(Log({"add", WriteList(dir, "list.csv"), "--seeing", "3"}, db).Status, 0);
+  EXPECT_EQ(
+      Log({"add", WriteList(dir, "list.csv"), "--seeing", "3", "--observer", "Ann"}, db).Status, 0);
   const auto r = Log({"export", "--format", "json"}, db);
   EXPECT_EQ(r.Status, 0) << r.Err;
   return nlohmann::json::parse(r.Out);
@@ -357,6 +358,12 @@ TEST(LogCommand, ImportRefusesEachHostileFieldNamingRecordAndField) {
     EXPECT_NE(r.Err.find("line 4: observation 1 of the file (id 1): date: "), std::string::npos)
         << r.Err;
   }
+  // Text that is not UTF-8 (which the JSON export could not write back).
+  const std::size_t observer = csv.find(",Ann") + 1;
+  auto r = Log({"import"}, db, csv.substr(0, observer) + "\xff" + csv.substr(observer));
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("observation 1 of the file (id 1): observer: not UTF-8"), std::string::npos)
+      << r.Err;
   EXPECT_FALSE(std::filesystem::exists(db));
 }
 
