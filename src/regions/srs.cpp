@@ -385,7 +385,7 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
     r.Line = lineNumber;
     if (w.TooMany) return fail(lineNumber, "a row with too many words");
     if (!ReadNumber(w.W[0], out, r.Number)) {
-      return fail(lineNumber, "not a region number: " + std::string(w.W[0]));
+      return fail(lineNumber, "not a region number: " + Printable(w.W[0]));
     }
     if (state == State::Spotted) {
       r.Section = SrsSection::Spotted;
@@ -393,23 +393,23 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
       std::int32_t lo = 0, area = 0, extent = 0, spots = 0;
       if (w.Count < 8) return fail(lineNumber, "a row of section I with fewer than 8 columns");
       if (!ReadLocation(w.W[1], lat, cmd)) {
-        return fail(lineNumber, "not a location such as N19W56: " + std::string(w.W[1]));
+        return fail(lineNumber, "not a location such as N19W56: " + Printable(w.W[1]));
       }
       if (!ReadCarrington(w.W[2], lo)) {
-        return fail(lineNumber, "not a Carrington longitude: " + std::string(w.W[2]));
+        return fail(lineNumber, "not a Carrington longitude: " + Printable(w.W[2]));
       }
       if (!FixedDigits(w.W[3], 4, area)) {
-        return fail(lineNumber, "not an area: " + std::string(w.W[3]));
+        return fail(lineNumber, "not an area: " + Printable(w.W[3]));
       }
       const std::string_view z = w.W[4];
       if (z.size() != 3 || !IsLetter(z[0]) || !IsLetter(z[1]) || !IsLetter(z[2])) {
         return fail(lineNumber, "not a McIntosh class: " + std::string(z));
       }
       if (!(FixedDigits(w.W[5], 2, extent) || FixedDigits(w.W[5], 3, extent)) || extent > 360) {
-        return fail(lineNumber, "not a longitudinal extent: " + std::string(w.W[5]));
+        return fail(lineNumber, "not a longitudinal extent: " + Printable(w.W[5]));
       }
       if (!FixedDigits(w.W[6], 2, spots) && !FixedDigits(w.W[6], 3, spots)) {
-        return fail(lineNumber, "not a spot count: " + std::string(w.W[6]));
+        return fail(lineNumber, "not a spot count: " + Printable(w.W[6]));
       }
       r.LatitudeDeg = lat;
       r.CmdDeg = cmd;
@@ -420,7 +420,7 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
       r.Spots = spots;
       for (std::size_t i = 7; i < w.Count; ++i) {
         if (!IsMagneticType(w.W[i])) {
-          return fail(lineNumber, "not a magnetic class: " + std::string(w.W[i]));
+          return fail(lineNumber, "not a magnetic class: " + Printable(w.W[i]));
         }
         if (i > 7) r.MagneticType.push_back(' ');
         r.MagneticType += w.W[i];
@@ -431,10 +431,10 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
       std::int32_t lo = 0;
       if (w.Count < 3) return fail(lineNumber, "a row of section IA with fewer than 3 columns");
       if (!ReadLocation(w.W[1], lat, cmd)) {
-        return fail(lineNumber, "not a location such as N19W56: " + std::string(w.W[1]));
+        return fail(lineNumber, "not a location such as N19W56: " + Printable(w.W[1]));
       }
       if (!ReadCarrington(w.W[2], lo)) {
-        return fail(lineNumber, "not a Carrington longitude: " + std::string(w.W[2]));
+        return fail(lineNumber, "not a Carrington longitude: " + Printable(w.W[2]));
       }
       r.LatitudeDeg = lat;
       r.CmdDeg = cmd;
@@ -445,10 +445,10 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
       std::int32_t lo = 0;
       if (w.Count != 3) return fail(lineNumber, "a row of section II without 3 columns");
       if (!ReadLatitude(w.W[1], lat)) {
-        return fail(lineNumber, "not a latitude such as N07: " + std::string(w.W[1]));
+        return fail(lineNumber, "not a latitude such as N07: " + Printable(w.W[1]));
       }
       if (!ReadCarrington(w.W[2], lo)) {
-        return fail(lineNumber, "not a Carrington longitude: " + std::string(w.W[2]));
+        return fail(lineNumber, "not a Carrington longitude: " + Printable(w.W[2]));
       }
       r.LatitudeDeg = lat;
       r.CarringtonLongitudeDeg = lo;
@@ -469,16 +469,16 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
 bool ReadSrsFile(const std::string& path, SrsReport& out, std::string& message) {
   const std::optional<std::string> text = ReadRegularFile(path, kSrsFileByteLimit);
   if (!text) {
-    message = path + ": cannot be read (no such regular file)";
+    message = Printable(path) + ": cannot be read (no such regular file)";
     return false;
   }
   if (text->size() >= kSrsFileByteLimit) {
-    message = path + ": larger than 1 MiB, not a Solar Region Summary";
+    message = Printable(path) + ": larger than 1 MiB, not a Solar Region Summary";
     return false;
   }
   SrsError error;
   if (!ParseSrs(*text, out, error)) {
-    message = path;
+    message = Printable(path);
     if (error.Line > 0) message.append(":").append(std::to_string(error.Line));
     message += ": " + error.Message;
     return false;

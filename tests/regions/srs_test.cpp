@@ -332,6 +332,19 @@ TEST(SrsReader, ShortFieldsAreRefused) {
   }
 }
 
+// A word of the file in a message shows its control bytes escaped (an
+// escape sequence would reach the terminal), as does the file's name.
+TEST(SrsReader, ControlBytesInMessagesAreEscaped) {
+  vorla::test::TempDir dir;
+  const std::string name = "bad\x07.txt";
+  dir.Write(name,
+            std::string(kHead) + "22\x1b[2J46 N19W56   108  0070 Hsx  01   01 Alpha\n" + kTail);
+  SrsReport r;
+  std::string message;
+  EXPECT_FALSE(ReadSrsFile(dir.File(name), r, message));
+  EXPECT_EQ(message, dir.File("bad\\x07.txt") + ":3: not a region number: 22\\x1B[2J46");
+}
+
 // The real summaries of several eras, when the shared data folder is there.
 TEST(SrsReader, EveryRealSummary) {
   // Beside the project's folder (or beside the folder of its git worktrees).
