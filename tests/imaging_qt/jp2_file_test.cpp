@@ -107,7 +107,8 @@ TEST(Jpeg2000File, ColourAlphaAndCodestream) {
 
 // A codestream whose SIZ marker declares 10900 x 10900 pixels in one
 // tile (0.96 GB decoded by OpenJPEG in a file of a few hundred bytes) is
-// refused from its header; the same file as written decodes.
+// refused from its header; the same file as written decodes. A 17 MiB XML
+// box is refused before the file is read.
 TEST(Jpeg2000File, DeclaredSizePastTheFileIsRefused) {
   const vorla::test::TempDir dir;
   const std::string raw = dir.File("grey.j2k");
@@ -124,6 +125,14 @@ TEST(Jpeg2000File, DeclaredSizePastTheFileIsRefused) {
   LoadedImage loaded;
   std::string reason;
   EXPECT_TRUE(LoadImageFile(raw, loaded, reason)) << reason;
+  EXPECT_FALSE(LoadImageFile(dir.File("huge.j2k"), loaded, reason));
+  // An XML box past its bound is refused from the box headers, before the
+  // file is read whole.
+  dir.Write("comment.jp2", std::string("\0\0\0\x0cjP  \r\n\x87\n", 12) +
+                               Jp2Box("xml ", "<meta><!--" + std::string(17 << 20, 'x') +
+                                                  "--><fits></fits></meta>"));
+  EXPECT_FALSE(LoadImageFile(dir.File("comment.jp2"), loaded, reason));
+  EXPECT_EQ(reason, "an XML box of 17 MiB, larger than the 16 MiB a FITS header in it may take");
   EXPECT_FALSE(LoadImageFile(dir.File("huge.j2k"), loaded, reason));
   EXPECT_EQ(reason, "a JPEG 2000 file of " + std::to_string(bytes.size()) +
                         " bytes declaring 10900 x 10900 pixels of 1 sample, more than a "
