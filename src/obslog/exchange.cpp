@@ -807,8 +807,10 @@ bool ReadLogExport(std::string_view text, std::vector<ObservationRecord>& out,
     reason = "a NUL byte: not a text export of an observation log";
     return false;
   }
-  if (text[first] != '{') return ReadCsvExport(text, out, reason);
-  return ReadJsonExport(text, out, reason);
+  const bool read =
+      text[first] != '{' ? ReadCsvExport(text, out, reason) : ReadJsonExport(text, out, reason);
+  if (!read) out.clear();  // nothing of a refused file kept
+  return read;
 }
 
 }  // namespace vorla::obslog
