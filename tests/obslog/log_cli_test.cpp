@@ -605,6 +605,10 @@ TEST(LogProgram, ReadingCommandsWorkOnAReadOnlyLogInAReadOnlyFolder) {
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
   const std::string before = ReadFileBytes(db);
+  // A build folder that user cannot reach (under /root) cannot run the test.
+  if (RunProgram({"--help"}, dir, 0, true).Status == 127) {
+    GTEST_SKIP() << "the program cannot be run as the nobody user from here";
+  }
   const std::vector<std::vector<std::string>> commands = {
       {"log", "list", "--db", db},
       {"log", "show", "1", "--db", db},
