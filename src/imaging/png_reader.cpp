@@ -134,6 +134,16 @@ bool AppendColour(const Sample* in, int channels, std::int32_t width,
   return grey;
 }
 
+// Every row of every pass decoded into the one row buffer and thrown
+// away, and the chunks after the image data read: libpng's errors on the
+// way come back by longjmp to the caller's setjmp.
+void ReadThrough(PngState& s, int passes, png_uint_32 height) {
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(s.Png, s.Row, nullptr);
+  }
+  png_read_end(s.Png, nullptr);
+}
+
 // The decoding itself; libpng's errors come back here by longjmp.
 bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb) {
   if (setjmp(png_jmpbuf(s.Png))) return false;
@@ -144,8 +154,7 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsign
   png_get_IHDR(s.Png, s.Info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
   png_bytep exif = nullptr;
   png_uint_32 exifSize = 0;
-  if (interlace != PNG_INTERLACE_NONE || png_get_eXIf_1(s.Png, s.Info, &exifSize, &exif) != 0 ||
-      width < 2 || height < 2 ||
+  if (width < 2 || height < 2 ||
       static_cast<std::int64_t>(width) * static_cast<std::int64_t>(height) > kMaxPixels) {
     return false;
   }
@@ -159,6 +168,17 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsign
                   "a PNG file of %llu bytes declaring %u x %u pixels, more than it can hold",
                   static_cast<unsigned long long>(s.FileBytes), static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
+    return false;
+  }
+  if (interlace != PNG_INTERLACE_NONE || png_get_eXIf_1(s.Png, s.Info, &exifSize, &exif) != 0) {
+    // Left to the general reader; read through once here (every pass into
+    // one row) so that damage is told with libpng's reason, not printed by
+    // the general reader's libpng with no file's name.
+    const int passes = png_set_interlace_handling(s.Png);
+    png_read_update_info(s.Png, s.Info);
+    s.Row = static_cast<unsigned char*>(std::malloc(png_get_rowbytes(s.Png, s.Info)));
+    if (s.Row == nullptr) return false;
+    ReadThrough(s, passes, height);
     return false;
   }
   // Palette to RGB, grey of 1-4 bits to 8, a transparent colour to alpha;
@@ -175,8 +195,12 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsign
   if (s.Row == nullptr || !image.ResizeForOverwrite(w, h)) return false;
   s.Pages->Start(image);
   const bool keepColour = rgb != nullptr && channels >= 3;
-  // QtGui shows 16-bit colour with alpha premultiplied; such files go to it.
-  if (keepColour && channels == 4 && bits == 16) return false;
+  // QtGui shows 16-bit colour with alpha premultiplied; such files go to it
+  // (read through first, as above).
+  if (keepColour && channels == 4 && bits == 16) {
+    ReadThrough(s, 1, height);
+    return false;
+  }
   if (keepColour) rgb->reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
   bool grey = true;
   bool greyColour = true;  // as the 8-bit colour shows it

@@ -259,9 +259,9 @@ TEST(PngDirect, LeavesTheRestToQt) {
   EXPECT_EQ(loaded.Image.At(3, 1), static_cast<float>(Sample(3, 1, 0, 8)));
 }
 
-// A damaged PNG is refused with libpng's reason for the caller to name the
-// file (QtGui's libpng is not asked again, to print "libpng error: ..."
-// with no name); a file declaring more pixels than its bytes can inflate
+// A damaged PNG, interlaced ones too, is refused with libpng's reason for
+// the caller to name the file (QtGui's libpng is not asked again, to print
+// "libpng error: ..." with no name); a file declaring more pixels than its bytes can inflate
 // to (10900 x 10900 in a few hundred bytes: once 0.96 GB decoded) is
 // refused from its header, before any memory is taken.
 TEST(PngDirect, DamagedAndImpossibleFilesAreRefusedWithAReason) {
@@ -274,6 +274,17 @@ TEST(PngDirect, DamagedAndImpossibleFilesAreRefusedWithAReason) {
     char buffer[4096];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  // An interlaced file, which goes to QtGui when whole, cut short.
+  const std::string interlaced = dir.File("interlaced.png");
+  ASSERT_TRUE(WritePng(interlaced, {"i", PNG_COLOR_TYPE_GRAY, 8, true}));
+  std::string laced;
+  {
+    std::FILE* f = std::fopen(interlaced.c_str(), "rb");
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) laced.append(buffer, n);
     std::fclose(f);
   }
   // IHDR at byte 8: length, "IHDR", width, height, ..., CRC over type and data.
@@ -293,6 +304,7 @@ TEST(PngDirect, DamagedAndImpossibleFilesAreRefusedWithAReason) {
   const Case cases[] = {
       {"cut.png", bytes.substr(0, bytes.size() - 30), "damaged PNG file (libpng: "},
       {"crc.png", bytes.substr(0, 30) + "x" + bytes.substr(31), "damaged PNG file (libpng: "},
+      {"cut_interlaced.png", laced.substr(0, laced.size() - 30), "damaged PNG file (libpng: "},
       {"huge.png", huge,
        "a PNG file of " + std::to_string(huge.size()) +
            " bytes declaring 10900 x 10900 pixels, more than it can hold"},
