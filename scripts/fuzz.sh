@@ -49,7 +49,8 @@ run_one() {
   # file of its own.
   local options=()
   case "$h" in
-    year_file | batch | session) options+=(-max_len=65536) ;;
+    year_file | batch | session | log_import) options+=(-max_len=65536) ;;
+    png | image_file) options+=(-max_len=16384) ;;
   esac
   [ -f fuzz/"$h".dict ] && options+=(-dict=fuzz/"$h".dict)
   local corpus

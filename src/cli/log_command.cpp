@@ -2,6 +2,7 @@
 #include "cli/log_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,13 +99,16 @@ int Report(std::ostream& err, const std::string& path, const obslog::Error& e) {
   return StatusOf(e.Kind);
 }
 
-std::unique_ptr<Database> OpenLog(const LogContext& c, std::ostream& err, int& status) {
-  if (c.Default) {
+// The log opened for `mode`: only add and import create one (and the
+// default log's folder); the reading commands open it read-only.
+std::unique_ptr<Database> OpenLog(const LogContext& c, Database::Mode mode, std::ostream& err,
+                                  int& status) {
+  if (c.Default && mode == Database::Mode::Create) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(c.Path).parent_path(), ec);
   }
   obslog::Error e;
-  auto db = Database::Open(c.Path, e);
+  auto db = Database::Open(c.Path, mode, e);
   if (!db) status = Report(err, c.Path, e);
   return db;
 }
@@ -299,7 +303,7 @@ int AddCommand(const Arguments& a, const std::string& directory, const imaging::
       }
     }
   }
-  auto db = OpenLog(c, err, status);
+  auto db = OpenLog(c, Database::Mode::Create, err, status);
   if (!db) return status;
   const bool replace = FindOption(a, "--replace") != nullptr;
   std::string text = "id,date,time,groups,spots,source\n";
@@ -337,7 +341,7 @@ int ListCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (!DateOption(a, "--from", from, err, status) || !DateOption(a, "--to", to, err, status)) {
     return status;
   }
-  auto db = OpenLog(c, err, status);
+  auto db = OpenLog(c, Database::Mode::Read, err, status);
   if (!db) return status;
   std::vector<ObservationRecord> list;
   obslog::Error e;
@@ -358,7 +362,7 @@ int ShowOrDelete(const Arguments& a, bool show, std::ostream& out, std::ostream&
   const auto id = Id(a.Positional[0]);
   if (!id) return Usage(err, "ID must be a whole number from 1: " + std::string(a.Positional[0]));
   int status = 0;
-  auto db = OpenLog(c, err, status);
+  auto db = OpenLog(c, show ? Database::Mode::Read : Database::Mode::Write, err, status);
   if (!db) return status;
   obslog::Error e;
   if (!show) return db->Remove(*id, e) ? 0 : Report(err, c.Path, e);
@@ -389,7 +393,7 @@ int ExportCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     return Usage(err, "log export needs --format csv or --format json");
   }
   int status = 0;
-  auto db = OpenLog(c, err, status);
+  auto db = OpenLog(c, Database::Mode::Read, err, status);
   if (!db) return status;
   std::vector<ObservationRecord> all;
   obslog::Error e;
@@ -398,17 +402,74 @@ int ExportCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+// The text of an import from `in`, read up to `limit` bytes. Refused as
+// soon as it shows it is no export: a first character other than '{' (JSON)
+// or '#' (the CSV export's header) or a NUL byte in the first block, so that
+// a device or a binary file is not read to the bound. False with the reason.
+bool ReadImportText(std::istream& in, std::size_t limit, std::string& text, std::string& reason) {
+  constexpr std::size_t kBlock = 1 << 16;
+  std::vector<char> block(kBlock);
+  bool checked = false;
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(kBlock));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (text.size() + got > limit) {
+      reason = "larger than the import bound of " + std::to_string(limit >> 20) +
+               " MiB (--max-size MIB raises it)";
+      return false;
+    }
+    text.append(block.data(), got);
+    if (!checked && (text.size() >= kBlock || !in)) {
+      checked = true;
+      const std::size_t first = text.find_first_not_of(" \t\r\n");
+      if (first != std::string::npos &&
+          ((text[first] != '{' && text[first] != '#') || text.find('\0') != std::string::npos)) {
+        reason = "not an export of an observation log (neither JSON nor the CSV export)";
+        return false;
+      }
+    }
+  }
+  if (ReadFailed(in)) {
+    reason = "cannot be read" + FailureReason(in);
+    return false;
+  }
+  return true;
+}
+
 int ImportCommand(const Arguments& a, std::istream& in, std::ostream& err) {
   LogContext c;
   if (!ResolveDb(a, c, err)) return kExitUsage;
   if (a.Positional.size() > 1) return Usage(err, "log import reads one FILE");
+  std::size_t limit = kLogImportByteLimit;
+  if (const auto* v = FindOption(a, "--max-size")) {
+    const auto mib = Count(*v);
+    if (!mib || *mib < 1 || *mib > (1 << 20)) {
+      return Usage(err, "--max-size must be a whole number of MiB from 1: " + std::string(*v));
+    }
+    limit = static_cast<std::size_t>(*mib) << 20;
+  }
   std::string text, reason, name = "standard input";
   if (a.Positional.empty() || a.Positional[0] == "-") {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (ReadFailed(in)) reason = "cannot be read" + FailureReason(in);
+    ReadImportText(in, limit, text, reason);
   } else {
     name = std::string(a.Positional[0]);
-    text = ReadWholeFile(name, reason);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0) {
+      reason = std::strerror(errno);
+    } else if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      reason = "a folder, not a file";
+      ::close(fd);
+    } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit) {
+      reason = "larger than the import bound of " + std::to_string(limit >> 20) +
+               " MiB (--max-size MIB raises it)";
+      ::close(fd);
+    } else {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      FdStreamBuf buffer(fd, true);
+      std::istream file(&buffer);
+      ReadImportText(file, limit, text, reason);
+    }
   }
   std::vector<ObservationRecord> all;
   if (!reason.empty() || !ReadLogExport(text, all, reason)) {
@@ -416,7 +477,7 @@ int ImportCommand(const Arguments& a, std::istream& in, std::ostream& err) {
     return kExitUsage;
   }
   int status = 0;
-  auto db = OpenLog(c, err, status);
+  auto db = OpenLog(c, Database::Mode::Create, err, status);
   if (!db) return status;
   obslog::Error e;
   if (!db->Import(all, e)) return Report(err, c.Path, e);
@@ -455,7 +516,7 @@ int ReportCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     return Usage(err, "--format must be csv, text or aavso: " + format);
   }
   int status = 0;
-  auto db = OpenLog(c, err, status);
+  auto db = OpenLog(c, Database::Mode::Read, err, status);
   if (!db) return status;
   std::vector<ObservationRecord> list;
   obslog::Error e;
@@ -574,7 +635,7 @@ int PlotCommand(const Arguments& a, std::ostream& err, const LogPlotOutput& plot
   if (!DateOption(a, "--from", from, err, status) || !DateOption(a, "--to", to, err, status)) {
     return status;
   }
-  auto db = OpenLog(c, err, status);
+  auto db = OpenLog(c, Database::Mode::Read, err, status);
   if (!db) return status;
   obslog::Error e;
   obslog::Plot plot;
@@ -652,7 +713,7 @@ int RunLog(std::span<const std::string> args, std::istream& in, std::ostream& ou
     if (!split({}, {"--db", "--format"})) return Usage(err, message);
     status = ExportCommand(a, out, err);
   } else if (sub == "import") {
-    if (!split({}, {"--db"})) return Usage(err, message);
+    if (!split({}, {"--db", "--max-size"})) return Usage(err, message);
     status = ImportCommand(a, in, err);
   } else if (sub == "report") {
     if (!split({}, {"--db", "--format", "--code"})) return Usage(err, message);

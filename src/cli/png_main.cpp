@@ -39,10 +39,13 @@ namespace {
   std::_Exit(vorla::cli::ExecImageProgram(argv.data()));
 }
 
-// A PNG the direct reader takes; anything else goes to the image program.
+// A PNG the direct reader takes, or a damaged one refused with its reason;
+// anything else goes to the image program.
 bool LoadPng(const std::string& path, vorla::imaging::LoadedImage& out, std::string& reason) {
   if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
-    const bool done = vorla::imaging::ReadPngDirect(f, out.Image, out.WantColour ? &out.Rgb : nullptr);
+    std::string damage;
+    const bool done =
+        vorla::imaging::ReadPngDirect(f, out.Image, out.WantColour ? &out.Rgb : nullptr, &damage);
     std::fclose(f);
     if (done) {
       out.IsFits = false;
@@ -50,8 +53,11 @@ bool LoadPng(const std::string& path, vorla::imaging::LoadedImage& out, std::str
       out.Header = {};
       return true;
     }
+    if (!damage.empty()) {  // no other reader would take it
+      reason = damage;
+      return false;
+    }
   }
-  (void)reason;
   HandOver();
 }
 

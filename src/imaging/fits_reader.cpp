@@ -2,12 +2,16 @@
 #include "imaging/fits_reader.h"
 
 #include <fitsio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "base/constants.h"
 
@@ -62,12 +66,180 @@ std::string CardValue(const char* raw) {
   return out;
 }
 
+// The bounds of a gzip-compressed FITS file, which cfitsio decompresses
+// whole into memory before reading a card: what it holds after its last
+// HDU, and the data one HDU may declare (the largest image this program
+// reads, in doubles, with room for a tile-compressed table's heap).
+constexpr std::uint64_t kGzTrailingBytes = 1 << 20;
+constexpr std::uint64_t kGzHduDataBytes = static_cast<std::uint64_t>(kMaxPixels) * 8 + (1 << 30);
+constexpr std::size_t kFitsBlock = 2880;
+constexpr std::size_t kGzMaxHeaderBlocks = 10000;  // 360,000 cards
+
+// A card's whole-number value ("NAXIS1  =                 4096"), or -1.
+std::int64_t CardInteger(std::string_view card) {
+  if (card.size() < 10 || card.substr(8, 2) != "= ") return -1;
+  std::string_view v = card.substr(10);
+  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+  const std::size_t end = v.find_first_of(" /");
+  v = v.substr(0, end);
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  std::int64_t value = -1;
+  const auto r = std::from_chars(v.data(), v.data() + v.size(), value);
+  if (r.ec != std::errc() || r.ptr != v.data() + v.size()) return -1;
+  return value;
+}
+
+// The HDUs of a FITS byte stream, walked block by block: each header's
+// cards give the size of its data (|BITPIX|/8 x GCOUNT x (PCOUNT + product
+// of NAXISn), FITS Standard 4.0 section 4.4.1), which is passed over.
+class HduWalk {
+ public:
+  // Takes the next bytes; false with the reason when the stream goes
+  // past what its headers declare or declares more than the bounds.
+  bool Take(const unsigned char* data, std::size_t size, std::string& reason) {
+    while (size > 0) {
+      if (skip_ > 0) {
+        const std::uint64_t n = std::min<std::uint64_t>(skip_, size);
+        skip_ -= n;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        continue;
+      }
+      if (ended_) {
+        trailing_ += size;
+        if (trailing_ > kGzTrailingBytes) {
+          reason = "its decompressed data go on for more than 1 MiB past its last HDU";
+          return false;
+        }
+        return true;
+      }
+      const std::size_t n = std::min(kFitsBlock - filled_, size);
+      std::memcpy(block_ + filled_, data, n);
+      filled_ += n;
+      data += n;
+      size -= n;
+      if (filled_ == kFitsBlock && !Block(reason)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // One whole header block.
+  bool Block(std::string& reason) {
+    filled_ = 0;
+    const std::string_view text(reinterpret_cast<const char*>(block_), kFitsBlock);
+    if (headerBlocks_ == 0) {
+      const bool first = hdus_ == 0;
+      if (!text.starts_with(first ? "SIMPLE  =" : "XTENSION=")) {
+        if (first) {
+          reason = "not a FITS file once decompressed (no SIMPLE card)";
+          return false;
+        }
+        ended_ = true;  // what follows the last HDU
+        trailing_ = kFitsBlock;
+        return true;
+      }
+      bitpix_ = 0, gcount_ = 1, pcount_ = 0, axes_ = 0, product_ = 1;
+    }
+    if (++headerBlocks_ > kGzMaxHeaderBlocks) {
+      reason = "a FITS header of more than " + std::to_string(kGzMaxHeaderBlocks) + " blocks";
+      return false;
+    }
+    for (std::size_t c = 0; c < kFitsBlock; c += 80) {
+      const std::string_view card = text.substr(c, 80);
+      const std::string_view key = card.substr(0, 8);
+      if (key == "END     ") return HeaderEnd(reason);
+      const std::int64_t v = CardInteger(card);
+      if (key == "BITPIX  ") {
+        bitpix_ = v;
+      } else if (key == "GCOUNT  ") {
+        gcount_ = v;
+      } else if (key == "PCOUNT  ") {
+        pcount_ = v;
+      } else if (key == "NAXIS   ") {
+        axes_ = v;
+      } else if (key.starts_with("NAXIS")) {
+        if (v < 0) return Bad(reason);
+        if (v != 0 && product_ > kGzHduDataBytes / static_cast<std::uint64_t>(v)) {
+          product_ = kGzHduDataBytes + 1;
+        } else {
+          product_ *= static_cast<std::uint64_t>(v);
+        }
+      }
+    }
+    return true;
+  }
+
+  bool Bad(std::string& reason) {
+    reason = "a FITS header with a negative or unreadable size";
+    return false;
+  }
+
+  bool HeaderEnd(std::string& reason) {
+    headerBlocks_ = 0;
+    ++hdus_;
+    if (bitpix_ == 0 || gcount_ < 0 || pcount_ < 0 || axes_ < 0) return Bad(reason);
+    if (axes_ == 0) return true;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(bitpix_ < 0 ? -bitpix_ : bitpix_) / 8;
+    const std::uint64_t elements = product_ + static_cast<std::uint64_t>(pcount_);
+    if (elements > kGzHduDataBytes || static_cast<std::uint64_t>(gcount_) > kGzHduDataBytes ||
+        bytes * elements * static_cast<std::uint64_t>(gcount_) > kGzHduDataBytes) {
+      reason = "an HDU declaring more data than this program reads";
+      return false;
+    }
+    const std::uint64_t data = bytes * elements * static_cast<std::uint64_t>(gcount_);
+    skip_ = (data + kFitsBlock - 1) / kFitsBlock * kFitsBlock;
+    return true;
+  }
+
+  unsigned char block_[kFitsBlock] = {};
+  std::size_t filled_ = 0;
+  std::uint64_t skip_ = 0, trailing_ = 0, product_ = 1;
+  std::int64_t bitpix_ = 0, gcount_ = 1, pcount_ = 0, axes_ = 0;
+  std::size_t headerBlocks_ = 0, hdus_ = 0;
+  bool ended_ = false;
+};
+
+// A gzip-compressed file decompressed as a stream into a fixed buffer and
+// walked HDU by HDU, before cfitsio decompresses it whole: false with the
+// reason when it holds more than its headers declare (a small file of a
+// few megabytes that would take gigabytes).
+bool GzipWithinBounds(const std::string& path, std::string& reason) {
+  gzFile in = gzopen(path.c_str(), "rb");
+  if (in == nullptr) return true;  // cfitsio reports it
+  gzbuffer(in, 1 << 16);
+  HduWalk walk;
+  std::vector<unsigned char> buffer(1 << 16);
+  bool ok = true;
+  for (;;) {
+    const int n = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (n <= 0) break;  // the end, or damage cfitsio reports
+    if (!walk.Take(buffer.data(), static_cast<std::size_t>(n), reason)) {
+      ok = false;
+      break;
+    }
+  }
+  gzclose(in);
+  return ok;
+}
+
+// Whether the file starts with gzip's magic bytes.
+bool IsGzip(const std::string& path) {
+  unsigned char magic[2] = {};
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  const bool gz = std::fread(magic, 1, 2, f) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+  std::fclose(f);
+  return gz;
+}
+
 }  // namespace
 
 bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header, std::string& reason,
               std::vector<unsigned char>* rgb) {
   FitsFile file;
   int status = 0;
+  if (IsGzip(path) && !GzipWithinBounds(path, reason)) return false;
   // The disk-file opener takes the name as it stands (no cfitsio filename
   // syntax with brackets) and still reads gzip-compressed files.
   if (fits_open_diskfile(&file.File, path.c_str(), READONLY, &status) != 0) {

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/jp2_header.h"
 
+// Debian's expat is built with DTD support (its entities, and the
+// protection against their expansion); the header declares the functions
+// that set that protection only when XML_DTD says so.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
 #include <expat.h>
 
 #include <algorithm>
@@ -156,11 +162,15 @@ bool FitsHeaderOfXml(std::string_view xml, FitsHeader& header, std::string& reas
   XML_SetUserData(parser.P, &state);
   XML_SetElementHandler(parser.P, &OnStart, &OnEnd);
   XML_SetCharacterDataHandler(parser.P, &OnText);
+  XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.P, kXmlMaxAmplification);
+  XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.P, kXmlAmplificationThreshold);
   // One call with the whole document: expat's work grows with the square
   // of the size when a long token is fed in pieces.
   const std::string_view doc = WithoutPadding(xml);
-  if (doc.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    reason = "XML box too large";
+  static_assert(kXmlBoxByteLimit <= static_cast<std::size_t>(std::numeric_limits<int>::max()));
+  if (doc.size() > kXmlBoxByteLimit) {
+    reason = "an XML box of " + std::to_string(doc.size() >> 20) +
+             " MiB, larger than the 16 MiB a FITS header in it may take";
     return false;
   }
   if (XML_Parse(parser.P, doc.data(), static_cast<int>(doc.size()), 1) != XML_STATUS_OK) {

@@ -5,6 +5,7 @@
 // decoding here (see jp2_reader.h), so that this part can be tested and
 // fuzzed alone.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,19 @@ Jpeg2000Kind JpegKindOf(std::string_view start);
 // line).
 bool Jp2FitsHeader(std::string_view file, FitsHeader& header, std::string& reason);
 
-// The FITS cards of one XML document as above (the contents of an XML box).
+// The bound of an XML box: the archives' boxes hold a FITS header of a
+// few hundred cards, some tens of kilobytes. A larger box is refused
+// before it is parsed.
+inline constexpr std::size_t kXmlBoxByteLimit = 16 << 20;
+// Expat's protection against entity expansion, set explicitly: an
+// expansion may make at most this many bytes of output per byte of input,
+// checked once the output passes the threshold. The archives' headers
+// declare no entities at all.
+inline constexpr float kXmlMaxAmplification = 20.0f;
+inline constexpr unsigned long long kXmlAmplificationThreshold = 1 << 20;
+
+// The FITS cards of one XML document as above (the contents of an XML box),
+// parsed in one pass; a document above kXmlBoxByteLimit is refused.
 bool FitsHeaderOfXml(std::string_view xml, FitsHeader& header, std::string& reason);
 
 }  // namespace vorla::imaging

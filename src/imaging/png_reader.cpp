@@ -2,12 +2,14 @@
 #include "imaging/png_reader.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,9 @@
 namespace vorla::imaging {
 
 namespace {
+
+// Deflate's largest ratio of output to input bytes.
+constexpr std::uint64_t kDeflateMaxRatio = 1032;
 
 // Fresh memory for the pixels, made present ahead of the rows being
 // decoded into it, on a thread of its own: the kernel's zeroing of a large
@@ -55,11 +60,21 @@ struct PngState {
   png_infop Info = nullptr;
   unsigned char* Row = nullptr;
   Prefault* Pages = nullptr;  // owned by the caller, outside the longjmp
+  std::uint64_t FileBytes = 0;
+  char Error[128] = {};  // libpng's message of the damage, or the bound's
 };
 
 void Silent(png_structp, png_const_charp) {}
 
-[[noreturn]] void Fail(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
+// libpng's error: its message kept (libpng prints nothing of its own here)
+// for the caller to say with the file's name.
+[[noreturn]] void Fail(png_structp png, png_const_charp message) {
+  auto* s = static_cast<PngState*>(png_get_error_ptr(png));
+  if (s != nullptr && message != nullptr) {
+    std::snprintf(s->Error, sizeof s->Error, "damaged PNG file (libpng: %s)", message);
+  }
+  std::longjmp(png_jmpbuf(png), 1);
+}
 
 float Luma(float r, float g, float b) { return kLumaR * r + kLumaG * g + kLumaB * b; }
 
@@ -119,6 +134,16 @@ bool AppendColour(const Sample* in, int channels, std::int32_t width,
   return grey;
 }
 
+// Every row of every pass decoded into the one row buffer and thrown
+// away, and the chunks after the image data read: libpng's errors on the
+// way come back by longjmp to the caller's setjmp.
+void ReadThrough(PngState& s, int passes, png_uint_32 height) {
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(s.Png, s.Row, nullptr);
+  }
+  png_read_end(s.Png, nullptr);
+}
+
 // The decoding itself; libpng's errors come back here by longjmp.
 bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb) {
   if (setjmp(png_jmpbuf(s.Png))) return false;
@@ -129,9 +154,31 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsign
   png_get_IHDR(s.Png, s.Info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
   png_bytep exif = nullptr;
   png_uint_32 exifSize = 0;
-  if (interlace != PNG_INTERLACE_NONE || png_get_eXIf_1(s.Png, s.Info, &exifSize, &exif) != 0 ||
-      width < 2 || height < 2 ||
+  if (width < 2 || height < 2 ||
       static_cast<std::int64_t>(width) * static_cast<std::int64_t>(height) > kMaxPixels) {
+    return false;
+  }
+  // Deflate makes at most 1032 bytes of 1 (RFC 1951: a 258-byte match in
+  // two bits at best): a file declaring more pixel bytes than that of its
+  // whole size cannot hold them, and is refused before any memory is taken.
+  const std::uint64_t rawBytes =
+      (static_cast<std::uint64_t>(png_get_rowbytes(s.Png, s.Info)) + 1) * height;
+  if (s.FileBytes > 0 && rawBytes / kDeflateMaxRatio > s.FileBytes) {
+    std::snprintf(s.Error, sizeof s.Error,
+                  "a PNG file of %llu bytes declaring %u x %u pixels, more than it can hold",
+                  static_cast<unsigned long long>(s.FileBytes), static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    return false;
+  }
+  if (interlace != PNG_INTERLACE_NONE || png_get_eXIf_1(s.Png, s.Info, &exifSize, &exif) != 0) {
+    // Left to the general reader; read through once here (every pass into
+    // one row) so that damage is told with libpng's reason, not printed by
+    // the general reader's libpng with no file's name.
+    const int passes = png_set_interlace_handling(s.Png);
+    png_read_update_info(s.Png, s.Info);
+    s.Row = static_cast<unsigned char*>(std::malloc(png_get_rowbytes(s.Png, s.Info)));
+    if (s.Row == nullptr) return false;
+    ReadThrough(s, passes, height);
     return false;
   }
   // Palette to RGB, grey of 1-4 bits to 8, a transparent colour to alpha;
@@ -148,8 +195,12 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsign
   if (s.Row == nullptr || !image.ResizeForOverwrite(w, h)) return false;
   s.Pages->Start(image);
   const bool keepColour = rgb != nullptr && channels >= 3;
-  // QtGui shows 16-bit colour with alpha premultiplied; such files go to it.
-  if (keepColour && channels == 4 && bits == 16) return false;
+  // QtGui shows 16-bit colour with alpha premultiplied; such files go to it
+  // (read through first, as above).
+  if (keepColour && channels == 4 && bits == 16) {
+    ReadThrough(s, 1, height);
+    return false;
+  }
   if (keepColour) rgb->reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
   bool grey = true;
   bool greyColour = true;  // as the 8-bit colour shows it
@@ -182,8 +233,10 @@ bool Decode(PngState& s, std::FILE* file, ImageBuffer& image, std::vector<unsign
 
 }  // namespace
 
-bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb) {
+bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb,
+                   std::string* damage) {
   if (rgb != nullptr) rgb->clear();
+  if (damage != nullptr) damage->clear();
   unsigned char signature[8] = {};
   if (std::fread(signature, 1, sizeof signature, file) != sizeof signature ||
       png_sig_cmp(signature, 0, sizeof signature) != 0) {
@@ -192,7 +245,11 @@ bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned cha
   Prefault pages;
   PngState s;
   s.Pages = &pages;
-  s.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &Fail, &Silent);
+  struct stat st {};
+  if (::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
+    s.FileBytes = static_cast<std::uint64_t>(st.st_size);
+  }
+  s.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, &Fail, &Silent);
   if (s.Png == nullptr) return false;
   s.Info = png_create_info_struct(s.Png);
   png_set_sig_bytes(s.Png, sizeof signature);
@@ -203,6 +260,7 @@ bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned cha
   if (!ok) {
     image = ImageBuffer();
     if (rgb != nullptr) *rgb = {};
+    if (damage != nullptr) *damage = s.Error;
   }
   return ok;
 }

@@ -4,6 +4,7 @@
 // turned into floats in one pass, with no whole-image copy in between.
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "imaging/image_buffer.h"
@@ -20,9 +21,14 @@ namespace vorla::imaging {
 // pixel is grey or the file has no colour (16-bit colour with alpha is then
 // left to the general reader, which shows it premultiplied).
 // False, with `image` unchanged or emptied, for a file it leaves to the
-// caller's general reader: not a PNG, damaged, interlaced, with an EXIF
-// block (whose orientation the general reader applies), under 2 x 2 or
-// over kMaxPixels pixels, or memory ran out.
-bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb = nullptr);
+// caller's general reader: not a PNG, interlaced, with an EXIF block (whose
+// orientation the general reader applies), under 2 x 2 or over kMaxPixels
+// pixels, or memory ran out. A damaged PNG, or one declaring more pixels
+// than its file's bytes can hold once inflated (deflate's ratio of 1032 to
+// 1 at most), is false with `damage` (when given) set to a one-line reason
+// without the file's name, libpng's message in it: such a file is not for
+// another reader either. libpng itself prints nothing.
+bool ReadPngDirect(std::FILE* file, ImageBuffer& image, std::vector<unsigned char>* rgb = nullptr,
+                   std::string* damage = nullptr);
 
 }  // namespace vorla::imaging

@@ -212,15 +212,21 @@ bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reaso
     return true;
   }
   // PNG straight into the buffer (with its colour when asked for); whatever
-  // that reader leaves (other kinds, damaged or unusual files) QtGui reads,
-  // with its own reason for a refusal.
+  // that reader leaves (other kinds, unusual files) QtGui reads, with its
+  // own reason for a refusal. A damaged PNG is refused here with libpng's
+  // reason, not handed to QtGui's libpng to say it again nameless.
   if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
-    const bool done = ReadPngDirect(f, out.Image, out.WantColour ? &out.Rgb : nullptr);
+    std::string damage;
+    const bool done = ReadPngDirect(f, out.Image, out.WantColour ? &out.Rgb : nullptr, &damage);
     std::fclose(f);
     if (done) {
       out.IsFits = false;
       out.Header = FitsHeader();
       return true;
+    }
+    if (!damage.empty()) {
+      reason = damage;
+      return false;
     }
   }
   return LoadWithQt(path, out, reason);

@@ -22,6 +22,35 @@ namespace {
 constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
 constexpr int kMaxThreads = 4;
 
+// An XML box past its bound, found from the box headers alone (ISO/IEC
+// 15444-1 annex I) before the file is read whole: its length, or 0.
+std::uint64_t OversizedXmlBox(std::ifstream& file, std::uint64_t size) {
+  std::uint64_t at = 0;
+  unsigned char head[16] = {};
+  while (size - at >= 8) {
+    file.seekg(static_cast<std::streamoff>(at));
+    if (!file.read(reinterpret_cast<char*>(head), 8)) break;
+    std::uint64_t length = 0;
+    for (int i = 0; i < 4; ++i) length = length << 8 | head[i];
+    std::uint64_t headerBytes = 8;
+    if (length == 1) {
+      if (size - at < 16 || !file.read(reinterpret_cast<char*>(head + 8), 8)) break;
+      length = 0;
+      for (int i = 8; i < 16; ++i) length = length << 8 | head[i];
+      headerBytes = 16;
+    } else if (length == 0) {
+      length = size - at;
+    }
+    if (length < headerBytes || length > size - at) break;  // the walk later says so
+    if (std::memcmp(head + 4, "xml ", 4) == 0 && length - headerBytes > kXmlBoxByteLimit) {
+      return length - headerBytes;
+    }
+    at += length;
+  }
+  file.clear();
+  return 0;
+}
+
 // The file's bytes, read whole: the XML box and the codestream both come
 // from them.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
@@ -37,6 +66,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
   }
   if (static_cast<std::uint64_t>(size) > kMaxFileBytes) {
     reason = "a JPEG 2000 file larger than this program reads";
+    return false;
+  }
+  if (const std::uint64_t xml = OversizedXmlBox(file, static_cast<std::uint64_t>(size))) {
+    reason = "an XML box of " + std::to_string(xml >> 20) + " MiB, larger than the " +
+             std::to_string(kXmlBoxByteLimit >> 20) + " MiB a FITS header in it may take";
     return false;
   }
   bytes.resize(static_cast<std::size_t>(size));
@@ -168,6 +202,18 @@ bool ReadJpeg2000(const std::string& path, ImageBuffer& image, FitsHeader& heade
   if (w * h > kMaxPixels) {
     reason = "an image of " + std::to_string(w) + " x " + std::to_string(h) +
              " pixels is larger than this program reads";
+    return false;
+  }
+  // The declared pixels against the file's bytes, before OpenJPEG takes 4
+  // bytes a sample: a picture over kJp2FreeDecodeBytes decoded needs at
+  // least a byte of file for every kJp2MaxSamplesPerByte samples.
+  const auto samples = static_cast<std::uint64_t>(w * h) * d.Image->numcomps;
+  if (samples * sizeof(OPJ_INT32) > kJp2FreeDecodeBytes &&
+      samples > kJp2MaxSamplesPerByte * bytes.size()) {
+    reason = "a JPEG 2000 file of " + std::to_string(bytes.size()) + " bytes declaring " +
+             std::to_string(w) + " x " + std::to_string(h) + " pixels of " +
+             std::to_string(d.Image->numcomps) + (d.Image->numcomps == 1 ? " sample" : " samples") +
+             ", more than a real picture compresses into it";
     return false;
   }
   if (!opj_decode(d.Codec, d.Stream, d.Image) || !opj_end_decompress(d.Codec, d.Stream)) {

@@ -3,6 +3,7 @@
 // Reading a JPEG 2000 image (.jp2, .jpx, or a raw .j2k codestream) with
 // OpenJPEG into an ImageBuffer, with the FITS cards of its XML box.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ struct Jpeg2000Colour {
   std::vector<unsigned char> Rgb;
 };
 
+// The bound of a JPEG 2000 file's declared size against its bytes. The
+// archives' pictures keep a byte for at most a few tens of samples (a
+// 4096 x 4096 browse image in 1 MB: 16); a file declaring more than 256
+// samples a byte (10900 x 10900 in 80 KB) would take gigabytes to decode
+// into nothing real. Pictures that decode into less than 64 MiB are read
+// whatever their compression.
+inline constexpr std::uint64_t kJp2MaxSamplesPerByte = 256;
+inline constexpr std::uint64_t kJp2FreeDecodeBytes = 64 << 20;
+
 // Reads the file with OpenJPEG (ISO/IEC 15444-1), 1 to 16 bits per
 // component, grey (one component, a second taken as alpha) or colour
 // (three, a fourth as alpha; sRGB as stored, sYCC by its luma component),
@@ -28,7 +38,8 @@ struct Jpeg2000Colour {
 // which is the convention GeometryOfHeader expects of a picture as shown).
 // The header's cards come from the XML box (Jp2FitsHeader). Errors are
 // strict: a truncated codestream is an error, not a partial picture.
-// False with a one-line reason.
+// A file past the bound above is refused from its header, before
+// decoding. False with a one-line reason.
 bool ReadJpeg2000(const std::string& path, ImageBuffer& image, FitsHeader& header,
                   Jpeg2000Colour* colour, std::string& reason);
 

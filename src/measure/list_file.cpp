@@ -115,6 +115,13 @@ std::string ListTsv(const tables::MeasureContext& context, const MeasureState& s
 }
 
 bool ReadListCsv(std::string_view text, SavedList& out, std::string& reason) {
+  // Every line of a saved list ends with a line feed (a spreadsheet's CSV
+  // too): a last line without one is where the file was cut, and may have
+  // lost digits of a number or letters of a class.
+  if (!text.empty() && text.back() != '\n') {
+    reason = "the file ends inside its last line (cut short)";
+    return false;
+  }
   std::istringstream in{std::string(text)};
   tables::CsvReader reader(in);
   std::vector<std::string> fields;

@@ -60,7 +60,8 @@ struct SavedList {
 // Reads a file ListCsv wrote (columns found by their names, so a
 // spreadsheet may reorder them; group and note may be missing). False with
 // a one-line reason when a needed column is missing or a number does not
-// read, in the found spots' section as well.
+// read, in the found spots' section as well, or when the text's last line
+// has no line end (the file was cut short).
 bool ReadListCsv(std::string_view text, SavedList& out, std::string& reason);
 
 // Writes the text as the settings file is written: a temporary file beside

@@ -2,11 +2,16 @@
 #include "obslog/database.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <cstring>
 #include <iterator>
+#include <thread>
 #include <utility>
 
 namespace vorla::obslog {
@@ -15,6 +20,9 @@ namespace {
 
 // How long a change waits for another program's to end.
 constexpr int kBusyMs = 30000;
+// Free space below which a failed write is taken for a full disk: less than
+// a change of the log with its write-ahead log and shared memory may need.
+constexpr std::uint64_t kFullDiskBytes = 1 << 20;
 
 // Migration i brings a file of version i to version i + 1.
 constexpr const char* kMigrations[] = {
@@ -167,10 +175,50 @@ ErrorKind KindOf(int rc) {
   }
 }
 
+// A full disk said as such. SQLite reports running out of space as
+// SQLITE_FULL only where it sees ENOSPC itself; a write of the write-ahead
+// log or of its shared memory that fails for want of space, or at the
+// process's file size limit (EFBIG), is a bare "disk I/O error". Those are
+// told apart by the space left on the log's file system and the limit.
+std::string FullDiskMessage(sqlite3* db, int rc) {
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_FULL || sqlite3_system_errno(db) == ENOSPC) {
+    return "the disk is full (no space left on device)";
+  }
+  if (primary != SQLITE_IOERR) return {};
+  switch (rc) {
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_SHMMAP:
+    case SQLITE_IOERR_SHMOPEN:
+      break;
+    default:
+      return {};
+  }
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    return "a write failed at this program's file size limit (" + std::to_string(limit.rlim_cur) +
+           " bytes), as on a full disk";
+  }
+  const char* name = sqlite3_db_filename(db, "main");
+  struct statvfs fs {};
+  if (name != nullptr && *name != '\0' && ::statvfs(name, &fs) == 0 &&
+      static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize < kFullDiskBytes) {
+    return "the disk is full (" +
+           std::to_string(static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize / 1024) +
+           " KiB free)";
+  }
+  return {};
+}
+
 bool Fail(sqlite3* db, int rc, Error& error) {
   error.Kind = KindOf(rc);
   error.Message = sqlite3_errmsg(db);
   if (error.Message.empty()) error.Message = sqlite3_errstr(rc);
+  std::string full = FullDiskMessage(db, rc);
+  if (!full.empty()) error.Message = std::move(full);
   return false;
 }
 
@@ -212,23 +260,27 @@ bool ReadPragmaInt(sqlite3* db, const char* sql, std::int32_t& value, Error& err
 }
 
 // The steps of Database::Open after the file is open: the checks, WAL mode,
-// foreign keys and the migrations. False with the error.
-bool Prepare(sqlite3* raw, Error& error) {
+// foreign keys and the migrations (only the checks when reading). False
+// with the error.
+bool Prepare(sqlite3* raw, bool readOnly, Error& error) {
   // Read the version first: a newer file is left before anything is written
   // to it (not even the journal mode). One statement: one consistent view
   // of a file another program may be creating.
-  std::int32_t version = 0, application = 0, tables = 0;
+  std::int32_t version = 0, application = 0, tables = 0, logTables = 0;
   {
     Statement s(raw,
                 "SELECT (SELECT user_version FROM pragma_user_version),"
                 " (SELECT application_id FROM pragma_application_id),"
-                " (SELECT count(*) FROM sqlite_schema)");
+                " (SELECT count(*) FROM sqlite_schema),"
+                " (SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
+                "  AND name IN ('observations', 'groups', 'features'))");
     if (!s.Ok()) return Fail(raw, sqlite3_errcode(raw), error);
     const int rc = s.Step();
     if (rc != SQLITE_ROW) return Fail(raw, rc, error);
     version = s.Int(0);
     application = s.Int(1);
     tables = s.Int(2);
+    logTables = s.Int(3);
   }
   if (application != kApplicationId && (version != 0 || tables != 0)) {
     error = {ErrorKind::NotALog, "not an observation log"};
@@ -239,6 +291,19 @@ bool Prepare(sqlite3* raw, Error& error) {
                                    ", written by a newer program; this program reads up to " +
                                    std::to_string(kSchemaVersion)};
     return false;
+  }
+  if (version >= 1 && logTables != 3) {
+    error = {ErrorKind::NotALog, "a damaged observation log: one of its tables is missing"};
+    return false;
+  }
+  if (readOnly) {
+    if (version < kSchemaVersion) {
+      error = {ErrorKind::NotALog, version == 0 ? "not an observation log (an empty database)"
+                                                : "a log of an older schema: add to it once "
+                                                  "to bring it up to date"};
+      return false;
+    }
+    return true;
   }
   {
     Statement s(raw, "PRAGMA journal_mode=WAL");
@@ -326,16 +391,34 @@ void CountHemispheres(ObservationRecord& o) {
 
 Database::~Database() { sqlite3_close_v2(db_); }
 
-std::unique_ptr<Database> Database::Open(const std::string& path, Error& error) {
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-  std::unique_ptr<Database> db(new Database(raw));
+namespace {
+
+// "file:PATH?immutable=1" with the characters a URI gives a meaning to
+// escaped.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri.push_back('%');
+      uri.push_back(kHex[static_cast<unsigned char>(c) >> 4]);
+      uri.push_back(kHex[static_cast<unsigned char>(c) & 15]);
+    } else {
+      uri.push_back(c);
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// Opens `name` with `flags` and prepares it; the handle (also on failure,
+// for its message) in `raw`.
+bool OpenAndPrepare(const std::string& name, int flags, bool readOnly, sqlite3*& raw,
+                    Error& error) {
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     Fail(raw, rc, error);
     error.Kind = ErrorKind::Open;
-    return nullptr;
+    return false;
   }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyMs);
@@ -345,14 +428,60 @@ std::unique_ptr<Database> Database::Open(const std::string& path, Error& error) 
   // mode): the steps are tried again until the timeout has passed.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMs);
   for (;;) {
-    if (Prepare(raw, error)) return db;
+    if (Prepare(raw, readOnly, error)) return true;
     const int code = sqlite3_errcode(raw) & 0xff;
     if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) ||
         std::chrono::steady_clock::now() > deadline) {
-      return nullptr;
+      return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+}  // namespace
+
+std::unique_ptr<Database> Database::Open(const std::string& path, Mode mode, Error& error) {
+  if (mode != Mode::Create) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) {
+        error = {ErrorKind::Missing,
+                 "no observation log there (only log add and log import create one)"};
+      } else {
+        error = {ErrorKind::Open, std::string("cannot be opened: ") + std::strerror(errno)};
+      }
+      return nullptr;
+    }
+    if (S_ISREG(st.st_mode) && st.st_size == 0) {
+      error = {ErrorKind::NotALog, "an empty file, not an observation log"};
+      return nullptr;
+    }
+  }
+  const bool readOnly = mode == Mode::Read;
+  const int flags = readOnly
+                        ? SQLITE_OPEN_READONLY
+                        : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+  sqlite3* raw = nullptr;
+  if (OpenAndPrepare(path, flags, readOnly, raw, error))
+    return std::unique_ptr<Database>(new Database(raw));
+  sqlite3_close_v2(raw);
+  raw = nullptr;
+  if (!readOnly || error.Kind == ErrorKind::NotALog || error.Kind == ErrorKind::Newer)
+    return nullptr;
+  // Reading a log in WAL mode needs its shared-memory file beside it, which
+  // a read-only folder (or a full disk) does not let SQLite make. With no
+  // write-ahead log waiting to be copied in, the file alone is the whole
+  // log, and SQLite reads it as immutable, with no shared memory (as its
+  // documentation of WAL mode advises for read-only media).
+  struct stat wal {};
+  if (::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) return nullptr;
+  Error second;
+  if (OpenAndPrepare(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, true, raw,
+                     second)) {
+    return std::unique_ptr<Database>(new Database(raw));
+  }
+  sqlite3_close_v2(raw);
+  return nullptr;
 }
 
 std::int32_t Database::Version() const {

@@ -37,6 +37,7 @@ enum class ErrorKind {
   NotFound,   // no observation of that id
   NotEmpty,   // an import into a log that has observations
   Invalid,    // a record that cannot be stored (seeing outside 1-5, ...)
+  Missing,    // no file at the path, for a use that creates none
 };
 
 struct Error {
@@ -60,9 +61,20 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Opens (creating when missing) the log at `path` and brings an older
-  // schema up to kSchemaVersion. Null with the error when it cannot.
-  static std::unique_ptr<Database> Open(const std::string& path, Error& error);
+  // How a log is opened: to add to it, creating the file when missing
+  // (Create); to change an existing log (Write); or only to read it (Read),
+  // which writes nothing, works on a read-only file in a read-only folder
+  // and is refused (Missing) when there is no file rather than creating
+  // one. Write and Read refuse a zero-length file as not a log.
+  enum class Mode { Create, Write, Read };
+
+  // Opens the log at `path` and, unless reading, brings an older schema up
+  // to kSchemaVersion. A log missing one of its tables is refused as
+  // damaged (NotALog) in every mode. Null with the error when it cannot.
+  static std::unique_ptr<Database> Open(const std::string& path, Mode mode, Error& error);
+  static std::unique_ptr<Database> Open(const std::string& path, Error& error) {
+    return Open(path, Mode::Create, error);
+  }
 
   // The schema version of the open file.
   std::int32_t Version() const;

@@ -4,6 +4,8 @@
 // backup), read back by `vorla-calc log import`, and the rows of `log list`
 // and `log show`. No Qt, no image libraries.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +42,22 @@ void AppendLogFeatureRow(std::string& out, const FeatureRecord& f);
 std::string ExportLogCsv(const std::vector<ObservationRecord>& all);
 std::string ExportLogJson(const std::vector<ObservationRecord>& all);
 
+// The bounds of an import: its size (the log of a lifetime, 10,000
+// observations with 500,000 features, is a file of 46.5 MB; `log import
+// --max-size` raises the bound), the nesting of its JSON (an export
+// nests four deep) and the largest id (2^53, the largest whole number a
+// JSON reader of doubles keeps exactly).
+inline constexpr std::size_t kLogImportByteLimit = std::size_t{1} << 30;
+inline constexpr std::size_t kLogJsonDepthLimit = 16;
+inline constexpr std::int64_t kLogMaxId = std::int64_t{1} << 53;
+
 // Reads an export of either kind (JSON when the first character that is
-// not blank is '{'). False with a one-line reason (naming the line of a CSV
-// when it applies).
+// not blank is '{'). Every field is checked as `log add` checks it (real
+// dates and times, k above 0, seeing 1 to 5, latitudes and longitudes in
+// range, counts that fit their type, ids from 1 to 2^53) before anything
+// is kept. False with a one-line reason naming the record and the field
+// (and the line of a CSV); an empty text, a NUL byte or JSON nested deeper
+// than kLogJsonDepthLimit is refused.
 bool ReadLogExport(std::string_view text, std::vector<ObservationRecord>& out,
                    std::string& reason);
 

@@ -43,4 +43,10 @@ bool ReadIntegerWord(std::string_view word, std::int32_t& value);
 // and values out of the double range are not numbers here.
 bool ReadRealWord(std::string_view word, double& value);
 
+// Text from a file (or a file's name) as a one-line message shows it: the
+// control bytes (0x00 to 0x1F and 0x7F, an escape sequence for the
+// terminal among them) and the backslash as \xHH, everything else as it
+// is.
+std::string Printable(std::string_view text);
+
 }  // namespace vorla

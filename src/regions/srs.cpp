@@ -135,18 +135,25 @@ bool ReadNumberLine(const Words& w, SrsReport& r) {
   return true;
 }
 
-// "N19W56": latitude north positive, central-meridian distance west positive.
+// Exactly `width` decimal digits: the summaries print every number of a
+// table at its column's width with leading zeros, so a shorter number is a
+// row cut short.
+bool FixedDigits(std::string_view s, std::size_t width, std::int32_t& value) {
+  return s.size() == width && Digits(s, width, value);
+}
+
+// "N19W56": latitude north positive, central-meridian distance west positive,
+// each printed with two digits (three for a distance past 99, as a plage
+// beyond the limb may have).
 bool ReadLocation(std::string_view s, double& lat, double& cmd) {
-  if (s.size() < 4) return false;
+  if (s.size() != 6 && s.size() != 7) return false;
   const char ns = Upper(s[0]);
   if (ns != 'N' && ns != 'S') return false;
-  std::size_t i = 1;
-  while (i < s.size() && IsDigit(s[i])) ++i;
   std::int32_t la = 0, md = 0;
-  if (!Digits(s.substr(1, i - 1), 2, la) || i >= s.size()) return false;
-  const char ew = Upper(s[i]);
+  if (!FixedDigits(s.substr(1, 2), 2, la)) return false;
+  const char ew = Upper(s[3]);
   if (ew != 'E' && ew != 'W') return false;
-  if (!Digits(s.substr(i + 1), 3, md)) return false;
+  if (!FixedDigits(s.substr(4), s.size() - 4, md)) return false;
   if (la > 90 || md > 180) return false;
   lat = ns == 'N' ? la : -la;
   cmd = ew == 'W' ? md : -md;
@@ -155,23 +162,37 @@ bool ReadLocation(std::string_view s, double& lat, double& cmd) {
 
 // "N07": the latitude of a returning region.
 bool ReadLatitude(std::string_view s, double& lat) {
-  if (s.size() < 2) return false;
+  if (s.size() != 3) return false;
   const char ns = Upper(s[0]);
   std::int32_t la = 0;
-  if ((ns != 'N' && ns != 'S') || !Digits(s.substr(1), 2, la) || la > 90) return false;
+  if ((ns != 'N' && ns != 'S') || !FixedDigits(s.substr(1), 2, la) || la > 90) return false;
   lat = ns == 'N' ? la : -la;
   return true;
 }
 
+// Four digits, or five in a few files after the wrap.
 bool ReadNumber(std::string_view s, const SrsReport& r, std::int32_t& number) {
   std::int32_t printed = 0;
-  if (!Digits(s, 5, printed)) return false;
+  if (!FixedDigits(s, 4, printed) && !FixedDigits(s, 5, printed)) return false;
   number = FullRegionNumber(printed, r.Year, r.Month, r.Day);
   return true;
 }
 
 bool ReadCarrington(std::string_view s, std::int32_t& lo) {
-  return Digits(s, 3, lo) && lo <= 360;
+  return FixedDigits(s, 3, lo) && lo <= 360;
+}
+
+// "Alpha", "Beta-Gamma-Delta": words of Mount Wilson's classes joined by
+// hyphens (a word cut short is none of them).
+bool IsMagneticType(std::string_view s) {
+  if (s.empty()) return false;
+  while (true) {
+    const std::size_t dash = s.find('-');
+    const std::string word = UpperText(s.substr(0, dash));
+    if (word != "ALPHA" && word != "BETA" && word != "GAMMA" && word != "DELTA") return false;
+    if (dash == std::string_view::npos) return true;
+    s.remove_prefix(dash + 1);
+  }
 }
 
 enum class State { Header, Spotted, Plage, Returning, Comments };
@@ -293,10 +314,16 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
     return false;
   };
 
+  // Whether the last table has a row or "None" yet: a file that ends before
+  // it has either was cut short.
+  bool tableHasRows = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view raw = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    // Every line of a whole summary ends with a line feed: a table line
+    // without one is where the file was cut, and may have lost digits.
+    const bool cut = end == std::string_view::npos;
+    text.remove_prefix(cut ? text.size() : end + 1);
     ++lineNumber;
     const std::string_view line = Trim(raw);
     const std::string upper = UpperText(line);
@@ -310,7 +337,11 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
         std::string message;
         if (!CheckValidDay(upper, out, message)) return fail(lineNumber, message);
       }
+      if (cut && *heading != State::Comments) {
+        return fail(lineNumber, "the file ends inside this heading (cut short)");
+      }
       state = *heading;
+      tableHasRows = false;
       continue;
     }
     if (line.empty()) {
@@ -333,41 +364,52 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
       continue;
     }
     if (state == State::Comments) continue;
-    if (StartsWith(upper, "NMBR")) continue;  // the column headings
-    if (upper == "NONE") continue;            // an empty table
-    if (state == State::Returning && !IsDigit(line.front())) {
+    if (state == State::Returning && !IsDigit(line.front()) && tableHasRows) {
       state = State::Comments;  // comments after the last table without a heading
       continue;
     }
+    if (cut) return fail(lineNumber, "the file ends inside this row (cut short)");
+    if (StartsWith(upper, "NMBR")) continue;  // the column headings
+    if (upper == "NONE") {                    // an empty table
+      tableHasRows = true;
+      continue;
+    }
+    if (state == State::Returning && !IsDigit(line.front())) {
+      state = State::Comments;
+      continue;
+    }
+    tableHasRows = true;
 
     const Words w = SplitWords(line);
     SrsRegion r;
     r.Line = lineNumber;
     if (w.TooMany) return fail(lineNumber, "a row with too many words");
     if (!ReadNumber(w.W[0], out, r.Number)) {
-      return fail(lineNumber, "not a region number: " + std::string(w.W[0]));
+      return fail(lineNumber, "not a region number: " + Printable(w.W[0]));
     }
     if (state == State::Spotted) {
       r.Section = SrsSection::Spotted;
       double lat = 0, cmd = 0;
       std::int32_t lo = 0, area = 0, extent = 0, spots = 0;
-      if (w.Count < 7) return fail(lineNumber, "a row of section I with fewer than 7 columns");
+      if (w.Count < 8) return fail(lineNumber, "a row of section I with fewer than 8 columns");
       if (!ReadLocation(w.W[1], lat, cmd)) {
-        return fail(lineNumber, "not a location such as N19W56: " + std::string(w.W[1]));
+        return fail(lineNumber, "not a location such as N19W56: " + Printable(w.W[1]));
       }
       if (!ReadCarrington(w.W[2], lo)) {
-        return fail(lineNumber, "not a Carrington longitude: " + std::string(w.W[2]));
+        return fail(lineNumber, "not a Carrington longitude: " + Printable(w.W[2]));
       }
-      if (!Digits(w.W[3], 5, area)) return fail(lineNumber, "not an area: " + std::string(w.W[3]));
+      if (!FixedDigits(w.W[3], 4, area)) {
+        return fail(lineNumber, "not an area: " + Printable(w.W[3]));
+      }
       const std::string_view z = w.W[4];
       if (z.size() != 3 || !IsLetter(z[0]) || !IsLetter(z[1]) || !IsLetter(z[2])) {
         return fail(lineNumber, "not a McIntosh class: " + std::string(z));
       }
-      if (!Digits(w.W[5], 3, extent) || extent > 360) {
-        return fail(lineNumber, "not a longitudinal extent: " + std::string(w.W[5]));
+      if (!(FixedDigits(w.W[5], 2, extent) || FixedDigits(w.W[5], 3, extent)) || extent > 360) {
+        return fail(lineNumber, "not a longitudinal extent: " + Printable(w.W[5]));
       }
-      if (!Digits(w.W[6], 4, spots)) {
-        return fail(lineNumber, "not a spot count: " + std::string(w.W[6]));
+      if (!FixedDigits(w.W[6], 2, spots) && !FixedDigits(w.W[6], 3, spots)) {
+        return fail(lineNumber, "not a spot count: " + Printable(w.W[6]));
       }
       r.LatitudeDeg = lat;
       r.CmdDeg = cmd;
@@ -377,6 +419,9 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
       r.ExtentDeg = extent;
       r.Spots = spots;
       for (std::size_t i = 7; i < w.Count; ++i) {
+        if (!IsMagneticType(w.W[i])) {
+          return fail(lineNumber, "not a magnetic class: " + Printable(w.W[i]));
+        }
         if (i > 7) r.MagneticType.push_back(' ');
         r.MagneticType += w.W[i];
       }
@@ -386,10 +431,10 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
       std::int32_t lo = 0;
       if (w.Count < 3) return fail(lineNumber, "a row of section IA with fewer than 3 columns");
       if (!ReadLocation(w.W[1], lat, cmd)) {
-        return fail(lineNumber, "not a location such as N19W56: " + std::string(w.W[1]));
+        return fail(lineNumber, "not a location such as N19W56: " + Printable(w.W[1]));
       }
       if (!ReadCarrington(w.W[2], lo)) {
-        return fail(lineNumber, "not a Carrington longitude: " + std::string(w.W[2]));
+        return fail(lineNumber, "not a Carrington longitude: " + Printable(w.W[2]));
       }
       r.LatitudeDeg = lat;
       r.CmdDeg = cmd;
@@ -400,10 +445,10 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
       std::int32_t lo = 0;
       if (w.Count != 3) return fail(lineNumber, "a row of section II without 3 columns");
       if (!ReadLatitude(w.W[1], lat)) {
-        return fail(lineNumber, "not a latitude such as N07: " + std::string(w.W[1]));
+        return fail(lineNumber, "not a latitude such as N07: " + Printable(w.W[1]));
       }
       if (!ReadCarrington(w.W[2], lo)) {
-        return fail(lineNumber, "not a Carrington longitude: " + std::string(w.W[2]));
+        return fail(lineNumber, "not a Carrington longitude: " + Printable(w.W[2]));
       }
       r.LatitudeDeg = lat;
       r.CarringtonLongitudeDeg = lo;
@@ -415,22 +460,25 @@ bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error) {
   if (!seen[0]) return fail(0, "no section I (Regions with Sunspots)");
   if (!seen[1]) return fail(0, "no section IA (H-alpha Plages without Spots)");
   if (!seen[2]) return fail(0, "no section II (Regions Due to Return)");
+  if (state != State::Comments && !tableHasRows) {
+    return fail(lineNumber, "the file ends before the last table's first row (cut short)");
+  }
   return true;
 }
 
 bool ReadSrsFile(const std::string& path, SrsReport& out, std::string& message) {
   const std::optional<std::string> text = ReadRegularFile(path, kSrsFileByteLimit);
   if (!text) {
-    message = path + ": cannot be read (no such regular file)";
+    message = Printable(path) + ": cannot be read (no such regular file)";
     return false;
   }
   if (text->size() >= kSrsFileByteLimit) {
-    message = path + ": larger than 1 MiB, not a Solar Region Summary";
+    message = Printable(path) + ": larger than 1 MiB, not a Solar Region Summary";
     return false;
   }
   SrsError error;
   if (!ParseSrs(*text, out, error)) {
-    message = path;
+    message = Printable(path);
     if (error.Line > 0) message.append(":").append(std::to_string(error.Line));
     message += ": " + error.Message;
     return false;

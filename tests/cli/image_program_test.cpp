@@ -211,6 +211,8 @@ TEST(ImageProgram, PngProgramAnswersAsTheImageProgram) {
   const ScratchDir dir;
   WriteFile(dir.Dir() / "not-an-image.png", "plain text\n");
   const std::string png = kFixtures + "/images/clean.png";
+  const std::string whole = ReadFile(png);
+  WriteFile(dir.Dir() / "cut.png", whole.substr(0, whole.size() - 30));
   const std::string grey16 = kFixtures + "/images/disk16.png";
   const std::string fits = kFixtures + "/images/disk.fits";
   const std::string jpeg = kFixtures + "/images/spots_jpeg75.jpg";
@@ -224,6 +226,7 @@ TEST(ImageProgram, PngProgramAnswersAsTheImageProgram) {
       {"fit", png, fits},
       {"detect", png, jpeg, "--summary"},
       {"fit", "not-an-image.png"},
+      {"fit", "cut.png"},
       {"fit", png, "no-such-file.png"},
       {"detect", png, "--overlay", "over.png"},
       {"detect", png, "--k", "zero"},
@@ -241,6 +244,12 @@ TEST(ImageProgram, PngProgramAnswersAsTheImageProgram) {
     EXPECT_EQ(overlay, fs::exists(dir.Dir() / "over.png")) << words;
     fs::remove(dir.Dir() / "over.png");
   }
+  // A damaged PNG: one line naming the file with libpng's reason, and no
+  // line of libpng's own.
+  const ProgramRun cut = RunIn(kCalc, {"fit", "cut.png"}, dir.Dir(), "/bin");
+  EXPECT_EQ(cut.Status, 2);
+  EXPECT_EQ(cut.Err.find('\n'), cut.Err.size() - 1) << cut.Err;
+  EXPECT_NE(cut.Err.find("cut.png: damaged PNG file (libpng: "), std::string::npos) << cut.Err;
   // A PNG it reads itself: alone, without the image program beside it.
   const ScratchDir alone;
   fs::copy_file(kPngProgram, alone.Dir() / "vorla-calc-png");

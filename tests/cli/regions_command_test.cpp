@@ -84,9 +84,10 @@ TEST(RegionsCommand, ErrorsNameTheFileAndLineAndWriteNoRows) {
   const Case cases[] = {
       {{"regions", kSrs + "20120305SRS.txt", dir.File("bad.txt")},
        "vorla-calc: regions: " + dir.File("bad.txt") +
-           ":4: a row of section I with fewer than 7 columns\n"},
+           ":4: a row of section I with fewer than 8 columns\n"},
       {{"regions", dir.File("none.txt")},
-       "vorla-calc: regions: " + dir.File("none.txt") + ": cannot be read (no such regular file)\n"},
+       "vorla-calc: regions: " + dir.File("none.txt") +
+           ": cannot be read (no such regular file)\n"},
       {{"regions"}, "vorla-calc: regions needs one or more SRSFILE (see vorla-calc --help)\n"},
       {{"regions", kSrs + "20120305SRS.txt", "--at", "2012-03-05"},
        "vorla-calc: --at needs DATE and TIME (see vorla-calc --help)\n"},

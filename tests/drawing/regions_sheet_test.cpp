@@ -110,7 +110,7 @@ TEST(GridRegions, AnUnreadableSummaryWritesNoSheet) {
   std::string err;
   EXPECT_EQ(RunGrid({"grid", "2014-03-29", "10:30:00", "--regions", bad, "--output", svg}, err),
             2);
-  EXPECT_EQ(err, "vorla-calc: grid: " + bad + ":3: a row of section I with fewer than 7 columns\n");
+  EXPECT_EQ(err, "vorla-calc: grid: " + bad + ":3: a row of section I with fewer than 8 columns\n");
   EXPECT_FALSE(fs::exists(svg));
 }
 

@@ -134,7 +134,7 @@ TEST_F(MeasureRegionsTest, ABadSummaryIsRefusedWithItsLine) {
   }
   QString reason;
   EXPECT_FALSE(window_->LoadRegionsFrom(QString::fromStdString(bad), reason));
-  EXPECT_EQ(reason.toStdString(), bad + ":3: a row of section I with fewer than 7 columns");
+  EXPECT_EQ(reason.toStdString(), bad + ":3: a row of section I with fewer than 8 columns");
   EXPECT_TRUE(window_->RegionsAt().empty());
 }
 

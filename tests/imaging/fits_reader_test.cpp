@@ -5,10 +5,14 @@
 // disk's geometry from the header.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,6 +100,61 @@ TEST(FitsReader, BlankNaNAndCompressedFiles) {
     EXPECT_EQ(image.At(0, 0), 32768.0f + 4.0f) << name;
     EXPECT_EQ(image.At(2, 1), 32768.0f + 3.0f) << name;
   }
+}
+
+// `bytes` gzip-compressed into `path` (fastest level: megabytes of zeros
+// compress to kilobytes).
+void WriteGzip(const std::string& path, const std::string& bytes) {
+  gzFile out = gzopen(path.c_str(), "wb1");
+  ASSERT_NE(out, nullptr);
+  for (std::size_t at = 0; at < bytes.size(); at += 1 << 20) {
+    const std::size_t n = std::min<std::size_t>(1 << 20, bytes.size() - at);
+    ASSERT_EQ(gzwrite(out, bytes.data() + at, static_cast<unsigned>(n)), static_cast<int>(n));
+  }
+  ASSERT_EQ(gzclose(out), Z_OK);
+}
+
+// A header block of the given cards, padded to 2880 bytes with END.
+std::string HeaderBlock(const std::vector<std::string>& cards) {
+  std::string h;
+  for (const std::string& c : cards) h += c + std::string(80 - c.size(), ' ');
+  h += "END" + std::string(77, ' ');
+  return h + std::string(2880 - h.size() % 2880, ' ');
+}
+
+// A .fits.gz that decompresses to far more than its HDUs declare, or
+// declares more than any image this program reads: refused from the
+// decompressed stream, before cfitsio decompresses it whole into memory.
+// A little padding after the last HDU is still read.
+TEST(FitsReader, GzipBombsAreRefusedBeforeDecompressingWhole) {
+  const vorla::test::TempDir dir;
+  ASSERT_TRUE(WriteFits(dir.File("image.fits"), 16, {3, 2}, kRaw, {}));
+  std::ifstream in(dir.File("image.fits"), std::ios::binary);
+  const std::string fits((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(fits.size() % 2880, 0u);
+  ImageBuffer image;
+  FitsHeader header;
+  std::string reason;
+  WriteGzip(dir.File("padded.fits.gz"), fits + std::string(2880, '\0'));
+  EXPECT_TRUE(ReadFits(dir.File("padded.fits.gz"), image, header, reason)) << reason;
+
+  // A valid image followed by 64 MiB of zeros (the reported file had 2 GiB).
+  WriteGzip(dir.File("zeros.fits.gz"), fits + std::string(64 << 20, '\0'));
+  EXPECT_FALSE(ReadFits(dir.File("zeros.fits.gz"), image, header, reason));
+  EXPECT_EQ(reason, "its decompressed data go on for more than 1 MiB past its last HDU");
+
+  // A header declaring 10^10 doubles.
+  WriteGzip(dir.File("huge.fits.gz"),
+            HeaderBlock({"SIMPLE  =                    T", "BITPIX  =                  -64",
+                         "NAXIS   =                    2", "NAXIS1  =               100000",
+                         "NAXIS2  =               100000"}));
+  EXPECT_FALSE(ReadFits(dir.File("huge.fits.gz"), image, header, reason));
+  EXPECT_EQ(reason, "an HDU declaring more data than this program reads");
+
+  // Not FITS inside the gzip.
+  WriteGzip(dir.File("text.fits.gz"), std::string(8 << 20, 'x'));
+  EXPECT_FALSE(ReadFits(dir.File("text.fits.gz"), image, header, reason));
+  EXPECT_EQ(reason, "not a FITS file once decompressed (no SIMPLE card)");
 }
 
 // A camera's colour FITS: planes R, G, B (and alpha) of one 3 x 2 picture,

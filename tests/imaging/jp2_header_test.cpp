@@ -148,6 +148,40 @@ TEST(Jp2Header, BoxesOfTheFile) {
   EXPECT_EQ(JpegKindOf("\x89PNG\r\n\x1a\n"), Jpeg2000Kind::kNone);
 }
 
+// An XML box past its bound (a 17 MiB comment: 200 MB once took 33 s) is
+// refused before it is parsed; entity expansion is refused by expat's
+// amplification bound, as set here, long before the library's default
+// threshold of 8 MiB of output.
+TEST(Jp2Header, XmlBombsAreRefused) {
+  struct Case {
+    const char* Name;
+    std::string Xml;
+    const char* Said;
+  };
+  std::string laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY a \"" + std::string(1000, 'x') + "\">";
+  for (int i = 1; i < 6; ++i) {
+    const std::string e = std::string(1, static_cast<char>('a' + i));
+    const std::string prev = std::string(1, static_cast<char>('a' + i - 1));
+    std::string value;
+    for (int k = 0; k < 10; ++k) value += "&" + prev + ";";
+    laughs += "<!ENTITY " + e + " \"" + value + "\">";
+  }
+  laughs += "]><meta><fits><origin>&f;</origin></fits></meta>";  // 10^5 x 1000 bytes
+  const Case cases[] = {
+      {"comment", "<meta><!--" + std::string(17 << 20, 'x') + "--><fits></fits></meta>",
+       "an XML box of 17 MiB, larger than the 16 MiB"},
+      {"entities", laughs, "malformed XML box (line 1: limit on input amplification factor"},
+  };
+  for (const Case& c : cases) {
+    FitsHeader h;
+    std::string reason;
+    EXPECT_FALSE(Jp2FitsHeader(kSignature + Box("xml ", c.Xml), h, reason)) << c.Name;
+    EXPECT_EQ(reason.rfind(c.Said, 0), 0u) << c.Name << ": " << reason;
+    EXPECT_TRUE(h.Cards.empty());
+  }
+}
+
 TEST(Jp2Header, BrokenBoxesAndXml) {
   const std::string xml = "<meta><fits><crpix1>3.5</crpix1></fits></meta>";
   struct Case {

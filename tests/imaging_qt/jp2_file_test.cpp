@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -100,6 +103,40 @@ TEST(Jpeg2000File, ColourAlphaAndCodestream) {
   EXPECT_FALSE(loaded.HasHeader());
   EXPECT_EQ(loaded.Image.At(0, 0), 65535.0f);
   EXPECT_EQ(loaded.Image.At(39, 29), static_cast<float>(grey.Components[0].back()));
+}
+
+// A codestream whose SIZ marker declares 10900 x 10900 pixels in one
+// tile (0.96 GB decoded by OpenJPEG in a file of a few hundred bytes) is
+// refused from its header; the same file as written decodes. A 17 MiB XML
+// box is refused before the file is read.
+TEST(Jpeg2000File, DeclaredSizePastTheFileIsRefused) {
+  const vorla::test::TempDir dir;
+  const std::string raw = dir.File("grey.j2k");
+  ASSERT_TRUE(WriteJp2(raw, Ramp(8, 1), "", true));
+  std::ifstream in(raw, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // SOC, then SIZ: marker, Lsiz, Rsiz, Xsiz at 8, Ysiz at 12, XOsiz, YOsiz,
+  // XTsiz at 24, YTsiz at 28 (ISO/IEC 15444-1 A.5.1), big-endian.
+  ASSERT_EQ(bytes.substr(0, 4), std::string("\xFF\x4F\xFF\x51", 4));
+  for (const std::size_t at : {8u, 12u, 24u, 28u}) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(10900u >> (24 - 8 * i));
+  }
+  dir.Write("huge.j2k", bytes);
+  LoadedImage loaded;
+  std::string reason;
+  EXPECT_TRUE(LoadImageFile(raw, loaded, reason)) << reason;
+  EXPECT_FALSE(LoadImageFile(dir.File("huge.j2k"), loaded, reason));
+  // An XML box past its bound is refused from the box headers, before the
+  // file is read whole.
+  dir.Write("comment.jp2", std::string("\0\0\0\x0cjP  \r\n\x87\n", 12) +
+                               Jp2Box("xml ", "<meta><!--" + std::string(17 << 20, 'x') +
+                                                  "--><fits></fits></meta>"));
+  EXPECT_FALSE(LoadImageFile(dir.File("comment.jp2"), loaded, reason));
+  EXPECT_EQ(reason, "an XML box of 17 MiB, larger than the 16 MiB a FITS header in it may take");
+  EXPECT_FALSE(LoadImageFile(dir.File("huge.j2k"), loaded, reason));
+  EXPECT_EQ(reason, "a JPEG 2000 file of " + std::to_string(bytes.size()) +
+                        " bytes declaring 10900 x 10900 pixels of 1 sample, more than a "
+                        "real picture compresses into it");
 }
 
 }  // namespace

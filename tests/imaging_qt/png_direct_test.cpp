@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <QColor>
 #include <QImage>
@@ -256,6 +257,73 @@ TEST(PngDirect, LeavesTheRestToQt) {
   std::string reason;
   EXPECT_TRUE(LoadImageFile(interlaced, loaded, reason)) << reason;
   EXPECT_EQ(loaded.Image.At(3, 1), static_cast<float>(Sample(3, 1, 0, 8)));
+}
+
+// A damaged PNG, interlaced ones too, is refused with libpng's reason for
+// the caller to name the file (QtGui's libpng is not asked again, to print
+// "libpng error: ..." with no name); a file declaring more pixels than its bytes can inflate
+// to (10900 x 10900 in a few hundred bytes: once 0.96 GB decoded) is
+// refused from its header, before any memory is taken.
+TEST(PngDirect, DamagedAndImpossibleFilesAreRefusedWithAReason) {
+  const vorla::test::TempDir dir;
+  const std::string good = dir.File("good.png");
+  ASSERT_TRUE(WritePng(good, {"grey8", PNG_COLOR_TYPE_GRAY, 8}));
+  std::string bytes;
+  {
+    std::FILE* f = std::fopen(good.c_str(), "rb");
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  // An interlaced file, which goes to QtGui when whole, cut short.
+  const std::string interlaced = dir.File("interlaced.png");
+  ASSERT_TRUE(WritePng(interlaced, {"i", PNG_COLOR_TYPE_GRAY, 8, true}));
+  std::string laced;
+  {
+    std::FILE* f = std::fopen(interlaced.c_str(), "rb");
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) laced.append(buffer, n);
+    std::fclose(f);
+  }
+  // IHDR at byte 8: length, "IHDR", width, height, ..., CRC over type and data.
+  std::string huge = bytes;
+  const auto put32 = [&huge](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  put32(16, 10900);
+  put32(20, 10900);
+  put32(29,
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17)));
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::string Said;
+  };
+  const Case cases[] = {
+      {"cut.png", bytes.substr(0, bytes.size() - 30), "damaged PNG file (libpng: "},
+      {"crc.png", bytes.substr(0, 30) + "x" + bytes.substr(31), "damaged PNG file (libpng: "},
+      {"cut_interlaced.png", laced.substr(0, laced.size() - 30), "damaged PNG file (libpng: "},
+      {"huge.png", huge,
+       "a PNG file of " + std::to_string(huge.size()) +
+           " bytes declaring 10900 x 10900 pixels, more than it can hold"},
+  };
+  for (const Case& c : cases) {
+    dir.Write(c.Name, c.Bytes);
+    ImageBuffer image;
+    std::string damage;
+    std::FILE* f = std::fopen(dir.File(c.Name).c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(ReadPngDirect(f, image, nullptr, &damage)) << c.Name;
+    std::fclose(f);
+    EXPECT_EQ(damage.rfind(c.Said, 0), 0u) << c.Name << ": " << damage;
+    EXPECT_TRUE(image.Pixels.empty());
+    LoadedImage loaded;
+    std::string reason;
+    EXPECT_FALSE(LoadImageFile(dir.File(c.Name), loaded, reason)) << c.Name;
+    EXPECT_EQ(reason, damage) << c.Name;
+  }
 }
 
 // Large buffers are mapped on their own, 2 MiB-aligned, and read zero when

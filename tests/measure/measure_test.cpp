@@ -175,6 +175,47 @@ TEST(ListFile, FoundSpotsSectionReadsBackAfterThePoints) {
   EXPECT_NE(tsv.find("sun, today.png\t2024-06-01\t12:00:00\t2\t2\t150\t"), std::string::npos);
 }
 
+// Each cut of a saved list with found spots (its first n bytes, for every
+// n) is refused, or read with whole rows: points and spots the same as the
+// whole file's, never a number or class that lost its end.
+TEST(ListFile, EveryCutIsRefusedOrReadWhole) {
+  MeasureState s;
+  s.Disk = imaging::Circle{118.375, 97.8125, 82.5};
+  s.Points = {{150.25, 60.5, "A", ""}, {80, 130, "B", "note"}};
+  std::string text = ListCsv(Context(), s);
+  AppendListSpots(text, TwoFeatures(), "sun.png", "2024-06-01", "12:00:00");
+  SavedList whole;
+  std::string reason;
+  ASSERT_TRUE(ReadListCsv(text, whole, reason)) << reason;
+  int accepted = 0;
+  for (std::size_t n = 1; n < text.size(); ++n) {
+    SavedList part;
+    if (!ReadListCsv(text.substr(0, n), part, reason)) continue;
+    ++accepted;
+    SCOPED_TRACE("cut at byte " + std::to_string(n));
+    ASSERT_LE(part.State.Points.size(), whole.State.Points.size());
+    for (std::size_t i = 0; i < part.State.Points.size(); ++i) {
+      EXPECT_EQ(part.State.Points[i].X, whole.State.Points[i].X);
+      EXPECT_EQ(part.State.Points[i].Y, whole.State.Points[i].Y);
+      EXPECT_EQ(part.State.Points[i].Group, whole.State.Points[i].Group);
+      EXPECT_EQ(part.State.Points[i].Note, whole.State.Points[i].Note);
+    }
+    ASSERT_LE(part.Spots.size(), whole.Spots.size());
+    for (std::size_t i = 0; i < part.Spots.size(); ++i) {
+      EXPECT_EQ(part.Spots[i].XPx, whole.Spots[i].XPx);
+      EXPECT_EQ(part.Spots[i].YPx, whole.Spots[i].YPx);
+      EXPECT_EQ(part.Spots[i].Latitude, whole.Spots[i].Latitude);
+      EXPECT_EQ(part.Spots[i].Umbrae, whole.Spots[i].Umbrae);
+      EXPECT_EQ(part.Spots[i].Class, whole.Spots[i].Class);
+    }
+  }
+  // Only cuts at line ends are read (most of them).
+  EXPECT_GT(accepted, 0);
+  EXPECT_LT(accepted, std::count(text.begin(), text.end(), '\n'));
+  EXPECT_FALSE(ReadListCsv(text.substr(0, text.size() - 2), whole, reason));
+  EXPECT_EQ(reason, "the file ends inside its last line (cut short)");
+}
+
 TEST(ListFile, FilesThatAreNotListsSayWhy) {
   const struct {
     const char* Text;

@@ -3,10 +3,12 @@
 // export read back into an empty log, the refusals, the monthly report and
 // the pictures; a full disk and a newer log through the real program.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "calc/calculator.h"
 #include "tables/csv.h"
@@ -274,7 +278,137 @@ TEST(LogCommand, BadCommandLinesAreRefusedWithNothingStored) {
                 .Status,
             2);
   EXPECT_EQ(Log({"frobnicate"}, db).Status, 2);
-  EXPECT_EQ(Rows(Log({"list"}, db).Out).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(db));  // nothing stored, not even an empty log
+}
+
+// One observation with a group and a feature, as `log export --format json`
+// writes it.
+nlohmann::json OneObservationExport() {
+  vorla::test::TempDir dir;
+  const std::string db = dir.File("log.sqlite");
+  EXPECT_EQ(
+      Log({"add", WriteList(dir, "list.csv"), "--seeing", "3", "--observer", "Ann"}, db).Status, 0);
+  const auto r = Log({"export", "--format", "json"}, db);
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  return nlohmann::json::parse(r.Out);
+}
+
+// Hostile imports: each field outside what `log add` allows, refused in one
+// line naming the record and the field, with no log created.
+TEST(LogCommand, ImportRefusesEachHostileFieldNamingRecordAndField) {
+  const nlohmann::json good = OneObservationExport();
+  vorla::test::TempDir dir;
+  {
+    const std::string db = dir.File("good.sqlite");
+    ASSERT_EQ(Log({"import"}, db, good.dump()).Status, 0);  // the fixture itself imports
+  }
+  struct Case {
+    const char* Where;  // "", "group_list" or "features": the record
+    const char* Field;
+    nlohmann::json Value;
+  };
+  const Case cases[] = {
+      {"", "date", "2023-02-30"},
+      {"", "date", "xxxxxxxxxx"},
+      {"", "time", "99:99:99"},
+      {"", "k", 0},
+      {"", "k", -1.5},
+      {"", "seeing", 6},
+      {"", "groups", 4294967301u},  // 2^32 + 5: once stored as 5
+      {"", "id", 1e20},             // once an undefined conversion to -2^63
+      {"", "id", 9223372036854775808u},
+      {"", "id", 0},
+      {"", "id", -5},
+      {"", "id", 9007199254740993},  // 2^53 + 1
+      {"", "spots", "3"},
+      {"", "source", "camera"},
+      {"", "east", "up"},
+      {"group_list", "latitude", 999},
+      {"group_list", "longitude", -1},
+      {"group_list", "id", 0},
+      {"group_list", "spots", 2.5},
+      {"features", "mu", 1.5},
+      {"features", "latitude", -91},
+      {"features", "umbrae", -1},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json j = good;
+    nlohmann::json& o = j["observations"][0];
+    (*c.Where ? o[c.Where][0] : o)[c.Field] = c.Value;
+    SCOPED_TRACE(std::string(c.Where) + " " + c.Field + " = " + c.Value.dump());
+    const std::string db = dir.File("log.sqlite");
+    const auto r = Log({"import"}, db, j.dump());
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(OneLine(r.Err)) << r.Err;
+    EXPECT_NE(r.Err.find("observation 1 of the file"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(std::string(c.Field) + ": "), std::string::npos) << r.Err;
+    if (*c.Where) {
+      EXPECT_NE(r.Err.find(c.Where[0] == 'g' ? "group 1: " : "feature 1: "), std::string::npos)
+          << r.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(db));
+  }
+  // The same checks on the CSV export.
+  const std::string db = dir.File("log.sqlite");
+  const std::string csv = Log({"export", "--format", "csv"}, dir.File("good.sqlite")).Out;
+  const std::size_t at = csv.find("\nobservation,1,") + 15;  // the date
+  for (const char* date : {"2023-02-30", "xxxxxxxxxx"}) {
+    const auto r = Log({"import"}, db, csv.substr(0, at) + date + csv.substr(at + 10));
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("line 4: observation 1 of the file (id 1): date: "), std::string::npos)
+        << r.Err;
+  }
+  // Text that is not UTF-8 (which the JSON export could not write back).
+  const std::size_t observer = csv.find(",Ann") + 1;
+  auto r = Log({"import"}, db, csv.substr(0, observer) + "\xff" + csv.substr(observer));
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("observation 1 of the file (id 1): observer: not UTF-8"), std::string::npos)
+      << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(db));
+}
+
+// Inputs that are no export at all, and the bombs: each refused in one line
+// before it is parsed (the nesting counted first, the size from the file's
+// length, a device after its first block), with no log created.
+TEST(LogCommand, ImportRefusesEmptyAndBoundlessInputs) {
+  vorla::test::TempDir dir;
+  const std::string db = dir.File("log.sqlite");
+  struct Case {
+    std::string Text;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"", "an empty file"},
+      {" \n\t\n", "an empty file"},
+      {"xxxx", "not an export"},
+      {std::string("{\"a\"\0}", 6), "not an export"},
+      {std::string(100000, '\0'), "not an export"},
+      {"{\"format\": " + std::string(1 << 20, '['), "nested deeper than 16"},
+      {"{\"format\": \"vorla-observation-log\", \"schema\": 1, \"observations\": 5}",
+       "observations: not an array"},
+      {"[1]", "not an export"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 40));
+    const auto r = Log({"import"}, db, c.Text);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(OneLine(r.Err)) << r.Err;
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+  }
+  // A file past the bound is refused from its length, before it is read;
+  // --max-size raises the bound.
+  dir.Write("big.json", "{" + std::string((1 << 20) + 1, ' ') + "}");
+  auto r = Log({"import", dir.File("big.json"), "--max-size", "1"}, db);
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find(dir.File("big.json") + ": larger than the import bound of 1 MiB"),
+            std::string::npos)
+      << r.Err;
+  r = Log({"import", dir.File("big.json"), "--max-size", "2"}, db);
+  EXPECT_NE(r.Err.find("not an export"), std::string::npos) << r.Err;
+  r = Log({"import", "/dev/zero"}, db);
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("/dev/zero: not an export"), std::string::npos) << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(db));
 }
 
 // The hand-computed month of the report's unit test (report_test.cpp),
@@ -354,14 +488,14 @@ TEST(LogCommand, RealDataFilesAreRefusedByImport) {
     EXPECT_NE(r.Err.find(e.path().string()), std::string::npos) << r.Err;
   }
   EXPECT_GT(files, 0);
-  EXPECT_EQ(Rows(Log({"list"}, db).Out).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(db));  // nothing stored, not even an empty log
 }
 
 // The real program with its standard output and error in files; `limit`
 // bytes of file size when above 0 (SIGXFSZ ignored, so writes fail with
 // EFBIG as on a full disk).
 LogRun RunProgram(const std::vector<std::string>& args, const vorla::test::TempDir& dir,
-               rlim_t limit = 0) {
+                  rlim_t limit = 0, bool asNobody = false) {
   const std::string outPath = dir.File("stdout"), errPath = dir.File("stderr");
   const pid_t child = fork();
   if (child == 0) {
@@ -369,6 +503,11 @@ LogRun RunProgram(const std::vector<std::string>& args, const vorla::test::TempD
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
     dup2(err, 2);
+    // "nobody" (65534), when root: a user the file modes hold back.
+    if (asNobody && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(126);
+    }
     if (limit > 0) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit l{limit, limit};
@@ -413,6 +552,7 @@ TEST(LogProgram, FullDiskGivesOneLineExit3AndTheLogAsBefore) {
   EXPECT_EQ(r.Status, 3) << r.Err;
   EXPECT_TRUE(OneLine(r.Err)) << r.Err;
   EXPECT_NE(r.Err.find(db), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("full"), std::string::npos) << r.Err;  // not "disk I/O error"
   EXPECT_EQ(RunProgram({"log", "export", "--format", "csv", "--db", db}, dir).Out, before);
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
@@ -444,6 +584,105 @@ TEST(LogProgram, NewerLogIsRefusedUntouched) {
   EXPECT_TRUE(OneLine(r.Err)) << r.Err;
   EXPECT_NE(r.Err.find("newer"), std::string::npos) << r.Err;
   EXPECT_EQ(ReadFileBytes(db), before);
+}
+
+// The reading commands on a read-only log in a read-only folder, run as a
+// user who cannot write there (as root the child takes the "nobody" user,
+// since root writes anywhere): each works, and the file is left as it was
+// with nothing made beside it.
+TEST(LogProgram, ReadingCommandsWorkOnAReadOnlyLogInAReadOnlyFolder) {
+  vorla::test::TempDir dir;
+  const std::string folder = dir.File("ro");
+  std::filesystem::create_directory(folder);
+  const std::string db = folder + "/log.sqlite";
+  ASSERT_EQ(RunProgram({"log", "add", "--db", db, "--date", "2024-01-02", "--time", "10:00:00",
+                        "--groups", "1", "--spots", "3"},
+                       dir)
+                .Status,
+            0);
+  ASSERT_FALSE(std::filesystem::exists(db + "-wal"));  // the last writer folded it in
+  ASSERT_EQ(::chmod(db.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const std::string before = ReadFileBytes(db);
+  // A build folder that user cannot reach (under /root) cannot run the test.
+  if (RunProgram({"--help"}, dir, 0, true).Status == 127) {
+    GTEST_SKIP() << "the program cannot be run as the nobody user from here";
+  }
+  const std::vector<std::vector<std::string>> commands = {
+      {"log", "list", "--db", db},
+      {"log", "show", "1", "--db", db},
+      {"log", "export", "--format", "json", "--db", db},
+      {"log", "report", "2024-01", "--db", db},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[1]);
+    const LogRun r = RunProgram(args, dir, 0, /*asNobody=*/true);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("2024-01-02"), std::string::npos) << r.Out;
+  }
+  // Adding is refused in one line (exit 2 or 3), the log unchanged.
+  const LogRun r = RunProgram({"log", "add", "--db", db, "--date", "2024-01-03", "--time",
+                               "10:00:00", "--groups", "1", "--spots", "3"},
+                              dir, 0, true);
+  EXPECT_NE(r.Status, 0);
+  EXPECT_TRUE(OneLine(r.Err)) << r.Err;
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  EXPECT_EQ(ReadFileBytes(db), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// A mistyped --db, a zero-length file and a log with a table dropped: every
+// command that reads refuses them alike in one line, exit 2, creating
+// nothing.
+TEST(LogCommand, MissingEmptyAndDamagedLogsAreRefusedByEveryCommand) {
+  vorla::test::TempDir dir;
+  const std::string damaged = dir.File("damaged.sqlite");
+  ASSERT_EQ(
+      Log({"add", "--date", "2024-01-02", "--time", "10:00:00", "--groups", "1", "--spots", "3"},
+          damaged)
+          .Status,
+      0);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(damaged.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE features", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  dir.Write("empty.sqlite", "");
+  const struct {
+    std::string Db;
+    const char* Message;
+  } logs[] = {
+      {dir.File("mistyped.sqlite"), "no observation log there"},
+      {dir.File("empty.sqlite"), "an empty file"},
+      {damaged, "a damaged observation log"},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"list"},
+      {"show", "1"},
+      {"delete", "1"},
+      {"export", "--format", "csv"},
+      {"report", "2024-01"},
+      {"plot", "wolf", "--output", dir.File("wolf.svg")},
+  };
+  for (const auto& log : logs) {
+    for (const auto& args : commands) {
+      SCOPED_TRACE(log.Db + " " + args[0]);
+      const auto r = Log(args, log.Db);
+      EXPECT_EQ(r.Status, 2);
+      EXPECT_TRUE(OneLine(r.Err)) << r.Err;
+      EXPECT_NE(r.Err.find(log.Db + ": " + log.Message), std::string::npos) << r.Err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("mistyped.sqlite")));
+  EXPECT_EQ(std::filesystem::file_size(dir.File("empty.sqlite")), 0u);
+  // Adding to the damaged log is refused alike.
+  const auto r =
+      Log({"add", "--date", "2024-01-03", "--time", "10:00:00", "--groups", "1", "--spots", "3"},
+          damaged);
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("a damaged observation log"), std::string::npos) << r.Err;
 }
 
 // An image: the spots detection finds, as `vorla-calc detect --summary`

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,6 +232,119 @@ TEST(SrsReader, FileErrorsNameTheFileAndLine) {
   EXPECT_EQ(message.find('\n'), std::string::npos);
 }
 
+// Every row of `part` is the same row of `whole`, field by field.
+void ExpectRowsOfWhole(const SrsReport& part, const SrsReport& whole) {
+  ASSERT_LE(part.Regions.size(), whole.Regions.size());
+  for (std::size_t i = 0; i < part.Regions.size(); ++i) {
+    const SrsRegion& a = part.Regions[i];
+    const SrsRegion& b = whole.Regions[i];
+    SCOPED_TRACE(a.Line);
+    EXPECT_EQ(a.Section, b.Section);
+    EXPECT_EQ(a.Number, b.Number);
+    EXPECT_EQ(a.LatitudeDeg, b.LatitudeDeg);
+    EXPECT_EQ(a.CmdDeg, b.CmdDeg);
+    EXPECT_EQ(a.CarringtonLongitudeDeg, b.CarringtonLongitudeDeg);
+    EXPECT_EQ(a.AreaMsh, b.AreaMsh);
+    EXPECT_EQ(a.McIntosh, b.McIntosh);
+    EXPECT_EQ(a.ExtentDeg, b.ExtentDeg);
+    EXPECT_EQ(a.Spots, b.Spots);
+    EXPECT_EQ(a.MagneticType, b.MagneticType);
+  }
+}
+
+// Each cut of `text` (its first n bytes, for every n below its size) is
+// refused, or read with whole rows only: never a number that lost its last
+// digits. Returns the count of cuts accepted.
+int CheckEveryCut(const std::string& text) {
+  SrsReport whole;
+  SrsError e;
+  EXPECT_TRUE(ParseSrs(text, whole, e)) << e.Message;
+  int accepted = 0;
+  for (std::size_t n = 0; n < text.size(); ++n) {
+    SCOPED_TRACE("cut at byte " + std::to_string(n));
+    SrsReport part;
+    if (!ParseSrs(std::string_view(text).substr(0, n), part, e)) {
+      EXPECT_FALSE(e.Message.empty());
+      continue;
+    }
+    ++accepted;
+    ExpectRowsOfWhole(part, whole);
+    if (::testing::Test::HasFailure()) break;  // one report, not hundreds
+  }
+  return accepted;
+}
+
+// A summary in the form of 2015, its last row in section II: a cut inside
+// "2235 S08    286" was once read as Lo 2 or 28.
+TEST(SrsReader, EveryCutIsRefusedOrReadWhole) {
+  const std::string text = std::string(kHead) +
+                           "Nmbr Location  Lo  Area  Z   LL   NN Mag Type\n"
+                           "2246 N19W56   108  0070 Hsx  01   01 Alpha\n"
+                           "2253 S06E48   004  0270 Eac  11   14 Beta-Gamma\n"
+                           "IA. H-alpha Plages without Spots.  Locations Valid at 31/2400Z Dec\n"
+                           "Nmbr  Location  Lo\n"
+                           "2245  N09W76   128\n"
+                           "II. Regions Due to Return 01 Jan to 03 Jan\n"
+                           "Nmbr Lat    Lo\n"
+                           "2235 S08    286\n"
+                           "2236 N12    301\n";
+  // Of the shorter texts only the cut after the first row of II is read
+  // (its rows whole; a summary does not say how many rows it has).
+  EXPECT_EQ(CheckEveryCut(text), 1);
+  SrsReport r;
+  SrsError e;
+  const std::string cut = text.substr(0, text.rfind("2236") + 13);  // "2236 N12    3"
+  EXPECT_FALSE(ParseSrs(cut, r, e));
+  EXPECT_EQ(e.Line, 12);
+  EXPECT_EQ(e.Message.rfind("the file ends inside this row", 0), 0u) << e.Message;
+  // The same row cut short but ended by a line feed: Lo has three digits.
+  EXPECT_FALSE(ParseSrs(cut + "\n", r, e));
+  EXPECT_EQ(e.Message, "not a Carrington longitude: 3");
+}
+
+// A row of each section with a field shorter than its column, each line
+// whole (a file cut and then given a line feed by an editor).
+TEST(SrsReader, ShortFieldsAreRefused) {
+  const std::string head = kHead;
+  const std::string tail = kTail;
+  const struct {
+    std::string Text;
+    const char* Message;
+  } cases[] = {
+      {head + "2246 N19W5\n" + tail, "a row of section I"},
+      {head + "2246 N19W5    108  0070 Hsx  01   01 Alpha\n" + tail, "not a location"},
+      {head + "2246 N19W56   10   0070 Hsx  01   01 Alpha\n" + tail, "not a Carrington"},
+      {head + "2246 N19W56   108  007  Hsx  01   01 Alpha\n" + tail, "not an area"},
+      {head + "2246 N19W56   108  0070 Hsx  01   0  Alpha\n" + tail, "not a spot count"},
+      {head + "2246 N19W56   108  0070 Hsx  01   01\n" + tail, "a row of section I"},
+      {head + "2246 N19W56   108  0070 Hsx  01   01 Beta-Gam\n" + tail, "not a magnetic class"},
+      {head + tail + "2235 S0     286\n", "not a latitude"},
+      {head + tail + "223 S08    286\n", "not a region number"},
+      {head + "None\nIA. H-alpha Plages\n2245  N09W76   12\nII. Regions Due to Return\nNone\n",
+       "not a Carrington"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    SrsReport r;
+    SrsError e;
+    EXPECT_FALSE(ParseSrs(c.Text, r, e));
+    EXPECT_EQ(e.Message.rfind(c.Message, 0), 0u) << e.Message;
+  }
+}
+
+// A word of the file in a message shows its control bytes escaped (an
+// escape sequence would reach the terminal), as does the file's name.
+TEST(SrsReader, ControlBytesInMessagesAreEscaped) {
+  vorla::test::TempDir dir;
+  const std::string name = "bad\x07.txt";
+  dir.Write(name,
+            std::string(kHead) + "22\x1b[2J46 N19W56   108  0070 Hsx  01   01 Alpha\n" + kTail);
+  SrsReport r;
+  std::string message;
+  EXPECT_FALSE(ReadSrsFile(dir.File(name), r, message));
+  EXPECT_EQ(message, dir.File("bad\\x07.txt") + ":3: not a region number: 22\\x1B[2J46");
+}
+
 // The real summaries of several eras, when the shared data folder is there.
 TEST(SrsReader, EveryRealSummary) {
   // Beside the project's folder (or beside the folder of its git worktrees).
@@ -250,6 +365,10 @@ TEST(SrsReader, EveryRealSummary) {
     ++files;
     // The issue date is the file's name; every number of a summary after
     // the wrap is within a few hundred of the day's count.
+    // Every cut of the file refused or read with whole rows.
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CheckEveryCut(text);
     EXPECT_EQ(r.Year, std::stoi(name.substr(0, 4)));
     EXPECT_EQ(r.Month, std::stoi(name.substr(4, 2)));
     EXPECT_EQ(r.Day, std::stoi(name.substr(6, 2)));
