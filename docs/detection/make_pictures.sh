@@ -15,3 +15,10 @@ trap 'rm -rf "$work"' EXIT
    --date 2014-03-29 --time 10:30:00 --overlay overlay.png > detect.csv)
 cp "$work/overlay.png" docs/detection/detect_overlay.png
 cat "$work/detect.csv"
+
+# The picture of what detection does not count: the generator's dust kind
+# (three dust rings among groups of spots), detected with its overlay.
+"$build/tools/gen_solar_images/vorla_gen_solar_images" --out "$work/dust" --kinds dust --per-kind 3
+(cd "$work/dust" && "$OLDPWD/$build/src/cli/vorla-calc" detect dust_002.png \
+   --date 2014-03-29 --time 10:30:00 --overlay overlay.png --summary)
+cp "$work/dust/overlay.png" docs/detection/detect_artefacts.png
