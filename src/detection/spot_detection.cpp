@@ -479,7 +479,7 @@ constexpr const char* kStraightEdged = "straight-edged (a seam or a processing e
 constexpr const char* kInsidePatch = "inside a straight-edged patch (a seam or a processing edge)";
 // Pieces of a straight-edged patch lie this close to it: a share of its
 // larger side.
-constexpr double kPatchGap = 0.05;
+constexpr double kPatchGap = 0.1;
 // A ring: holes of at least this share of the filled outline.
 constexpr double kHoleShare = 0.25;
 

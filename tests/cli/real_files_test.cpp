@@ -94,6 +94,25 @@ std::vector<RealFile> Files() {
         {751, 720, 10, false},
         {928, 635, 20, false},
         {116, 688, 10, false}}},
+      // The school club's colour mosaic, undated, its misplaced tile aside:
+      // groups A (1765-1807, 531-612), B (1946, 649), C (1445-1483,
+      // 760-854), a chain D (1450-1610, 1215-1425) of about 12 spots, a
+      // cluster E (1041-1120, 955-1003) of about 10, E2 (958-967,
+      // 1089-1101), F (2245, 984) and a pore G (990, 1523); counted again
+      // at 3x enlargement (my first count, 7 groups and 25 spots, missed
+      // the small spots of D and E and the pore G).
+      {"photos/undated_school-club_mosaic_colour_stitch-error.jpg",
+       {},
+       8,
+       1,
+       {{1786, 570, 70, true},
+        {1946, 649, 15, true},
+        {1465, 805, 60, true},
+        {1530, 1320, 140, true},
+        {1080, 980, 60, true},
+        {962, 1095, 15, false},
+        {2245, 984, 10, false},
+        {990, 1523, 10, false}}},
   };
 }
 
