@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -535,6 +537,98 @@ TEST(SaveToLogDialog, GivesWhatIsTyped) {
   EXPECT_EQ(d.Seeing, 3);
   EXPECT_EQ(d.K, 0.75);
   EXPECT_EQ(d.GroupLabels, (std::vector<std::string>{"a", "13664"}));
+}
+
+// The archive's MDI image of 2005-01-11 (when the shared data are there):
+// found at a wrong instant, then the right one typed; the table's places are
+// vorla-calc detect's at the right instant, as the pointer's readout is.
+TEST(MeasureReviewRealImage, MdiFoundAtAWrongInstantFollowsTheTypedOne) {
+  const QString image = QStringLiteral(
+      VORLA_SHARED_DATA "/images/2005_01_11__23_59_32_227__SOHO_MDI_MDI_continuum.jp2");
+  if (!QFileInfo::exists(image)) GTEST_SKIP() << "no shared data";
+  vorla::test::TempDir dir;
+  InstantDefaults d;
+  d.Day = calc::Date{2024, 6, 1};
+  d.At = calc::Time{12, 0, 0};
+  d.Directory = dir.Path();
+  const auto opened = OpenMeasureWindows({image}, d, nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  TMeasureWindow* w = opened[0];
+  w->resize(1200, 800);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->SetInstant(calc::Date{2024, 6, 1}, calc::Time{12, 0, 0});
+  w->FindSpots();
+  TFindSpotsPanel* panel = w->SpotsPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GT(panel->Table()->rowCount(), 0);
+  auto* when = w->findChild<TInstantEdit*>(QStringLiteral("Instant"));
+  when->setFocus();
+  when->selectAll();
+  QTest::keyClicks(when, QStringLiteral("2005-01-11 23:59:32"));
+  ASSERT_EQ(w->Context().Day.Year, 2005);
+
+  // vorla-calc detect at that instant, in the orientation the window has.
+  const DiskOrientation& o = w->Context().Orientation;
+  char north[32];
+  const auto written = std::to_chars(north, north + sizeof north, o.NorthDeg);
+  const std::vector<std::string> args = {image.toStdString(),
+                                         "--date",
+                                         "2005-01-11",
+                                         "--time",
+                                         "23:59:32",
+                                         "--north",
+                                         std::string(north, written.ptr),
+                                         "--east",
+                                         o.EastLeft ? "left" : "right"};
+  std::ostringstream out, err;
+  ASSERT_EQ(cli::DetectCommand(args, out, err, dir.Path(), imaging::QtImageIo()), 0) << err.str();
+  std::vector<tables::SpotRow> rows;
+  std::string reason;
+  ASSERT_TRUE(tables::ReadSpotRows(out.str(), rows, reason)) << reason;
+  const auto& features = panel->Review().Result().Features;
+  int compared = 0;
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    const tables::SpotRow* r = RowAt(rows, features[i].XPx, features[i].YPx);
+    if (r == nullptr || !r->Latitude) continue;  // found only on the first disk's model
+    const int row = static_cast<int>(i);
+    EXPECT_NEAR(panel->Table()->item(row, kSpotLatitude)->text().toDouble(), *r->Latitude,
+                kShownDeg);
+    EXPECT_NEAR(panel->Table()->item(row, kSpotLongitude)->text().toDouble(), *r->Longitude,
+                kShownDeg);
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+  w->SetCloseQuestion(Discard);
+  w->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Areas with the precision they have: tenths below 10 MSH, whole
+// millionths above (a feature of 0.28 MSH is not "0").
+TEST(SpotsPanelAreas, TenthsBelowTenMsh) {
+  detection::DetectionInput in;
+  in.Disk = imaging::Circle{150, 150, 120};
+  in.Orientation = DiskOrientation{0, true};
+  detection::DetectionResult r;
+  r.Ok = true;
+  const double areas[] = {0.28, 9.94, 250.4};
+  const char* shown[] = {"0.3", "9.9", "250"};
+  for (int i = 0; i < 3; ++i) {
+    detection::DetectedFeature f;
+    f.Group = i + 1;
+    f.XPx = 100 + 40 * i;
+    f.YPx = 150;
+    f.AreaMsh = f.UmbraMsh = areas[i];
+    r.Features.push_back(f);
+  }
+  detection::Regroup(r, in, detection::DetectionOptions{}, false);
+  TFindSpotsPanel panel;
+  panel.Restore(r, in, "x.png", "", "");
+  ASSERT_EQ(panel.Table()->rowCount(), 3);
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(panel.Table()->item(row, kSpotArea)->text(), QLatin1String(shown[row]));
+  }
 }
 
 }  // namespace
