@@ -604,6 +604,29 @@ TEST(MeasureReviewRealImage, MdiFoundAtAWrongInstantFollowsTheTypedOne) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A splitter kept in the settings file with a wide panel: the image keeps
+// two thirds of the width all the same.
+TEST(MeasureReviewLayout, ImageKeepsTwoThirdsOfAStoredSplitter) {
+  vorla::test::TempDir dir;
+  ASSERT_TRUE(SpotsImage().save(QString::fromStdString(dir.File("spots.png")), "PNG"));
+  MeasureSettings settings;
+  settings.Splitter = std::pair(300, 900);
+  ASSERT_TRUE(WriteMeasureSettings(dir.Path(), settings));
+  InstantDefaults d;
+  d.Directory = dir.Path();
+  const auto opened =
+      OpenMeasureWindows({QString::fromStdString(dir.File("spots.png"))}, d, nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  auto* split = opened[0]->findChild<QSplitter*>(QStringLiteral("ImageSplitter"));
+  ASSERT_NE(split, nullptr);
+  QApplication::processEvents();
+  const QList<int> sizes = split->sizes();
+  ASSERT_EQ(sizes.size(), 2);
+  EXPECT_GE(sizes[0] * 3, (sizes[0] + sizes[1]) * 2 - 3);  // 2/3, to a pixel per pane
+  opened[0]->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Areas with the precision they have: tenths below 10 MSH, whole
 // millionths above (a feature of 0.28 MSH is not "0").
 TEST(SpotsPanelAreas, TenthsBelowTenMsh) {

@@ -1290,12 +1290,19 @@ void TMeasureWindow::PlaceWindow() {
   }
   resize(wanted.size());
   move(wanted.topLeft());
-  const int panel = std::min(kPanelWidth, wanted.width() / 3);
+  // The panel as kept (scaled to the window), a third of the width at
+  // most: the image keeps two thirds. The panel keeps its width as the
+  // window is laid out, the image takes the rest.
+  int panel = std::min(kPanelWidth, wanted.width() / 3);
   if (settings.Splitter) {
-    split_->setSizes({settings.Splitter->first, settings.Splitter->second});
-  } else {
-    split_->setSizes({wanted.width() - panel, panel});
+    const int total = settings.Splitter->first + settings.Splitter->second;
+    if (total > 0) {
+      panel = std::min(wanted.width() / 3,
+                       static_cast<int>(static_cast<std::int64_t>(settings.Splitter->second) *
+                                        wanted.width() / total));
+    }
   }
+  split_->setSizes({wanted.width() - panel, panel});
   if (settings.Panel) {
     right_->setSizes({settings.Panel->first, settings.Panel->second});
   } else {
