@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   window->resize(1100, 720);
   if (!QTest::qWaitForWindowExposed(window)) return 1;
   QString reason;
+  window->SetRegionsQuestion([](const QString&) { return true; });  // the summary given
   if (!window->LoadRegionsFrom(QString::fromLocal8Bit(argv[2]), reason)) {
     std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
     return 1;

@@ -379,7 +379,12 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   SheetLayout sheet;
   std::string error;
   if (!LayOutSheet(request, sheet, error)) return Usage(err, error);
-  if (summary) MarkRegionsOnSheet(*summary, request, sheet);
+  if (summary) {
+    const double jd =
+        JulianDate(date->Year, date->Month, date->Day, time->Hour, time->Minute, time->Second);
+    err << SummaryDateWarning(*summary, jd, std::string(*FindOption(a, "--regions")), "grid");
+    MarkRegionsOnSheet(*summary, request, sheet);
+  }
   if (!sheets.Write) {
     err << "vorla-calc: grid: this program cannot draw files\n";
     return 2;

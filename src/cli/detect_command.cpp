@@ -42,6 +42,7 @@ struct Request {
   bool Summary = false;
   // --regions: the summary whose regions name the groups (column noaa).
   const regions::SrsReport* Regions = nullptr;
+  std::string RegionsPath;
   double ToleranceDeg = regions::kDefaultMatchToleranceDeg;
 };
 
@@ -49,6 +50,7 @@ struct Request {
 struct Outcome {
   std::string Rows;
   std::string Messages;
+  std::string RegionsWarning;  // the summary is another day's (written once)
   int Status = 0;
 };
 
@@ -102,6 +104,7 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
   if (r.Ok && q.Regions != nullptr && in.HaveInstant) {
     const double jd = JulianDate(day.Year, day.Month, day.Day, at.Hour, at.Minute, at.Second);
     regions::RegionsAtInstant(*q.Regions, jd, instant.Sun, in.Orientation, regionsAt);
+    o.RegionsWarning = SummaryDateWarning(*q.Regions, jd, q.RegionsPath, "detect");
     for (auto& grp : r.Groups) {
       if (grp.Latitude == kNoResult || grp.Cmd == kNoResult) continue;
       grp.Noaa = regions::NearestRegionNumber(grp.Latitude, grp.Cmd, regionsAt, q.ToleranceDeg);
@@ -232,6 +235,7 @@ int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ost
     summary.emplace();
     if (!LoadRegionsOption(std::string(*srs), "detect", *summary, err)) return kExitUsage;
     q.Regions = &*summary;
+    q.RegionsPath = std::string(*srs);
   }
   const bool overlay = FindOption(a, "--overlay") != nullptr;
   if (overlay && a.Positional.size() != 1) return Usage(err, "--overlay takes one IMAGE");
@@ -258,10 +262,15 @@ int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ost
   if (q.Regions != nullptr) text += ",noaa";  // the number of the group's NOAA region
   text.push_back('\n');
   int status = 0;
+  bool warned = false;
   for (const Outcome& o : outcomes) {
     text += o.Rows;
     err << o.Messages;
     status = std::max(status, o.Status);
+    if (!warned && !o.RegionsWarning.empty()) {
+      err << o.RegionsWarning;  // once, for the first image it concerns
+      warned = true;
+    }
   }
   out << text;
   return status;

@@ -301,6 +301,7 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
     const double jd =
         JulianDate(date->Year, date->Month, date->Day, time->Hour, time->Minute, time->Second);
     regions::RegionsAtInstant(*summary, jd, instant.Sun, orientation, regionsAt);
+    err << SummaryDateWarning(*summary, jd, std::string(*FindOption(a, "--regions")), "measure");
     for (const regions::RegionAtInstant& r : regionsAt) {
       if (!r.Visible) continue;
       imaging::OverlayMark mark;

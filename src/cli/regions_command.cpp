@@ -33,6 +33,14 @@ bool LoadRegionsOption(const std::string& path, const char* command, regions::Sr
   return false;
 }
 
+std::string SummaryDateWarning(const regions::SrsReport& report, double julianDate,
+                               const std::string& path, const char* command) {
+  const std::string note = regions::SummaryDateNote(report, julianDate);
+  if (note.empty()) return {};
+  return "vorla-calc: " + std::string(command) + ": warning: " + path + ": " + note +
+         "; used all the same\n";
+}
+
 int RegionsCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                    const std::string& directory) {
   std::vector<std::string> files;

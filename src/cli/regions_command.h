@@ -33,4 +33,11 @@ int RegionsCommand(std::span<const std::string> args, std::ostream& out, std::os
 bool LoadRegionsOption(const std::string& path, const char* command, regions::SrsReport& out,
                        std::ostream& err);
 
+// The one-line warning "vorla-calc: COMMAND: warning: PATH: the summary of
+// ... days before the instant; used all the same" for a summary of another
+// day than the instant (regions::SummaryDateNote); empty when it is the
+// instant's.
+std::string SummaryDateWarning(const regions::SrsReport& report, double julianDate,
+                               const std::string& path, const char* command);
+
 }  // namespace vorla::cli

@@ -18,13 +18,19 @@ void SpotReview::Start(const DetectionResult& found, const DetectionInput& input
   redo_.clear();
   undoK_.clear();
   redoK_.clear();
+  undoId_.clear();
+  redoId_.clear();
+  id_ = savedId_ = 0;
 }
 
 void SpotReview::Push() {
   undo_.push_back(result_.Features);
   undoK_.push_back(options_.K);
+  undoId_.push_back(id_);
+  id_ = nextId_++;
   redo_.clear();
   redoK_.clear();
+  redoId_.clear();
 }
 
 void SpotReview::Renumber() { Regroup(result_, input_, options_, false); }
@@ -86,6 +92,7 @@ SpotReview::GrowOutcome SpotReview::AddGrown(double x, double y) {
   std::optional<DetectedFeature> grown =
       GrowFeature(input_, result_.Model, options_, x, y);
   if (!grown) return GrowOutcome::NotDark;
+  if (grown->AreaMsh < options_.MinAreaMsh) return GrowOutcome::TooSmall;
   // A feature already in the list (its pixels shared) is not added twice.
   for (const DetectedFeature& f : result_.Features) {
     for (const PixelRun& a : f.Runs) {
@@ -146,14 +153,77 @@ void SpotReview::SetK(double k) {
   Renumber();
 }
 
+namespace {
+
+// The foreshortening below which areas are not corrected further (as the
+// detection's area correction).
+constexpr double kMinMu = 0.05;
+
+bool SameCircle(const imaging::Circle& a, const imaging::Circle& b) {
+  return a.CentreX == b.CentreX && a.CentreY == b.CentreY && a.Radius == b.Radius;
+}
+
+// One feature of the review placed in the frame `to` instead of `from`.
+void PlaceFeature(const DetectionInput& from, const DetectionInput& to, DetectedFeature& f) {
+  SolarParameters sun = to.Sun;
+  if (!to.HaveInstant) sun.DiamMin = 32;  // positions on the disk only
+  const imaging::PixelOnSun at = imaging::SunOfPixel(f.XPx, f.YPx, to.Disk, to.Orientation, sun);
+  const double mu = at.OnDisk ? at.Mu : 0;
+  if (!f.Manual && !SameCircle(from.Disk, to.Disk) && to.Disk.Radius > 0) {
+    // Area = pixels / (mu 2 pi R^2): the pixels stay, R and mu change.
+    const double r = from.Disk.Radius / to.Disk.Radius;
+    const double scale = r * r * std::max(f.Mu, kMinMu) / std::max(mu, kMinMu);
+    f.AreaMsh *= scale;
+    f.UmbraMsh *= scale;
+    f.DiameterDeg *= std::sqrt(scale);
+  }
+  f.Mu = mu;
+  f.Latitude = f.Longitude = f.Cmd = kNoResult;
+  if (to.HaveInstant && at.OnDisk) {
+    f.Latitude = at.Position.Latitude;
+    f.Longitude = at.Position.Longitude;
+    f.Cmd = at.CentralMeridianDeg;
+  }
+}
+
+}  // namespace
+
+bool SpotReview::FrameDiffers(const DetectionInput& input) const {
+  const DetectionInput& a = input_;
+  const DetectionInput& b = input;
+  if (!SameCircle(a.Disk, b.Disk) || a.HaveInstant != b.HaveInstant ||
+      a.Orientation.NorthDeg != b.Orientation.NorthDeg ||
+      a.Orientation.EastLeft != b.Orientation.EastLeft) {
+    return true;
+  }
+  return b.HaveInstant && (a.Sun.B0 != b.Sun.B0 || a.Sun.L0 != b.Sun.L0 || a.Sun.P != b.Sun.P ||
+                           a.Sun.DiamMin != b.Sun.DiamMin || a.Sun.DiamSec != b.Sun.DiamSec);
+}
+
+void SpotReview::Reframe(const DetectionInput& input) {
+  const DetectionInput from = input_;
+  input_ = input;
+  result_.HavePositions = input.HaveInstant;
+  const auto place = [&](std::vector<DetectedFeature>& features) {
+    for (DetectedFeature& f : features) PlaceFeature(from, input_, f);
+  };
+  place(result_.Features);
+  for (auto& state : undo_) place(state);
+  for (auto& state : redo_) place(state);
+  if (result_.Ok) Renumber();
+}
+
 void SpotReview::Undo() {
   if (undo_.empty()) return;
   redo_.push_back(std::move(result_.Features));
   redoK_.push_back(options_.K);
+  redoId_.push_back(id_);
   result_.Features = std::move(undo_.back());
   options_.K = undoK_.back();
+  id_ = undoId_.back();
   undo_.pop_back();
   undoK_.pop_back();
+  undoId_.pop_back();
   Renumber();
 }
 
@@ -161,10 +231,13 @@ void SpotReview::Redo() {
   if (redo_.empty()) return;
   undo_.push_back(std::move(result_.Features));
   undoK_.push_back(options_.K);
+  undoId_.push_back(id_);
   result_.Features = std::move(redo_.back());
   options_.K = redoK_.back();
+  id_ = redoId_.back();
   redo_.pop_back();
   redoK_.pop_back();
+  redoId_.pop_back();
   Renumber();
 }
 

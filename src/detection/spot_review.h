@@ -34,8 +34,9 @@ class SpotReview {
   // A missed feature grown from the pixel (GrowFeature with the
   // detection's quiet Sun and thresholds), in the group of the nearest
   // feature within the group distance, else a new group; one undo step.
-  // Nothing changes unless Added.
-  enum class GrowOutcome { Added, NotDark, AlreadyFound };
+  // A feature smaller than the options' smallest area (MinAreaMsh) is left
+  // out, as the detection leaves it out. Nothing changes unless Added.
+  enum class GrowOutcome { Added, NotDark, AlreadyFound, TooSmall };
   GrowOutcome AddGrown(double x, double y);
   // Moves a feature into group `group` (1..; groups + 1 makes a new group).
   bool MoveToGroup(std::size_t index, std::int32_t group);
@@ -49,6 +50,16 @@ class SpotReview {
   bool MergeGroups(const std::vector<std::int32_t>& groups);
   // Changes k (one undo step as well).
   void SetK(double k);
+  // The disk, orientation or instant of `input` replaces the review's (the
+  // same image): every feature's mu, latitude, longitude and central-meridian
+  // distance again from its centroid pixel, its areas for the new disk (the
+  // pixels' share of the hemisphere and the foreshortening at the centroid),
+  // the groups' centres, classes and counts. The review's decisions (which
+  // features, their groups, k) and its history stay; the history's states
+  // are placed alike, so that an undo shows the new frame too. Not a step.
+  void Reframe(const DetectionInput& input);
+  // Whether `input` places the features elsewhere than the review's input.
+  bool FrameDiffers(const DetectionInput& input) const;
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
@@ -56,6 +67,10 @@ class SpotReview {
   std::size_t UndoDepth() const { return undo_.size(); }
   void Undo();
   void Redo();
+  // Whether the review differs from the state last marked saved (a fresh
+  // start is saved): undoing back to that state makes it unmodified again.
+  bool Modified() const { return id_ != savedId_; }
+  void MarkSaved() { savedId_ = id_; }
 
  private:
   void Push();
@@ -68,6 +83,10 @@ class SpotReview {
   DetectionOptions options_;
   std::vector<std::vector<DetectedFeature>> undo_, redo_;
   std::vector<double> undoK_, redoK_;
+  // Each state's identity, for Modified: the present one, those of the
+  // history, the next new one and the one last saved.
+  std::vector<std::uint64_t> undoId_, redoId_;
+  std::uint64_t id_ = 0, nextId_ = 1, savedId_ = 0;
 };
 
 }  // namespace vorla::detection

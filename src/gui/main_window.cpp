@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,7 +14,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
+#include <QSessionManager>
 
 #include "app/disk_description.h"
 #include "gui/dialogs/about_form.h"
@@ -133,6 +136,16 @@ TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent)
   form_.Directory = std::move(environment.Directory);
   if (environment.Today) form_.Today = std::move(environment.Today);
   form_.CloseWindow = [this] { close(); };
+#ifndef QT_NO_SESSIONMANAGER
+  // The desktop's session ends: the windows with unsaved work ask while
+  // the session manager lets them; a Cancel asks it to stop the logout.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    if (manager.allowsInteraction()) {
+      if (!CloseOtherWindows()) manager.cancel();
+      manager.release();
+    }
+  });
+#endif
   form_.ShowHelp = [this] { ShowHelpWindow(); };
   form_.ShowAbout = [this] { ShowAboutWindow(); };
 
@@ -350,7 +363,25 @@ void TVorlaWindow::ShowAboutWindow() {
   about.exec();
 }
 
+bool TVorlaWindow::CloseOtherWindows() {
+  QList<QPointer<QWidget>> others;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w != this && w->isVisible() && w->windowType() == Qt::Window) others.append(w);
+  }
+  for (const QPointer<QWidget>& w : others) {
+    if (!w.isNull() && w->isVisible() && !w->close()) return false;
+  }
+  return true;
+}
+
 void TVorlaWindow::closeEvent(QCloseEvent* event) {
+  // The program ends with its main window: the other windows close first,
+  // each asking about what it has not saved; one kept open (Cancel) keeps
+  // the main window open too.
+  if (!closed_ && !CloseOtherWindows()) {
+    event->ignore();
+    return;
+  }
   if (!closed_) {
     closed_ = true;
     Guarded([this] { form_.FormClose(); });

@@ -57,6 +57,9 @@ class TVorlaWindow : public QMainWindow {
   // The loader of the tools module behind the measuring, sheet and log
   // items (the tests name the build's module with SetModulePath).
   ToolsLoader& Tools() { return tools_; }
+  // Closes the program's other windows (measuring, log), each asking about
+  // unsaved work first; false when one stays open.
+  bool CloseOtherWindows();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -129,6 +129,12 @@ MeasureSettings ParseMeasureSettings(std::string_view text) {
       if (const auto v = Number(value, 0, kMaxGroupDistanceDeg, true)) s.GroupDistanceDeg = v;
     } else if (key == "log") {
       if (!value.empty()) s.LogPath = std::string(value);
+    } else if (key == "observer") {
+      s.Observer = std::string(value);
+    } else if (key == "instrument") {
+      s.Instrument = std::string(value);
+    } else if (key == "seeing") {
+      if (Integers(value, numbers, 1) && numbers[0] >= 1 && numbers[0] <= 5) s.Seeing = numbers[0];
     } else if (key == "camera") {
       const std::size_t gap = value.find(' ');
       if (gap == std::string_view::npos || gap + 1 >= value.size()) continue;
@@ -162,6 +168,9 @@ std::string FormatMeasureSettings(const MeasureSettings& s) {
   AppendNumber(out, "min_area", s.MinAreaMsh);
   AppendNumber(out, "group_distance", s.GroupDistanceDeg);
   if (!s.LogPath.empty()) out += "log " + OneLine(s.LogPath) + '\n';
+  if (!s.Observer.empty()) out += "observer " + OneLine(s.Observer) + '\n';
+  if (!s.Instrument.empty()) out += "instrument " + OneLine(s.Instrument) + '\n';
+  if (s.Seeing) out += "seeing " + std::to_string(*s.Seeing) + '\n';
   return out;
 }
 

@@ -14,6 +14,9 @@
 //   min_area MSH                (smallest feature kept; 0 <= MSH <= 10000)
 //   group_distance DEGREES      (grouping distance; 0 < DEGREES <= 60)
 //   log FILE                    (the SQLite log file, the rest of the line)
+//   observer NAME               (Save to Log's observer, the rest of the line)
+//   instrument NAME             (Save to Log's instrument, the rest of the line)
+//   seeing N                    (Save to Log's seeing, 1 excellent to 5 very poor)
 //
 // Unknown keys and unusable values are passed over. Written atomically,
 // as the main window's settings file is.
@@ -44,6 +47,9 @@ struct MeasureSettings {
   std::optional<double> K, MinAreaMsh, GroupDistanceDeg;
   // The log file Save to Log writes; empty: the default log.
   std::string LogPath;
+  // Save to Log's observer, instrument and seeing, as last given.
+  std::string Observer, Instrument;
+  std::optional<std::int32_t> Seeing;
   friend bool operator==(const MeasureSettings&, const MeasureSettings&) = default;
 };
 

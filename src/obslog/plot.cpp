@@ -37,6 +37,15 @@ double DaysOfDate(std::int32_t y, std::int32_t m, std::int32_t d) {
   return JulianDate(y, m, d, 0, 0, 0) - kJd2000Midnight;
 }
 
+// Markers are this wide at least (pixels), and the axes leave this share of
+// their span free at each end, so that a marker at the first or last day or
+// at R = 0 lies inside the frame (2 % of the default 960 x 380 plot: 7 px).
+constexpr double kMarkerPx = 4;
+constexpr double kFrameMargin = 0.02;
+// The running mean is not drawn across a gap longer than its window: two
+// observations more than this many days apart end one stretch of the line.
+constexpr double kMeanGapDays = 27;
+
 void AxisRange(const std::vector<double>& xs, double& lo, double& hi) {
   if (xs.empty()) {
     lo = 0;
@@ -44,8 +53,9 @@ void AxisRange(const std::vector<double>& xs, double& lo, double& hi) {
     return;
   }
   const auto [a, b] = std::minmax_element(xs.begin(), xs.end());
-  lo = *a - 1;
-  hi = *b + 1;
+  const double margin = std::max(1.0, (*b - *a) * kFrameMargin);
+  lo = *a - margin;
+  hi = *b + margin;
 }
 
 }  // namespace
@@ -110,27 +120,42 @@ Plot WolfPlot(const std::vector<DailyWolf>& series) {
   PlotSeries days, mean;
   days.Kind = PlotSeries::Style::Points;
   days.Colour = kDayColour;
+  days.Size = kMarkerPx;
   days.Label = "daily R";
   mean.Kind = PlotSeries::Style::Line;
   mean.Colour = kMeanColour;
   mean.Size = 2;
   mean.Label = "27-day mean";
+  // The mean in stretches: one line each, the first labelled.
+  std::vector<PlotSeries> stretches;
   double top = 10;
+  double last = 0;
+  bool any = false;
   for (const DailyWolf& d : series) {
     days.X.push_back(d.Day);
     days.Y.push_back(d.Wolf);
     top = std::max(top, d.Wolf);
+    if (any && d.Day - last > kMeanGapDays && !mean.X.empty()) {
+      stretches.push_back(std::move(mean));
+      mean = stretches.back();
+      mean.X.clear();
+      mean.Y.clear();
+      mean.Label.clear();
+    }
+    last = d.Day;
+    any = true;
     if (d.Mean27) {
       mean.X.push_back(d.Day);
       mean.Y.push_back(*d.Mean27);
     }
   }
+  if (!mean.X.empty()) stretches.push_back(std::move(mean));
   AxisRange(days.X, p.XMin, p.XMax);
-  panel.YMin = 0;
   panel.YMax = top * 1.08;
-  panel.YTicks = NiceTicks(panel.YMin, panel.YMax, 6);
+  panel.YMin = -panel.YMax * kFrameMargin;
+  panel.YTicks = NiceTicks(0, panel.YMax, 6);
   panel.Series.push_back(std::move(days));
-  panel.Series.push_back(std::move(mean));
+  for (PlotSeries& s : stretches) panel.Series.push_back(std::move(s));
   p.Panels.push_back(std::move(panel));
   p.XTicks = DateTicks(p.XMin, p.XMax);
   p.Notes.push_back(std::to_string(series.size()) + " observing days");
@@ -145,10 +170,10 @@ Plot ButterflyPlot(const std::vector<GroupPosition>& positions) {
   panel.YLabel = "latitude (deg)";
   PlotSeries north, south;
   north.Colour = kNorthColour;
-  north.Size = 2.5;
+  north.Size = kMarkerPx;
   north.Label = "north";
   south.Colour = kSouthColour;
-  south.Size = 2.5;
+  south.Size = kMarkerPx;
   south.Label = "south";
   north.X.reserve(positions.size());
   north.Y.reserve(positions.size());
@@ -165,8 +190,8 @@ Plot ButterflyPlot(const std::vector<GroupPosition>& positions) {
   all.insert(all.end(), south.X.begin(), south.X.end());
   AxisRange(all, p.XMin, p.XMax);
   top = std::ceil(top / 10) * 10;
-  panel.YMin = -top;
-  panel.YMax = top;
+  panel.YMin = -top * (1 + kFrameMargin);
+  panel.YMax = top * (1 + kFrameMargin);
   panel.YTicks = NiceTicks(-top, top, 8);
   panel.YLines = {0};
   panel.Series.push_back(std::move(north));

@@ -31,6 +31,22 @@ std::optional<double> Known(bool have, double v) {
 
 }  // namespace
 
+std::string DefaultGroupLabel(const GroupRecord& g) {
+  return std::to_string(g.Noaa ? *g.Noaa : g.Number);
+}
+
+void ApplyObserverDetails(const ObserverDetails& d, ObservationRecord& o) {
+  o.Observer = d.Observer;
+  o.Instrument = d.Instrument;
+  o.Seeing = d.Seeing;
+  o.K = d.K;
+  for (std::size_t i = 0; i < o.GroupList.size() && i < d.GroupLabels.size(); ++i) {
+    GroupRecord& g = o.GroupList[i];
+    g.Label = d.GroupLabels[i];
+    if (const std::optional<std::int32_t> noaa = NoaaOfLabel(g.Label)) g.Noaa = noaa;
+  }
+}
+
 void ObservationOfDetection(const detection::DetectionResult& r, ObservationRecord& o) {
   o.K = r.Counts.K;
   o.GroupList.clear();

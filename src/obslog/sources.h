@@ -29,4 +29,23 @@ void ObservationOfMeasurement(const tables::MeasureContext& c, const measure::Me
 // source are left as they are.
 void ObservationOfDetection(const detection::DetectionResult& r, ObservationRecord& o);
 
+// What the observer says about an observation beside what the window
+// shows: who observed, with what, the seeing, k and the groups' labels.
+struct ObserverDetails {
+  std::string Observer;
+  std::string Instrument;
+  std::optional<std::int32_t> Seeing;  // 1 (excellent) to 5 (very poor)
+  double K = 1;
+  // The labels of o.GroupList in its order (missing ones left as they are).
+  std::vector<std::string> GroupLabels;
+};
+
+// The label a group is offered under: its NOAA number when it has one,
+// else its number in the observation.
+std::string DefaultGroupLabel(const GroupRecord& g);
+
+// Puts the details into `o`: a group's label of four or five digits (1000
+// up) is also its NOAA number, as with a measured point's group.
+void ApplyObserverDetails(const ObserverDetails& d, ObservationRecord& o);
+
 }  // namespace vorla::obslog

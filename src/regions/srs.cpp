@@ -2,6 +2,7 @@
 #include "regions/srs.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -266,6 +267,24 @@ const char* SectionName(SrsSection section) {
 }
 
 double SrsReport::ValidJulianDate() const { return JulianDate(Year, Month, Day, 0, 0, 0.0); }
+
+double SummaryDaysTo(const SrsReport& report, double julianDate) {
+  return julianDate - report.ValidJulianDate();
+}
+
+std::string SummaryDateNote(const SrsReport& report, double julianDate) {
+  const double days = SummaryDaysTo(report, julianDate);
+  if (std::abs(days) <= kSummaryDaysApart) return {};
+  char number[32];
+  const auto r =
+      std::to_chars(number, number + sizeof number, std::abs(days), std::chars_format::fixed, 1);
+  std::string s = "the summary of ";
+  AppendDate(s, report.Year, report.Month, report.Day);
+  s += " is ";
+  s.append(number, r.ptr);
+  s += days > 0 ? " days before the instant" : " days after the instant";
+  return s;
+}
 
 std::string SrsReport::ValidText() const {
   std::string s;

@@ -73,6 +73,19 @@ inline constexpr std::size_t kSrsFileByteLimit = 1 << 20;
 // over. False with the line and a message on anything else.
 bool ParseSrs(std::string_view text, SrsReport& out, SrsError& error);
 
+// A summary further than this from the instant it is used at is another
+// day's: the window asks before using it, the commands warn.
+inline constexpr double kSummaryDaysApart = 1.0;
+
+// Days from the summary's valid instant to the Julian date (positive: the
+// instant is later).
+double SummaryDaysTo(const SrsReport& report, double julianDate);
+
+// "the summary of YYYY-MM-DD is N days before the instant" (or "after"),
+// N with one decimal, when the summary lies more than kSummaryDaysApart from
+// the Julian date; empty otherwise.
+std::string SummaryDateNote(const SrsReport& report, double julianDate);
+
 // The file at `path` read (regular files only, up to kSrsFileByteLimit) and
 // parsed. False with a one-line message "PATH:LINE: ..." (or "PATH: ...").
 bool ReadSrsFile(const std::string& path, SrsReport& out, std::string& message);

@@ -212,3 +212,31 @@ TEST_F(DetectCommandTest, Refusals) {
 
 }  // namespace
 }  // namespace vorla::cli::test
+
+namespace vorla::cli::test {
+namespace {
+
+// A summary of another day than the images is used all the same, with one
+// warning for the whole command that says by how much: the summary is valid
+// at 2014-03-29 00:00 UT, the images are of 2014-09-13 10:30 UT, 168 days
+// and 10.5 hours later.
+TEST_F(DetectCommandTest, RegionsOfAnotherDayWarnOnceAndGoOn) {
+  const std::string srs = VORLA_TEST_FIXTURES "/srs/20140329SRS.txt";
+  const CliRun r = RunExecutable({"detect", "two.pgm", "two.pgm", "--regions", srs, "--date",
+                                  "2014-09-13", "--time", "10:30:00"},
+                                 dir.Str());
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "vorla-calc: detect: warning: " + srs +
+                       ": the summary of 2014-03-29 is 168.4 days before the instant; used all "
+                       "the same\n");
+  EXPECT_EQ(ParseCsv(r.Out).Rows.size(), 4u);
+  // The summary's own day: no warning.
+  const CliRun same = RunExecutable(
+      {"detect", "two.pgm", "--regions", srs, "--date", "2014-03-29", "--time", "10:30:00"},
+      dir.Str());
+  ASSERT_EQ(same.Status, 0) << same.Err;
+  EXPECT_EQ(same.Err, "");
+}
+
+}  // namespace
+}  // namespace vorla::cli::test

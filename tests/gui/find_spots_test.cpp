@@ -253,14 +253,14 @@ TEST_F(FindSpotsTest, AddByClickGrowsTheMissedSpot) {
   EXPECT_TRUE(back.Penumbra);
   EXPECT_EQ(back.AreaMsh, found[spot].AreaMsh);  // the same pixels, the same measure
   EXPECT_EQ(back.XPx, found[spot].XPx);
-  // Off the spots, on the quiet Sun: a plain point.
+  // Off the spots, on the quiet Sun: a plain measured point, not a spot.
   QTest::mouseClick(byClick, Qt::LeftButton);
   QTest::mouseClick(window_->Canvas(), Qt::LeftButton, Qt::NoModifier,
                     window_->Canvas()->ScreenOfPixel(150, 230).toPoint());
-  EXPECT_EQ(window_->List().Count(), 0);
-  EXPECT_EQ(Counts(), QStringLiteral("g 4  f 4  R 44"));
+  EXPECT_EQ(window_->List().Count(), 1);
+  EXPECT_EQ(Counts(), QStringLiteral("g 3  f 3  R 33"));
   const auto& now = panel->Review().Result().Features;
-  EXPECT_EQ(std::count_if(now.begin(), now.end(), [](const auto& f) { return f.Manual; }), 1);
+  EXPECT_EQ(std::count_if(now.begin(), now.end(), [](const auto& f) { return f.Manual; }), 0);
   // Both through the window's undo; the next click is a measured point again.
   QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);
   QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);

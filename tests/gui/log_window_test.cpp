@@ -48,6 +48,9 @@ class LogWindowTest : public ::testing::Test {
     ASSERT_EQ(opened.size(), 1u);
     window_ = opened[0];
     window_->SetLogPath(LogPath());
+    // Save to Log's dialog answered as it offers.
+    window_->SetLogDetailsQuestion(
+        [](obslog::ObserverDetails&, const std::vector<obslog::GroupRecord>&) { return true; });
     window_->resize(1000, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
     // Two points of group 13664 in the north, one of B in the south.

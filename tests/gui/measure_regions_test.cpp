@@ -115,6 +115,8 @@ TEST_F(MeasureRegionsTest, TheSummaryOfTheImagesDateFirst) {
   EXPECT_EQ(window_->DefaultRegionsPath(),
             QFileInfo(QString::fromStdString(kRegionsImage)).absolutePath());
   QString reason;
+  // A summary two years from the image, used all the same when asked.
+  window_->SetRegionsQuestion([](const QString&) { return true; });
   ASSERT_TRUE(window_->LoadRegionsFrom(kSrsFolder + QStringLiteral("/20120305SRS.txt"), reason));
   // The folder is remembered (for every window of the main window) and the
   // summary of the image's date in it offered.

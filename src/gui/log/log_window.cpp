@@ -19,15 +19,16 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "tables/csv.h"
-#include "obslog/exchange.h"
 #include "drawing/log_plot_image.h"
 #include "gui/measure/measure_window.h"
 #include "measure/list_file.h"
 #include "measure/window_settings.h"
 #include "obslog/database.h"
+#include "obslog/exchange.h"
 #include "obslog/plot.h"
 #include "obslog/series.h"
+#include "obslog/sources.h"
+#include "tables/csv.h"
 
 namespace vorla::logwin {
 
@@ -308,9 +309,11 @@ bool TLogWindow::OpenRow(int row, QString& reason) {
   saved.State.Points.clear();
   for (const obslog::FeatureRecord& f : o.Features) {
     if (!f.X || !f.Y) continue;
+    // Its group's label; a group saved without one by its NOAA number or
+    // its number, so that the points keep their groups.
     std::string label;
     for (const obslog::GroupRecord& g : o.GroupList) {
-      if (g.Number == f.Group) label = g.Label;
+      if (g.Number == f.Group) label = g.Label.empty() ? obslog::DefaultGroupLabel(g) : g.Label;
     }
     saved.State.Points.push_back({*f.X, *f.Y, label, f.Note});
   }

@@ -1,28 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/measure/find_spots.h"
 
+#include <QKeyEvent>
+
 #include <QDoubleSpinBox>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <set>
 
 #include "base/constants.h"
-#include "tables/spot_rows.h"
+#include "gui/measure/table_keys.h"
 #include "measure/list_file.h"
 #include "measure/window_settings.h"
+#include "tables/spot_rows.h"
 
 namespace vorla::measure {
 
@@ -33,6 +37,11 @@ QString FixedText(double v, int decimals) {
   const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
   return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
 }
+
+// An area with the precision it has: tenths below kTenthsBelowMsh, whole
+// millionths above.
+constexpr double kTenthsBelowMsh = 10;
+QString AreaText(double msh) { return FixedText(msh, msh < kTenthsBelowMsh ? 1 : 0); }
 
 // A number as short as it reads back (k, R), the same under every locale.
 QString Short(double v) {
@@ -46,8 +55,9 @@ QString Short(double v) {
 // DropRows); the table's own moving of cells is never done.
 class TSpotTable : public QTableWidget {
  public:
-  TSpotTable(int rows, int columns, std::function<void(std::vector<int>, int)> drop)
-      : QTableWidget(rows, columns), drop_(std::move(drop)) {
+  TSpotTable(int rows, int columns, std::function<void(std::vector<int>, int)> drop,
+             std::function<void()> erase)
+      : QTableWidget(rows, columns), drop_(std::move(drop)), erase_(std::move(erase)) {
     setDragEnabled(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -55,6 +65,20 @@ class TSpotTable : public QTableWidget {
     setDefaultDropAction(Qt::MoveAction);
     setDragDropOverwriteMode(true);
     setDropIndicatorShown(true);
+    // Tab leaves the table for the next control; Ctrl+Tab moves inside.
+    setTabKeyNavigation(false);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (MoveInsideTable(this, event)) return;
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        state() != QAbstractItemView::EditingState) {
+      erase_();
+      event->accept();
+      return;
+    }
+    QTableWidget::keyPressEvent(event);
   }
 
  protected:
@@ -91,10 +115,15 @@ class TSpotTable : public QTableWidget {
            !selectionModel()->selectedRows().isEmpty();
   }
   std::function<void(std::vector<int>, int)> drop_;
+  std::function<void()> erase_;
 };
 
 const QColor kPenumbraColour(0, 230, 110);
 const QColor kUmbraColour(255, 50, 50);
+// The outline of a selected row's feature: cyan (a colour the limb, grid,
+// markers and regions do not use), this many times wider.
+const QColor kSelectedColour(0, 255, 255);
+constexpr double kSelectedWidth = 2.5;
 
 }  // namespace
 
@@ -108,9 +137,12 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   counts_->setToolTip(tr("Groups g, spots f and the relative sunspot number R = k (10 g + f), "
                          "with the northern and southern groups/spots"));
   layout->addWidget(counts_);
-  table_ = new TSpotTable(0, kSpotColumnCount, [this](std::vector<int> rows, int target) {
-    if (DropRows(rows, target)) table_->clearSelection();
-  });
+  table_ = new TSpotTable(
+      0, kSpotColumnCount,
+      [this](std::vector<int> rows, int target) {
+        if (DropRows(rows, target)) table_->clearSelection();
+      },
+      [this] { DeleteSelected(); });
   table_->setObjectName(QStringLiteral("SpotTable"));
   table_->setAccessibleName(tr("Spots found"));
   table_->setAccessibleDescription(
@@ -124,7 +156,21 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   table_->verticalHeader()->setVisible(false);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // A few rows at least: the panel scrolls before the table shrinks away.
+  constexpr int kLeastRows = 5;
+  table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
+                           kLeastRows * table_->verticalHeader()->defaultSectionSize());
   layout->addWidget(table_, 1);
+  connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+    if (!refreshing_) emit SelectionChanged();
+  });
+  connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    const auto& features = review_.Result().Features;
+    if (row < 0 || row >= static_cast<int>(features.size())) return;
+    const detection::DetectedFeature& f = features[static_cast<std::size_t>(row)];
+    emit CentreRequested(f.XPx, f.YPx);
+  });
   // The group cell moves a feature to another group (a number one above
   // the last makes a new group).
   connect(table_, &QTableWidget::cellChanged, this, [this](int row, int column) {
@@ -233,7 +279,12 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   groupDistance_->setValue(detection::DetectionOptions{}.GroupDistanceDeg);
   choices->addStretch(1);
   layout->addLayout(choices);
-  setWidget(body);
+  // Scrolled when narrower than its controls: the image keeps its room.
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(body);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  setWidget(scroll);
   Refresh();
 }
 
@@ -295,6 +346,14 @@ void TFindSpotsPanel::Restore(const detection::DetectionResult& result,
   emit Changed();
 }
 
+void TFindSpotsPanel::Reframe(const detection::DetectionInput& input, const std::string& date,
+                              const std::string& time) {
+  date_ = date;
+  time_ = time;
+  review_.Reframe(input);
+  Refresh();
+}
+
 QString TFindSpotsPanel::CountsText() const {
   const detection::WolfCounts& c = review_.Counts();
   QString text = tr("g %1  f %2  R %3").arg(c.Groups).arg(c.Spots).arg(Short(c.Wolf));
@@ -326,15 +385,14 @@ void TFindSpotsPanel::Refresh() {
         r.HavePositions && grp.Latitude != -999 && grp.Cmd != -999
             ? regions::NearestRegionNumber(grp.Latitude, grp.Cmd, regions_)
             : 0;
-    const QString texts[kSpotColumnCount] = {
-        QString::number(f.Group),
-        QString::number(f.Feature),
-        pos ? FixedText(f.Latitude, 1) : QStringLiteral("-"),
-        pos ? FixedText(f.Longitude, 1) : QStringLiteral("-"),
-        f.Manual ? QStringLiteral("-") : FixedText(f.AreaMsh, 0),
-        QString::number(f.Umbrae),
-        QString::fromStdString(grp.Class),
-        noaa > 0 ? QString::number(noaa) : QString()};
+    const QString texts[kSpotColumnCount] = {QString::number(f.Group),
+                                             QString::number(f.Feature),
+                                             pos ? FixedText(f.Latitude, 1) : QStringLiteral("-"),
+                                             pos ? FixedText(f.Longitude, 1) : QStringLiteral("-"),
+                                             f.Manual ? QStringLiteral("-") : AreaText(f.AreaMsh),
+                                             QString::number(f.Umbrae),
+                                             QString::fromStdString(grp.Class),
+                                             noaa > 0 ? QString::number(noaa) : QString()};
     for (int c = 0; c < kSpotColumnCount; ++c) {
       auto* item = table_->item(static_cast<int>(i), c);
       if (item == nullptr) {
@@ -375,9 +433,7 @@ void TFindSpotsPanel::AddPoints() {
 detection::SpotReview::GrowOutcome TFindSpotsPanel::AddAt(double x, double y) {
   using Outcome = detection::SpotReview::GrowOutcome;
   const Outcome outcome = review_.AddGrown(x, y);
-  bool changed = outcome == Outcome::Added;
-  if (outcome == Outcome::NotDark) changed = review_.AddPoint(x, y);
-  if (changed) {
+  if (outcome == Outcome::Added) {
     Refresh();
     emit Changed();
   }
@@ -450,15 +506,26 @@ void TFindSpotsPanel::SetUndoRedoEnabled(bool canUndo, bool canRedo) {
   redo_->setEnabled(canRedo);
 }
 
+std::vector<std::size_t> TFindSpotsPanel::SelectedFeatures() const {
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
+    rows.push_back(static_cast<std::size_t>(i.row()));
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,
                            double lineWidth) const {
+  const std::vector<std::size_t> selected = SelectedFeatures();
   const auto screen = [&](double x, double y) {
     return QPointF((x + 0.5) * scale + origin.x(), (y + 0.5) * scale + origin.y());
   };
   // The outline of a set of runs: the horizontal ends of each run and the
   // parts of its top and bottom edges not shared with the next row.
-  const auto outline = [&](const std::vector<detection::PixelRun>& runs, const QColor& colour) {
-    painter.setPen(QPen(colour, lineWidth));
+  const auto outline = [&](const std::vector<detection::PixelRun>& runs, const QColor& colour,
+                           double width) {
+    painter.setPen(QPen(colour, width));
     for (const detection::PixelRun& r : runs) {
       const QPointF a = screen(r.X0 - 0.5, r.Y - 0.5), b = screen(r.X1 + 0.5, r.Y + 0.5);
       painter.drawLine(QPointF(a.x(), a.y()), QPointF(a.x(), b.y()));
@@ -488,10 +555,14 @@ void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,
     }
   };
   painter.setBrush(Qt::NoBrush);
-  for (const detection::DetectedFeature& f : review_.Result().Features) {
+  const auto& features = review_.Result().Features;
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    const detection::DetectedFeature& f = features[i];
+    const bool chosen = std::binary_search(selected.begin(), selected.end(), i);
+    const double width = chosen ? kSelectedWidth * lineWidth : lineWidth;
     if (f.Manual) {
       const QPointF s = screen(f.XPx, f.YPx);
-      painter.setPen(QPen(kUmbraColour, 1.5 * lineWidth));
+      painter.setPen(QPen(chosen ? kSelectedColour : kUmbraColour, 1.5 * width));
       painter.drawLine(s - QPointF(5, 0) * lineWidth, s + QPointF(5, 0) * lineWidth);
       painter.drawLine(s - QPointF(0, 5) * lineWidth, s + QPointF(0, 5) * lineWidth);
       continue;
@@ -503,12 +574,15 @@ void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,
       const double pixels = f.AreaMsh * 1e-6 * 2.0 * kPi * radius * radius *
                             std::max(f.Mu, 0.05);
       const double r = std::max(1.0, std::sqrt(pixels / kPi)) * scale;
-      painter.setPen(QPen(f.Penumbra ? kPenumbraColour : kUmbraColour, lineWidth));
+      painter.setPen(QPen(chosen       ? kSelectedColour
+                          : f.Penumbra ? kPenumbraColour
+                                       : kUmbraColour,
+                          width));
       painter.drawEllipse(screen(f.XPx, f.YPx), r, r);
       continue;
     }
-    outline(f.Runs, kPenumbraColour);
-    outline(f.UmbraRuns, kUmbraColour);
+    outline(f.Runs, chosen ? kSelectedColour : kPenumbraColour, width);
+    outline(f.UmbraRuns, chosen ? kSelectedColour : kUmbraColour, width);
   }
 }
 

@@ -43,6 +43,12 @@ class TFindSpotsPanel : public QDockWidget {
   // does from a detection.
   void Restore(const detection::DetectionResult& result, const detection::DetectionInput& input,
                const std::string& file, const std::string& date, const std::string& time);
+  // The window's disk, orientation or instant changed: the features stay
+  // as reviewed, their places on the Sun, groups, classes and counts follow
+  // `input` (SpotReview::Reframe); the rows take the new date and time.
+  // Emits nothing: the window redraws itself.
+  void Reframe(const detection::DetectionInput& input, const std::string& date,
+               const std::string& time);
   // The list as vorla-calc detect's CSV (header and one row per feature).
   std::string RowsText() const;
   // The detection's choices as the panel shows them (k, smallest area,
@@ -53,6 +59,8 @@ class TFindSpotsPanel : public QDockWidget {
   // Writes RowsText() to `path` atomically; false when it cannot.
   bool SaveTo(const QString& path) const;
   const detection::SpotReview& Review() const { return review_; }
+  // The review as it is now is kept (in a list file or the log).
+  void MarkSaved() { review_.MarkSaved(); }
   QTableWidget* Table() const { return table_; }
   // "g 2  f 5  R 25  (N 1/3, S 1/2)" as the panel shows it.
   QString CountsText() const;
@@ -72,8 +80,10 @@ class TFindSpotsPanel : public QDockWidget {
   // Deletes the selected features (one undo step).
   void DeleteSelected();
   // A missed spot at the pixel: grown from it with the detection's
-  // thresholds (detection::GrowFeature), else, where the pixel is not dark
-  // enough, a plain point. One undo step; the outcome of the growing.
+  // thresholds (detection::GrowFeature), one undo step. Nothing is added
+  // where the pixel is not dark enough or the feature is smaller than the
+  // smallest area: the window keeps the click as a plain point, which
+  // counts as a spot only through Add Points. The outcome of the growing.
   detection::SpotReview::GrowOutcome AddAt(double x, double y);
   // The Add by Click toggle: the next click on the image is AddAt.
   bool AddByClick() const;
@@ -94,8 +104,12 @@ class TFindSpotsPanel : public QDockWidget {
   // buttons follow it.
   void SetUndoRedoEnabled(bool canUndo, bool canRedo);
 
+  // The features of the selected rows.
+  std::vector<std::size_t> SelectedFeatures() const;
+
   // Draws the outlines (penumbrae green, umbrae red, plain points as
-  // crosses) for the canvas: screen = (pixel + 0.5) * scale + origin.
+  // crosses; those of the selected rows wider, in cyan) for the canvas: screen = (pixel + 0.5) *
+  // scale + origin.
   void Draw(QPainter& painter, double scale, QPointF origin, double lineWidth) const;
 
  signals:
@@ -103,6 +117,8 @@ class TFindSpotsPanel : public QDockWidget {
   void UndoRequested();
   void AddByClickToggled(bool on);
   void OptionsChanged();  // k, smallest area or group distance edited
+  void SelectionChanged();                   // the selected rows changed: their outlines show
+  void CentreRequested(double x, double y);  // a row double-clicked: its feature's pixel
   void RedoRequested();
 
  private:

@@ -295,6 +295,13 @@ void TImageCanvas::Pan(double dx, double dy) {
   update();
 }
 
+void TImageCanvas::CentreOn(double x, double y) {
+  constexpr double kCentreZoom = 4;
+  if (fitted_) ZoomAbout(kCentreZoom, ScreenOfPixel(x, y));
+  const QPointF s = ScreenOfPixel(x, y);
+  Pan(width() / 2.0 - s.x(), height() / 2.0 - s.y());
+}
+
 void TImageCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), kBackground);

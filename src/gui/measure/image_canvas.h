@@ -84,6 +84,9 @@ class TImageCanvas : public QWidget {
   void ZoomIn();
   void ZoomOut();
   void Pan(double dx, double dy);
+  // Brings the pixel to the middle of the view (zoomed in first when the
+  // whole image is shown, so that the feature there can be seen).
+  void CentreOn(double x, double y);
 
  signals:
   void PointerAt(double x, double y, bool inside);  // pixel under the pointer

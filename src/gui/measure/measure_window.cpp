@@ -40,11 +40,13 @@
 #include <thread>
 
 #include "calc/display_text.h"
+#include "ephemeris/calendar.h"
+#include "frame/image_frame.h"
 #include "gui/dialogs/topic_help.h"
 #include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
-#include "ephemeris/calendar.h"
-#include "frame/image_frame.h"
+#include "gui/measure/instant_edit.h"
+#include "gui/measure/table_keys.h"
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/image_file.h"
 #include "measure/list_file.h"
@@ -144,6 +146,9 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->verticalHeader()->setVisible(false);
   table_->horizontalHeader()->setStretchLastSection(true);
+  // Tab leaves the table; Ctrl+Tab moves inside it.
+  table_->setTabKeyNavigation(false);
+  table_->installEventFilter(new TTableKeys(table_));
   table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
 
@@ -183,15 +188,27 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
   connect(canvas_, &TImageCanvas::SeedClicked, this, [this](double x, double y) {
     if (spots_ == nullptr) return;
     using Outcome = detection::SpotReview::GrowOutcome;
-    const std::size_t before = spots_->Review().Result().Features.size();
     const Outcome outcome = spots_->AddAt(x, y);
-    const bool added = spots_->Review().Result().Features.size() > before;
     spots_->SetAddByClick(false);  // one click
-    statusBar()->showMessage(outcome == Outcome::Added ? tr("Spot grown from the click.")
-                             : outcome == Outcome::AlreadyFound
-                                 ? tr("That spot is already in the list.")
-                             : added ? tr("Not darker than the quiet Sun there: added as a point.")
-                                     : tr("Off the disk: nothing added."));
+    if (outcome == Outcome::Added) {
+      statusBar()->showMessage(tr("Spot grown from the click."));
+    } else if (outcome == Outcome::AlreadyFound) {
+      statusBar()->showMessage(tr("That spot is already in the list."));
+    } else if (!tables::MeasurePixel(context_, x, y).OnDisk) {
+      statusBar()->showMessage(tr("Off the disk: nothing added."));
+    } else {
+      // Not a spot by the thresholds: a plain measured point, counted only
+      // when the observer adds it with Add Points.
+      selected_ = list_.Add(x, y);
+      RefreshList();
+      statusBar()->showMessage(
+          outcome == Outcome::TooSmall
+              ? tr("Smaller than the smallest area (%1 MSH): added as a point, not counted; "
+                   "Add Points counts it as a spot.")
+                    .arg(Fixed(spots_->Options().MinAreaMsh, 1))
+              : tr("Not darker than the quiet Sun there: added as a point, not counted; "
+                   "Add Points counts it as a spot."));
+    }
   });
   connect(table_, &QTableWidget::cellChanged, this, &TMeasureWindow::OnTableEdited);
   connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -235,7 +252,7 @@ QWidget* TMeasureWindow::BuildPanel() {
 
   auto* instant = new QGroupBox(tr("Instant and orientation"));
   auto* form = new QGridLayout(instant);
-  when_ = new QDateTimeEdit;
+  when_ = new TInstantEdit;
   when_->setObjectName(QStringLiteral("Instant"));
   when_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   when_->setTimeSpec(Qt::UTC);
@@ -464,7 +481,9 @@ constexpr const char* kMeasureHelp =
     "the instant's P itself. The line under the choice says where the orientation came "
     "from. A photograph's camera time is local: give the camera's offset from UT once under "
     "<i>Camera clock</i> and every later image of that camera opens at UT. B0, L0, P, the "
-    "diameter and the Carrington rotation of the instant show below.</p>"
+    "diameter and the Carrington rotation of the instant show below. A whole date and time "
+    "typed over the selected UT box (<tt>2005-01-11 23:59:32</tt>) is read at once; the arrow "
+    "keys step its parts.</p>"
     "<h4>Points</h4>"
     "<p>The status bar reads the pixel, latitude, longitude, central-meridian distance and mu "
     "under the pointer. A click adds a numbered point (in the previous point's group); drag a "
@@ -486,12 +505,21 @@ constexpr const char* kMeasureHelp =
     "points; merge groups, type another group number or drag rows onto a row of another "
     "group (below the rows: a new group); the counts follow every change. k, the smallest "
     "area and the group distance are kept for the next Find Spots. <i>Save List</i> keeps "
-    "the spots after the points and <i>Open List</i> puts them back.</p>"
+    "the spots after the points and <i>Open List</i> puts them back. The spots' places, groups "
+    "and counts follow every change of the instant, orientation or disk; what was deleted, "
+    "merged or added stays. A click with <i>Add by Click</i> where nothing dark is found stays a "
+    "measured point: <i>Add Points</i> counts it as a spot. <b>Delete</b> or <b>Backspace</b> "
+    "deletes the selected rows; a selected row's feature is outlined in cyan and a double click "
+    "centres it. <b>Tab</b> leaves a table, <b>Ctrl+Tab</b> moves inside it.</p>"
     "<h4>NOAA regions and the log</h4>"
     "<p><i>File &gt; NOAA Regions...</i> draws the regions of a saved Solar Region Summary at "
     "the image's instant and names points and groups by the nearest region. <i>File &gt; "
     "Save to Log</i> (<b>Ctrl+L</b>) keeps what the window shows as one observation in the "
-    "observation log; <i>File &gt; Log File...</i> chooses that log.</p>";
+    "observation log; <i>File &gt; Log File...</i> chooses that log.</p>"
+    "<p>A summary more than a day from the image's instant is used only when you say so. "
+    "<i>Save to Log</i> asks the observer, instrument and seeing (offered as last given), k and "
+    "a label for each group (its NOAA number, else its number). Closing a window whose points, "
+    "disk or review are not saved asks first, as does the main window's <i>Exit</i>.</p>";
 
 void TMeasureWindow::BuildMenus() {
   menuBar()->setNativeMenuBar(false);
@@ -519,8 +547,15 @@ void TMeasureWindow::BuildMenus() {
               [this] { Redo(); });
   edit->addSeparator();
   add(edit, tr("&Copy Rows"), "CopyRows", QKeySequence::Copy, [this] { CopySelectedRows(); });
-  QAction* del = add(edit, tr("&Delete Point"), "DeletePoint", QKeySequence::Delete,
-                     [this] { DeletePoint(selected_); });
+  // Delete in the Spots table deletes its selected features; elsewhere the
+  // selected point.
+  QAction* del = add(edit, tr("&Delete Point"), "DeletePoint", QKeySequence::Delete, [this] {
+    if (spots_ != nullptr && spots_->Table()->hasFocus()) {
+      spots_->DeleteSelected();
+    } else {
+      DeletePoint(selected_);
+    }
+  });
   del->setShortcutContext(Qt::WindowShortcut);
   QMenu* view = menuBar()->addMenu(tr("&View"));
   add(view, tr("Zoom &In"), "ZoomIn", QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { canvas_->ZoomIn(); });
@@ -582,20 +617,30 @@ void TMeasureWindow::SetStretch(const Stretch& s) {
 }
 
 void TMeasureWindow::Recompute() {
-  const char* error = calc::ComputeInstant(years_, context_.Day, context_.At, context_.Instant);
-  instantOk_ = error == nullptr;
+  // The instant as shown; the orientation as typed, else from the header's
+  // axes or solar north up at the instant's P (frame::ResolveFrame).
+  frame::FrameChoice choice;
+  choice.Day = context_.Day;
+  choice.At = context_.At;
+  choice.SolarNorthUp = SolarNorthUp();
+  choice.EastLeft = context_.Orientation.EastLeft;
+  if (!choice.SolarNorthUp && (northTyped_ || !image_.Header.HasAxes)) {
+    choice.NorthDeg = context_.Orientation.NorthDeg;
+  }
+  frame::ImageFrame resolved;
+  const char* error = frame::ResolveFrame(image_.Header, choice, years_, resolved);
+  instantOk_ = error == nullptr && resolved.Instant != frame::InstantFrom::kNone;
   instantError_ = error ? Q(error) : QString();
-  if (instantOk_ && SolarNorthUp()) {
-    // Solar north up: celestial north lies P from it (the one relation of
-    // the header's orientation, CelestialNorthDeg).
-    double v = imaging::CelestialNorthDeg(0.0, context_.Orientation.EastLeft,
-                                          context_.Instant.Sun.P);
+  if (instantOk_) context_.Instant = resolved.Sun;
+  if (instantOk_ && resolved.North != frame::NorthFrom::kChoice &&
+      resolved.North != frame::NorthFrom::kPhotograph) {
+    double v = resolved.Orientation.NorthDeg;
     if (v > 180) v -= 360;
     context_.Orientation.NorthDeg = v;
     const QSignalBlocker block(north_);
     north_->setValue(v);
-    UpdateNorthSource();
   }
+  UpdateNorthSource();
   if (instantOk_) {
     BuildDiskGrid(context_.Instant.Sun, context_.Orientation, GridOptions{}, grid_);
   } else {
@@ -624,6 +669,11 @@ void TMeasureWindow::UpdateParameters() {
 void TMeasureWindow::RefreshList() {
   refreshing_ = true;
   context_.Disk = list_.State().Disk;
+  // The found spots follow the disk, orientation and instant shown.
+  if (spots_ != nullptr && spots_->Review().Result().Ok) {
+    const detection::DetectionInput in = SpotInput();
+    if (spots_->Review().FrameDiffers(in)) spots_->Reframe(in, SpotsDate(), SpotsTime());
+  }
   UpdateRegions();
   const QSignalBlocker block(table_);
   const std::int32_t n = list_.Count();
@@ -683,14 +733,27 @@ void TMeasureWindow::RefreshList() {
   canvas_->SetScene(scene);
   UpdateParameters();
   UpdateActions();
-  setWindowModified(list_.HasUnsavedPoints());
+  setWindowModified(HasUnsavedChanges());
   refreshing_ = false;
 }
 
 void TMeasureWindow::EnsureSpotsPanel() {
   if (spots_ == nullptr) {
+    // In the side panel below the points, so that the image keeps its width.
     spots_ = new TFindSpotsPanel(this);
-    addDockWidget(Qt::RightDockWidgetArea, spots_);
+    spots_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    right_->addWidget(spots_);
+    {
+      // Most of the height to the spots: the settings above scroll.
+      const QList<int> sizes = right_->sizes();
+      int total = 0;
+      for (const int h : sizes) total += h;
+      const int settings = total * 3 / 10, points = total * 15 / 100;
+      right_->setSizes({settings, points, total - settings - points});
+    }
+    connect(spots_, &TFindSpotsPanel::SelectionChanged, canvas_, [this] { canvas_->update(); });
+    connect(spots_, &TFindSpotsPanel::CentreRequested, canvas_,
+            [this](double x, double y) { canvas_->CentreOn(x, y); });
     connect(spots_, &TFindSpotsPanel::Changed, this, [this] { RefreshList(); });
     connect(spots_, &TFindSpotsPanel::UndoRequested, this, [this] { Undo(); });
     {
@@ -938,6 +1001,7 @@ bool TMeasureWindow::SaveListTo(const QString& path, bool quiet) {
   }
   listPath_ = path;
   list_.MarkSaved();
+  if (spots_ != nullptr) spots_->MarkSaved();  // the spots are in the list
   RefreshList();
   statusBar()->showMessage(tr("Saved %1").arg(QFileInfo(path).fileName()));
   return true;
@@ -985,6 +1049,7 @@ void TMeasureWindow::ApplySavedList(const SavedList& saved) {
     list_.Replace(saved.State);
     const QSignalBlocker a(north_), b(east_), c(when_);
     context_.Orientation = saved.Orientation;
+    northTyped_ = true;  // the saved direction stands as given
     north_->setValue(saved.Orientation.NorthDeg);
     east_->setCurrentIndex(saved.Orientation.EastLeft ? 0 : 1);
     context_.Day = saved.Day;
@@ -1070,6 +1135,26 @@ bool TMeasureWindow::LoadRegionsFrom(const QString& path, QString& reason) {
     reason = Q(message);
     return false;
   }
+  // Another day's summary: used only when the observer says so.
+  if (instantOk_) {
+    const double jd = JulianDate(context_.Day.Year, context_.Day.Month, context_.Day.Day,
+                                 context_.At.Hour, context_.At.Minute, context_.At.Second);
+    const std::string note = regions::SummaryDateNote(report, jd);
+    if (!note.empty()) {
+      const QString question =
+          tr("%1: %2 (the image: %3 %4 UT). Use it?")
+              .arg(QFileInfo(path).fileName(), Q(note), Q(calc::DateText(context_.Day)),
+                   Q(calc::TimeText(context_.At)));
+      const bool use = askRegions_ ? askRegions_(question)
+                                   : QMessageBox::question(this, tr("NOAA Regions"), question,
+                                                           QMessageBox::Yes | QMessageBox::No,
+                                                           QMessageBox::No) == QMessageBox::Yes;
+      if (!use) {
+        reason.clear();  // the observer's choice: nothing to report
+        return false;
+      }
+    }
+  }
   regions_ = std::move(report);
   if (defaults_.RegionsFolder) *defaults_.RegionsFolder = QFileInfo(path).absolutePath().toStdString();
   regionsFolder_ = QFileInfo(path).absolutePath();
@@ -1100,7 +1185,7 @@ void TMeasureWindow::ChooseRegions() {
       tr("Solar Region Summaries (*SRS.txt *.txt);;All files (*)"));
   if (path.isEmpty()) return;
   QString reason;
-  if (!LoadRegionsFrom(path, reason)) {
+  if (!LoadRegionsFrom(path, reason) && !reason.isEmpty()) {
     QMessageBox::warning(this, tr("NOAA Regions"), reason);
   }
 }
@@ -1205,12 +1290,19 @@ void TMeasureWindow::PlaceWindow() {
   }
   resize(wanted.size());
   move(wanted.topLeft());
-  const int panel = std::min(kPanelWidth, wanted.width() / 3);
+  // The panel as kept (scaled to the window), a third of the width at
+  // most: the image keeps two thirds. The panel keeps its width as the
+  // window is laid out, the image takes the rest.
+  int panel = std::min(kPanelWidth, wanted.width() / 3);
   if (settings.Splitter) {
-    split_->setSizes({settings.Splitter->first, settings.Splitter->second});
-  } else {
-    split_->setSizes({wanted.width() - panel, panel});
+    const int total = settings.Splitter->first + settings.Splitter->second;
+    if (total > 0) {
+      panel = std::min(wanted.width() / 3,
+                       static_cast<int>(static_cast<std::int64_t>(settings.Splitter->second) *
+                                        wanted.width() / total));
+    }
   }
+  split_->setSizes({wanted.width() - panel, panel});
   if (settings.Panel) {
     right_->setSizes({settings.Panel->first, settings.Panel->second});
   } else {
@@ -1242,22 +1334,39 @@ void TMeasureWindow::SaveSpotOptions() {
   }
 }
 
+bool TMeasureWindow::HasUnsavedChanges() const {
+  return list_.Modified() || (spots_ != nullptr && spots_->Review().Modified());
+}
+
+QString TMeasureWindow::UnsavedQuestion() const {
+  const QString file = QFileInfo(path_).fileName();
+  const bool review = spots_ != nullptr && spots_->Review().Modified();
+  if (!review && list_.HasUnsavedPoints()) {
+    return tr("The list of %1 has points that are not saved. Save them?").arg(file);
+  }
+  QStringList what;
+  if (list_.HasUnsavedPoints()) what << tr("points");
+  if (list_.Modified() && !list_.HasUnsavedPoints()) what << tr("the disk");
+  if (review) what << tr("the review of the spots found");
+  return tr("%1 has changes that are not saved (%2). Save them as a list?")
+      .arg(file, what.join(QStringLiteral(", ")));
+}
+
 void TMeasureWindow::closeEvent(QCloseEvent* event) {
-  if (list_.HasUnsavedPoints()) {
+  if (HasUnsavedChanges()) {
     const int answer =
-        askClose_ ? askClose_()
-                  : QMessageBox::question(this, windowTitle(),
-                                          tr("The list of %1 has points that are not saved. Save them?")
-                                              .arg(QFileInfo(path_).fileName()),
-                                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                          QMessageBox::Save);
+        askClose_
+            ? askClose_()
+            : QMessageBox::question(this, windowTitle(), UnsavedQuestion(),
+                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                    QMessageBox::Save);
     if (answer == QMessageBox::Cancel) {
       event->ignore();
       return;
     }
     if (answer == QMessageBox::Save) {
       SaveList();
-      if (list_.HasUnsavedPoints()) {
+      if (HasUnsavedChanges()) {
         event->ignore();
         return;
       }

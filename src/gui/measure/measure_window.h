@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "detection/spot_detection.h"
-#include "tables/measure_rows.h"
 #include "grid/disk_grid.h"
 #include "gui/measure/dropped_files.h"
 #include "measure/display_levels.h"
@@ -19,8 +18,11 @@
 #include "measure/list_file.h"
 #include "measure/opened_image.h"
 #include "measure/point_list.h"
+#include "obslog/records.h"
+#include "obslog/sources.h"
 #include "regions/rotation.h"
 #include "regions/srs.h"
+#include "tables/measure_rows.h"
 
 class QAction;
 class QCheckBox;
@@ -77,8 +79,23 @@ class TMeasureWindow : public QMainWindow {
   // instant, points and their groups) as one observation of the image in
   // the log at `logPath`; the same image at the same instant is refused
   // unless `replace`. measure_window_log.cpp.
+  // The observer's details (observer, instrument, seeing, k, the groups'
+  // labels) go with it; without them, those Save to Log offers.
   enum class LogResult { Saved, Duplicate, Failed };
-  LogResult SaveToLogFile(const QString& logPath, bool replace, QString& message);
+  LogResult SaveToLogFile(const QString& logPath, bool replace, QString& message,
+                          const obslog::ObserverDetails* details = nullptr);
+  // The observation the window shows now (without its source file); false
+  // with the message when the instant has no solar parameters.
+  bool ObservationShown(obslog::ObservationRecord& o, QString& message) const;
+  // What Save to Log's dialog offers for it: the observer, instrument and
+  // seeing last given (the settings file), its k and its groups' labels.
+  obslog::ObserverDetails OfferedDetails(const obslog::ObservationRecord& o) const;
+  // Answers Save to Log's dialog instead of showing it (tests): gets what
+  // it offers and the groups, changes them, and returns false for Cancel.
+  void SetLogDetailsQuestion(
+      std::function<bool(obslog::ObserverDetails&, const std::vector<obslog::GroupRecord>&)> ask) {
+    askLogDetails_ = std::move(ask);
+  }
   // The log Save to Log writes (default: the one of the settings file,
   // else the default log).
   void SetLogPath(const QString& path) { logPath_ = path; }
@@ -117,7 +134,9 @@ class TMeasureWindow : public QMainWindow {
   QString StatusText() const;
   // Reads a Solar Region Summary and shows its regions at the image's
   // instant; the points take the number of the nearest region within
-  // regions::kDefaultMatchToleranceDeg. False with the one-line reason.
+  // regions::kDefaultMatchToleranceDeg. False with the one-line reason, or
+  // with no reason when the summary is of another day than the image
+  // (regions::kSummaryDaysApart) and the observer chose not to use it.
   bool LoadRegionsFrom(const QString& path, QString& reason);
   // The regions at the image's instant (empty without a summary).
   const std::vector<regions::RegionAtInstant>& RegionsAt() const { return regionsAt_; }
@@ -129,8 +148,14 @@ class TMeasureWindow : public QMainWindow {
   // Spots panel, made on first use.
   void FindSpots();
   TFindSpotsPanel* SpotsPanel() const { return spots_; }
-  // Answers the question asked on closing with unsaved points (tests).
+  // Whether closing asks first: points, the disk or the review of the
+  // spots found changed since the list was last saved (the review: or
+  // since it was saved to the log).
+  bool HasUnsavedChanges() const;
+  // Answers the question asked on closing with unsaved changes (tests).
   void SetCloseQuestion(std::function<int()> ask) { askClose_ = std::move(ask); }
+  // Answers the question asked before using another day's summary (tests).
+  void SetRegionsQuestion(std::function<bool(const QString&)> ask) { askRegions_ = std::move(ask); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -139,6 +164,7 @@ class TMeasureWindow : public QMainWindow {
 
  private:
   void BuildMenus();
+  QString UnsavedQuestion() const;
   QWidget* BuildPanel();
   void RebuildPicture(bool refit);
   void Recompute();  // instant, grid, table after any change
@@ -187,6 +213,9 @@ class TMeasureWindow : public QMainWindow {
   std::int32_t selected_ = -1;
   bool refreshing_ = false;
   std::function<int()> askClose_;
+  std::function<bool(const QString&)> askRegions_;
+  std::function<bool(obslog::ObserverDetails&, const std::vector<obslog::GroupRecord>&)>
+      askLogDetails_;
   std::optional<regions::SrsReport> regions_;
   std::vector<regions::RegionAtInstant> regionsAt_;
   std::vector<imaging::OverlayMark> regionMarks_;

@@ -8,28 +8,60 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
-#include "obslog/sources.h"
 #include "gui/measure/find_spots.h"
+#include "gui/measure/log_dialog.h"
 #include "gui/measure/measure_window.h"
+#include "measure/window_settings.h"
 #include "obslog/database.h"
 #include "obslog/file_hash.h"
-#include "measure/window_settings.h"
+#include "obslog/sources.h"
 
 namespace vorla::measure {
 
-TMeasureWindow::LogResult TMeasureWindow::SaveToLogFile(const QString& logPath, bool replace,
-                                                        QString& message) {
+bool TMeasureWindow::ObservationShown(obslog::ObservationRecord& o, QString& message) const {
   if (!instantOk_) {
     message = tr("The instant has no solar parameters: %1").arg(instantError_);
-    return LogResult::Failed;
+    return false;
   }
-  obslog::ObservationRecord o;
+  o = obslog::ObservationRecord{};
   obslog::ObservationOfMeasurement(context_, list_.State(), o);
   // After Find Spots: the spots as the panel shows them, with the user's
-  // corrections, instead of the clicked points.
+  // corrections, instead of the clicked points; each group with the NOAA
+  // number the panel shows.
   if (spots_ != nullptr && spots_->Review().Result().Ok) {
-    obslog::ObservationOfDetection(spots_->Review().Result(), o);
+    const detection::DetectionResult& r = spots_->Review().Result();
+    obslog::ObservationOfDetection(r, o);
+    for (std::size_t i = 0; i < o.GroupList.size() && i < r.Groups.size(); ++i) {
+      const detection::SpotGroup& g = r.Groups[i];
+      if (!r.HavePositions || g.Latitude == kNoResult || g.Cmd == kNoResult) continue;
+      const std::int32_t noaa = regions::NearestRegionNumber(g.Latitude, g.Cmd, regionsAt_);
+      if (noaa > 0) o.GroupList[i].Noaa = noaa;
+    }
   }
+  return true;
+}
+
+obslog::ObserverDetails TMeasureWindow::OfferedDetails(const obslog::ObservationRecord& o) const {
+  const MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  obslog::ObserverDetails d;
+  d.Observer = settings.Observer;
+  d.Instrument = settings.Instrument;
+  d.Seeing = settings.Seeing;
+  d.K = o.K;
+  for (const obslog::GroupRecord& g : o.GroupList) {
+    d.GroupLabels.push_back(g.Label.empty() ? obslog::DefaultGroupLabel(g) : g.Label);
+  }
+  return d;
+}
+
+TMeasureWindow::LogResult TMeasureWindow::SaveToLogFile(const QString& logPath, bool replace,
+                                                        QString& message,
+                                                        const obslog::ObserverDetails* details) {
+  obslog::ObservationRecord o;
+  if (!ObservationShown(o, message)) return LogResult::Failed;
+  // The observer's details, else those offered (labels: NOAA numbers or
+  // the groups' numbers), so that every group has a label to be followed by.
+  obslog::ApplyObserverDetails(details != nullptr ? *details : OfferedDetails(o), o);
   o.Source = obslog::kSourceImage;
   o.SourceFile = QFileInfo(path_).absoluteFilePath().toStdString();
   obslog::FileDigest digest;
@@ -46,6 +78,8 @@ TMeasureWindow::LogResult TMeasureWindow::SaveToLogFile(const QString& logPath, 
     message = tr("%1: %2").arg(logPath, QString::fromStdString(error.Message));
     return error.Kind == obslog::ErrorKind::Duplicate ? LogResult::Duplicate : LogResult::Failed;
   }
+  if (spots_ != nullptr) spots_->MarkSaved();
+  setWindowModified(HasUnsavedChanges());
   message = tr("Saved to the log as observation %1 (%2 groups, %3 spots)")
                 .arg(o.Id)
                 .arg(o.Groups)
@@ -87,14 +121,40 @@ void TMeasureWindow::SaveToLog() {
       return;
     }
   }
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  obslog::ObservationRecord shown;
   QString message;
-  LogResult result = SaveToLogFile(path, false, message);
+  if (!ObservationShown(shown, message)) {
+    QMessageBox::warning(this, tr("Save to Log"), message);
+    return;
+  }
+  // The observer says who, with what and under which seeing, k and the
+  // groups' labels.
+  obslog::ObserverDetails details = OfferedDetails(shown);
+  if (askLogDetails_) {
+    if (!askLogDetails_(details, shown.GroupList)) return;
+  } else {
+    TSaveToLogDialog dialog(details, shown.GroupList, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    details = dialog.Details();
+  }
+  {
+    // Offered again next time, in every window.
+    MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+    settings.Observer = details.Observer;
+    settings.Instrument = details.Instrument;
+    settings.Seeing = details.Seeing;
+    if (!WriteMeasureSettings(defaults_.Directory, settings)) {
+      statusBar()->showMessage(
+          tr("Could not keep the observer in %1.").arg(QLatin1String(kMeasureSettingsFileName)));
+    }
+  }
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  LogResult result = SaveToLogFile(path, false, message, &details);
   if (result == LogResult::Duplicate &&
       QMessageBox::question(this, tr("Save to Log"),
                             tr("This image at this instant is already in the log. Replace it?")) ==
           QMessageBox::Yes) {
-    result = SaveToLogFile(path, true, message);
+    result = SaveToLogFile(path, true, message, &details);
   }
   if (result == LogResult::Saved) {
     statusBar()->showMessage(message);
