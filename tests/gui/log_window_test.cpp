@@ -7,18 +7,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
 #include "gui/log/log_window.h"
+#include "gui/main_window.h"
 #include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
-#include "gui/main_window.h"
-#include "obslog/database.h"
 #include "measure/window_settings.h"
+#include "obslog/database.h"
 #include "test_dir.h"
 
 namespace vorla::logwin {
@@ -43,8 +44,8 @@ void CloseLogWindow(measure::TMeasureWindow* w) {
 class LogWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto opened =
-        measure::OpenMeasureWindows({QString::fromStdString(kLogImage)}, LogDefaults(dir_), nullptr);
+    const auto opened = measure::OpenMeasureWindows({QString::fromStdString(kLogImage)},
+                                                    LogDefaults(dir_), nullptr);
     ASSERT_EQ(opened.size(), 1u);
     window_ = opened[0];
     window_->SetLogPath(LogPath());
@@ -235,6 +236,30 @@ TEST(LogMenu, MainWindowHasObservationLogItem) {
   QAction* item = main.findChild<QAction*>(QStringLiteral("ObservationLog"));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text(), QStringLiteral("Observation &Log..."));
+}
+
+// The Log window opened from the main window stays open while the main
+// window is, whatever measuring windows open and close meanwhile (it was
+// closed with the last measuring window).
+TEST(LogMenu, LogWindowOutlivesTheMeasuringWindows) {
+  vorla::test::TempDir dir;
+  WindowEnvironment env;
+  env.Directory = dir.Path();
+  TVorlaWindow main(env);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QPointer<TLogWindow> log = ShowLogWindow(LogDefaults(dir), &main);
+  ASSERT_FALSE(log.isNull());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(log.data()));
+  const auto opened =
+      measure::OpenMeasureWindows({QString::fromStdString(kLogImage)}, LogDefaults(dir), nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(opened[0]));
+  CloseLogWindow(opened[0]);
+  ASSERT_FALSE(log.isNull());
+  EXPECT_TRUE(log->isVisible());
+  log->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
