@@ -63,8 +63,8 @@ class DetectCommandTest : public ::testing::Test {
 };
 
 TEST_F(DetectCommandTest, OneRowPerFeatureByGroupEastToWest) {
-  const CliRun r = RunExecutable(
-      {"detect", "two.pgm", "--date", "2003-10-28", "--time", "11:05:00"}, dir.Str());
+  const CliRun r =
+      RunExecutable({"detect", "two.pgm", "--date", "2003-10-28", "--time", "11:05:00"}, dir.Str());
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   const Csv csv = ParseCsv(r.Out);
@@ -91,8 +91,8 @@ TEST_F(DetectCommandTest, OneRowPerFeatureByGroupEastToWest) {
 }
 
 TEST_F(DetectCommandTest, SummaryOfSeveralImagesInTheirOrderWithK) {
-  const CliRun r = RunExecutable({"detect", "two.pgm", "none.pgm", "two.pgm", "--summary",
-                                  "--k", "0.6", "--date", "2003-10-28", "--time", "11:05:00"},
+  const CliRun r = RunExecutable({"detect", "two.pgm", "none.pgm", "two.pgm", "--summary", "--k",
+                                  "0.6", "--date", "2003-10-28", "--time", "11:05:00"},
                                  dir.Str());
   ASSERT_EQ(r.Status, 0) << r.Err;
   const Csv csv = ParseCsv(r.Out);
@@ -129,9 +129,9 @@ TEST_F(DetectCommandTest, WithoutInstantPositionsEmptyAndANote) {
 }
 
 TEST_F(DetectCommandTest, OverlayWritten) {
-  const CliRun r = RunExecutable({"detect", "two.pgm", "--date", "2003-10-28", "--time",
-                                  "11:05:00", "--overlay", "out.png"},
-                                 dir.Str());
+  const CliRun r = RunExecutable(
+      {"detect", "two.pgm", "--date", "2003-10-28", "--time", "11:05:00", "--overlay", "out.png"},
+      dir.Str());
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   EXPECT_GT(std::filesystem::file_size(dir.Dir() / "out.png"), 1000u);
@@ -236,6 +236,25 @@ TEST_F(DetectCommandTest, RegionsOfAnotherDayWarnOnceAndGoOn) {
       dir.Str());
   ASSERT_EQ(same.Status, 0) << same.Err;
   EXPECT_EQ(same.Err, "");
+  // measure and grid say the same of themselves, once, and go on.
+  struct Other {
+    const char* Command;
+    std::vector<std::string> Args;
+  };
+  const Other others[] = {
+      {"measure",
+       {"measure", "two.pgm", "--at", "100,100", "--regions", srs, "--date", "2014-09-13", "--time",
+        "10:30:00"}},
+      {"grid", {"grid", "2014-09-13", "10:30:00", "--regions", srs, "--output", "grid.svg"}},
+  };
+  for (const Other& o : others) {
+    const CliRun run = RunExecutable(o.Args, dir.Str());
+    ASSERT_EQ(run.Status, 0) << o.Command << ": " << run.Err;
+    EXPECT_EQ(run.Err, std::string("vorla-calc: ") + o.Command + ": warning: " + srs +
+                           ": the summary of 2014-03-29 is 168.4 days before the instant; used "
+                           "all the same\n")
+        << o.Command;
+  }
 }
 
 }  // namespace
