@@ -7,7 +7,6 @@
 namespace vorla::synth {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 // True when the box [x0, x1] x [y0, y1] (pixels) keeps `margin` pixels from
 // every spot's penumbra.

@@ -11,11 +11,10 @@ namespace vorla::synth {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // A webcam's frame at the eyepiece: the share of the limb's circumference
 // outside the frame, and the disk's radius in frame heights.
-constexpr double kLeastOutside = 0.55, kMostOutside = 0.80;
+constexpr double kPartialLeastOutside = 0.55, kPartialMostOutside = 0.80;
 constexpr double kLeastRadius = 0.7, kMostRadius = 1.0;
 
 // The sky band between the limb and the border without data (pixels).
@@ -62,7 +61,7 @@ bool MakeLimbScene(std::string_view kind, int index, Random& rnd, Scene& s, File
     s.width = rnd.Integer(640, 1280);
     s.height = static_cast<int>(std::lround(0.75 * s.width));
     s.radius = rnd.Uniform(kLeastRadius, kMostRadius) * s.height;
-    PlaceMostlyOutside(rnd, s, kLeastOutside, kMostOutside);
+    PlaceMostlyOutside(rnd, s, kPartialLeastOutside, kPartialMostOutside);
     const double level = rnd.Uniform(0.7, 0.95);
     const double sky = rnd.Uniform(0.2, 0.4);
     s.disk_level = {level, level, level};

@@ -11,7 +11,6 @@ namespace vorla::synth {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Frame sizes of the accuracy images, pixels along the longer side.
 constexpr int kMinFrame = 400;

@@ -11,9 +11,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <numbers>
 #include <vector>
 
 namespace vorla::synth {
+
+inline constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Deterministic random numbers, the same on every machine and library:
 // SplitMix64 (Steele, Lea & Flood, "Fast splittable pseudorandom number
