@@ -16,7 +16,7 @@ using detection::DetectedFeature;
 using detection::PixelRun;
 
 // The paper's level: this quantile of each tile's pixels (ink covers less).
-constexpr double kPaperQuantile = 0.9;
+constexpr double kMarkPaperQuantile = 0.9;
 // Tiles of the paper's level, in disk radii (at least kLeastTilePx).
 constexpr double kTileRadii = 0.03;
 constexpr std::int32_t kLeastTilePx = 16;
@@ -204,7 +204,7 @@ detection::DetectionResult DetectDrawingMarks(const DrawingInput& input,
       float level = 0;
       if (!values.empty()) {
         const auto k =
-            static_cast<std::size_t>(kPaperQuantile * static_cast<double>(values.size() - 1));
+            static_cast<std::size_t>(kMarkPaperQuantile * static_cast<double>(values.size() - 1));
         std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k),
                          values.end());
         level = values[k];

@@ -83,7 +83,10 @@ class TSpotTable : public QTableWidget {
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override {
-    if (Ours(event)) event->acceptProposedAction(); else event->ignore();
+    if (Ours(event))
+      event->acceptProposedAction();
+    else
+      event->ignore();
   }
   void dragMoveEvent(QDragMoveEvent* event) override {
     if (!Ours(event)) {
@@ -111,7 +114,8 @@ class TSpotTable : public QTableWidget {
   // A drag of this table's own rows (the item views' own data).
   bool Ours(const QDropEvent* event) const {
     return event->mimeData() != nullptr &&
-           event->mimeData()->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist")) &&
+           event->mimeData()->hasFormat(
+               QStringLiteral("application/x-qabstractitemmodeldatalist")) &&
            !selectionModel()->selectedRows().isEmpty();
   }
   std::function<void(std::vector<int>, int)> drop_;
@@ -122,7 +126,7 @@ const QColor kPenumbraColour(0, 230, 110);
 const QColor kUmbraColour(255, 50, 50);
 // The outline of a selected row's feature: cyan (a colour the limb, grid,
 // markers and regions do not use), this many times wider.
-const QColor kSelectedColour(0, 255, 255);
+const QColor kSelectedFeatureColour(0, 255, 255);
 constexpr double kSelectedWidth = 2.5;
 
 }  // namespace
@@ -134,8 +138,9 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   counts_ = new QLabel;
   counts_->setObjectName(QStringLiteral("SpotCounts"));
   counts_->setAccessibleName(tr("Counts"));
-  counts_->setToolTip(tr("Groups g, spots f and the relative sunspot number R = k (10 g + f), "
-                         "with the northern and southern groups/spots"));
+  counts_->setToolTip(
+      tr("Groups g, spots f and the relative sunspot number R = k (10 g + f), "
+         "with the northern and southern groups/spots"));
   layout->addWidget(counts_);
   table_ = new TSpotTable(
       0, kSpotColumnCount,
@@ -149,9 +154,8 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
       tr("One row per feature: group (editable: type another group's number to move it, or "
          "drag the row onto a row of another group, or below the rows for a new group), "
          "feature, latitude, longitude, area in millionths of the hemisphere, umbrae, class"));
-  table_->setHorizontalHeaderLabels(
-      {tr("Group"), tr("Feature"), tr("Lat"), tr("Long"), tr("Area MSH"), tr("Umbrae"), tr("Class"),
-       tr("NOAA")});
+  table_->setHorizontalHeaderLabels({tr("Group"), tr("Feature"), tr("Lat"), tr("Long"),
+                                     tr("Area MSH"), tr("Umbrae"), tr("Class"), tr("NOAA")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -189,8 +193,7 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   // stays narrow beside the image.
   auto* edits = new QHBoxLayout;
   auto* buttons = edits;
-  auto button = [&](const QString& text, const char* name, const QString& description,
-                    auto slot) {
+  auto button = [&](const QString& text, const char* name, const QString& description, auto slot) {
     auto* b = new QPushButton(text);
     b->setObjectName(QLatin1String(name));
     b->setAccessibleName(text);
@@ -381,10 +384,9 @@ void TFindSpotsPanel::Refresh() {
     const detection::DetectedFeature& f = r.Features[i];
     const bool pos = r.HavePositions && f.Latitude != -999;
     const detection::SpotGroup& grp = r.Groups[static_cast<std::size_t>(f.Group - 1)];
-    const std::int32_t noaa =
-        r.HavePositions && grp.Latitude != -999 && grp.Cmd != -999
-            ? regions::NearestRegionNumber(grp.Latitude, grp.Cmd, regions_)
-            : 0;
+    const std::int32_t noaa = r.HavePositions && grp.Latitude != -999 && grp.Cmd != -999
+                                  ? regions::NearestRegionNumber(grp.Latitude, grp.Cmd, regions_)
+                                  : 0;
     const QString texts[kSpotColumnCount] = {QString::number(f.Group),
                                              QString::number(f.Feature),
                                              pos ? FixedText(f.Latitude, 1) : QStringLiteral("-"),
@@ -448,9 +450,9 @@ bool TFindSpotsPanel::DropRows(const std::vector<int>& rows, int targetRow) {
   const auto& features = review_.Result().Features;
   const auto count = static_cast<int>(features.size());
   if (targetRow >= count) targetRow = -1;
-  const std::int32_t group =
-      targetRow >= 0 ? features[static_cast<std::size_t>(targetRow)].Group
-                     : static_cast<std::int32_t>(review_.Result().Groups.size()) + 1;
+  const std::int32_t group = targetRow >= 0
+                                 ? features[static_cast<std::size_t>(targetRow)].Group
+                                 : static_cast<std::int32_t>(review_.Result().Groups.size()) + 1;
   std::vector<std::size_t> moving;
   for (const int row : rows) {
     if (row < 0 || row >= count) continue;
@@ -462,12 +464,10 @@ bool TFindSpotsPanel::DropRows(const std::vector<int>& rows, int targetRow) {
   if (targetRow < 0) {
     // The whole of one group dropped below the rows: it is a group already.
     const std::int32_t first = features[moving.front()].Group;
-    const bool oneGroup = std::all_of(moving.begin(), moving.end(), [&](std::size_t i) {
-      return features[i].Group == first;
-    });
-    if (oneGroup &&
-        review_.Result().Groups[static_cast<std::size_t>(first - 1)].Features ==
-            static_cast<std::int32_t>(moving.size())) {
+    const bool oneGroup = std::all_of(moving.begin(), moving.end(),
+                                      [&](std::size_t i) { return features[i].Group == first; });
+    if (oneGroup && review_.Result().Groups[static_cast<std::size_t>(first - 1)].Features ==
+                        static_cast<std::int32_t>(moving.size())) {
       return false;
     }
   }
@@ -562,7 +562,7 @@ void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,
     const double width = chosen ? kSelectedWidth * lineWidth : lineWidth;
     if (f.Manual) {
       const QPointF s = screen(f.XPx, f.YPx);
-      painter.setPen(QPen(chosen ? kSelectedColour : kUmbraColour, 1.5 * width));
+      painter.setPen(QPen(chosen ? kSelectedFeatureColour : kUmbraColour, 1.5 * width));
       painter.drawLine(s - QPointF(5, 0) * lineWidth, s + QPointF(5, 0) * lineWidth);
       painter.drawLine(s - QPointF(0, 5) * lineWidth, s + QPointF(0, 5) * lineWidth);
       continue;
@@ -571,18 +571,17 @@ void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,
       // Read back from a list, without outline: a circle of its area
       // (foreshortened by mu), radius = sqrt(area / pi) in pixels.
       const double radius = review_.Input().Disk.Radius;
-      const double pixels = f.AreaMsh * 1e-6 * 2.0 * kPi * radius * radius *
-                            std::max(f.Mu, 0.05);
+      const double pixels = f.AreaMsh * 1e-6 * 2.0 * kPi * radius * radius * std::max(f.Mu, 0.05);
       const double r = std::max(1.0, std::sqrt(pixels / kPi)) * scale;
-      painter.setPen(QPen(chosen       ? kSelectedColour
+      painter.setPen(QPen(chosen       ? kSelectedFeatureColour
                           : f.Penumbra ? kPenumbraColour
                                        : kUmbraColour,
                           width));
       painter.drawEllipse(screen(f.XPx, f.YPx), r, r);
       continue;
     }
-    outline(f.Runs, chosen ? kSelectedColour : kPenumbraColour, width);
-    outline(f.UmbraRuns, chosen ? kSelectedColour : kUmbraColour, width);
+    outline(f.Runs, chosen ? kSelectedFeatureColour : kPenumbraColour, width);
+    outline(f.UmbraRuns, chosen ? kSelectedFeatureColour : kUmbraColour, width);
   }
 }
 
