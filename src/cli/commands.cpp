@@ -191,6 +191,10 @@ int TableCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   }
   YearCache cache(directory);
   const LoadedYear& y = cache.Get(year);
+  if (!y.Refusal.empty()) {
+    err << "vorla-calc: table: " << y.Refusal << '\n';
+    return kExitUsage;
+  }
   const bool hasRaDec = y.Source == TableSource::BuiltIn;
   std::string text = "year,month,day,ra,dec,b0,l0,p,diam_min,diam_sec,rotation,source\n";
   for (std::int32_t i = 0; i < y.Table.DayCount && i < kYearTableSlots; ++i) {
@@ -240,7 +244,7 @@ int ParamsCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   InstantResult r;
   if (const char* error = ComputeInstant(cache, *date, time, r)) {
     err << "vorla-calc: params: " << error << '\n';
-    return 1;
+    return cache.Refused() ? kExitUsage : kExitFailed;
   }
   std::string text = std::string(kParamsHeader) + '\n';
   text += a.Positional[0];
@@ -278,7 +282,7 @@ int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   InstantResult r;
   if (const char* error = ComputeInstant(cache, *date, *time, r)) {
     err << "vorla-calc: spot: " << error << '\n';
-    return 1;
+    return cache.Refused() ? kExitUsage : kExitFailed;
   }
   SpotResult spot;
   ComputeSpot(r.Sun, *x, *y, disk, flip, mirror, spot);
@@ -365,7 +369,7 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   InstantResult r;
   if (const char* error = ComputeInstant(cache, *date, *time, r)) {
     err << "vorla-calc: grid: " << error << '\n';
-    return 1;
+    return cache.Refused() ? kExitUsage : kExitFailed;
   }
   request.Year = date->Year;
   request.Month = date->Month;
