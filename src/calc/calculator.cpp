@@ -7,8 +7,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "ephemeris/number_text.h"
 #include "ephemeris/calendar.h"
+#include "ephemeris/number_text.h"
+#include "platform/text_file.h"
 
 namespace vorla::calc {
 
@@ -90,7 +91,17 @@ const LoadedYear& YearCache::Get(std::int32_t year) {
   LoadedYear& y = *slot;
   y.Year = year;
   ++loads_;
-  y.Source = LoadYearTable(year, YearFileName(year), directory_, y.Table);
+  std::int32_t cutLine = 0;
+  y.Source = LoadYearTable(year, YearFileName(year), directory_, y.Table, &cutLine);
+  y.Refusal.clear();
+  if (cutLine > 0) {
+    y.Refusal =
+        Printable(directory_.empty() ? YearFileName(year) : directory_ + "/" + YearFileName(year));
+    y.Refusal += ':';
+    y.Refusal += std::to_string(cutLine);
+    y.Refusal += ": the year file ends inside this row (cut short)";
+    refused_ = true;
+  }
   // FindDayIndex of every date, in one pass: the first row of each date.
   for (auto& month : y.RowOf) month.fill(-1);
   const std::int32_t count = std::min(y.Table.DayCount, kYearTableSlots);
@@ -113,6 +124,7 @@ void YearCache::Forget(std::int32_t year) {
 
 const char* ComputeInstant(YearCache& cache, Date date, Time time, InstantResult& out) {
   const LoadedYear& year = cache.Get(date.Year);
+  if (!year.Refusal.empty()) return year.Refusal.c_str();
   const TableSource source = year.Source;
   const std::int32_t i =
       year.RowOf[static_cast<std::size_t>(date.Month)][static_cast<std::size_t>(date.Day)];
@@ -122,6 +134,7 @@ const char* ComputeInstant(YearCache& cache, Date date, Time time, InstantResult
   if (day.Month == 12 && day.Day == 31) {
     // The following day is the first row of the next year's table.
     const LoadedYear& following = cache.Get(date.Year + 1);
+    if (!following.Refusal.empty()) return following.Refusal.c_str();
     if (following.Table.DayCount <= 0) return "no rows in the next year's table";
     next = following.Table.Days[0];
   } else if (i + 1 < year.Table.DayCount) {

@@ -47,6 +47,9 @@ struct LoadedYear {
   YearTable Table;
   // FindDayIndex of every month 1..12 and day 1..31, worked out once.
   std::array<std::array<std::int16_t, 32>, 13> RowOf{};
+  // Empty, or the one-line refusal of a year file that ends inside a row
+  // cut short ("PATH:LINE: ..."); the table then holds the rows before it.
+  std::string Refusal;
 };
 
 // Year tables by year, loaded by LoadYearTable from `directory` (empty: the
@@ -60,10 +63,13 @@ class YearCache {
   void Forget(std::int32_t year);
   // How many times LoadYearTable has run.
   std::int64_t Loads() const { return loads_; }
+  // Whether a year file read so far was refused as cut short.
+  bool Refused() const { return refused_; }
 
  private:
   std::string directory_;
   std::int64_t loads_ = 0;
+  bool refused_ = false;
   // Recent years, loaded on first use (a year's table is 32 KiB): enough
   // for a sheet whose rows jump between many years without reloading.
   static constexpr int kSlots = 64;
@@ -81,7 +87,8 @@ struct InstantResult {
 
 // The solar parameters at an instant and their label texts, as the window
 // interpolates them (31 December takes the next year's first row). Returns
-// an error message, or nullptr on success.
+// an error message, or nullptr on success. A year file refused as cut short
+// gives its LoadedYear::Refusal, valid while the cache keeps that year.
 const char* ComputeInstant(YearCache& cache, Date date, Time time, InstantResult& out);
 
 struct SpotResult {

@@ -119,6 +119,15 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& 
   buffer += "error\n";
 
   BatchSummary s;
+  // The rows before are written; the input is refused in one line.
+  auto Refuse = [&](const std::string& message) {
+    if (out) out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    out.flush();
+    if (summary != nullptr) *summary = s;
+    if (!out) return kExitOutputLost;
+    err << "vorla-calc: batch: " << message << '\n';
+    return kExitUsage;
+  };
   std::vector<std::string> fields;
   InstantResult instant;
   SpotResult spot;
@@ -127,6 +136,15 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& 
     ++s.Rows;
     const char* error = nullptr;
     double x = 0, y = 0, disk = 0;
+    if (!reader.LineEnded() && !reader.Unterminated() && fields.size() == header.size() &&
+        (at[kX] + 1 == static_cast<int>(fields.size()) ||
+         at[kY] + 1 == static_cast<int>(fields.size()))) {
+      // The input ends inside this row, in its x or y: the number may have
+      // lost its last digits.
+      return Refuse("line " + std::to_string(reader.Line()) +
+                    ": the input ends inside this row, without a line end after its last "
+                    "number (cut short?)");
+    }
     if (reader.Unterminated()) {
       error = "quoted field not closed";
     } else if (fields.size() != header.size()) {
@@ -137,6 +155,8 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& 
       error = message.c_str();
     } else {
       error = ComputeRow(fields, at, cache, instant, spot, x, y, disk);
+      // A year file cut short: refused once, not row by row.
+      if (error != nullptr && cache.Refused()) return Refuse(error);
     }
 
     for (std::size_t i = 0; i < header.size(); ++i) {

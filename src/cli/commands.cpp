@@ -144,6 +144,10 @@ constexpr const char* kHelp =
     "point within DEG heliographic degrees (default 5). detect --regions does\n"
     "the same for each group's centre (--summary: the groups' numbers, - for\n"
     "none).\n"
+    "fit, measure, detect --jp2-samples-per-byte N: a JPEG 2000 file that would\n"
+    "decode to over 64 MiB is refused when it declares more than N samples for\n"
+    "each byte of the file (default 256, far above real pictures); a larger N\n"
+    "reads a file compressed further than that.\n"
     "grid: lines of latitude and longitude every N degrees (5, 10 or 15; default\n"
     "10), the longitude lines labelled by central-meridian distance and with\n"
     "--carrington by Carrington longitude too; --equator draws the equator on\n"
@@ -191,6 +195,10 @@ int TableCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   }
   YearCache cache(directory);
   const LoadedYear& y = cache.Get(year);
+  if (!y.Refusal.empty()) {
+    err << "vorla-calc: table: " << y.Refusal << '\n';
+    return kExitUsage;
+  }
   const bool hasRaDec = y.Source == TableSource::BuiltIn;
   std::string text = "year,month,day,ra,dec,b0,l0,p,diam_min,diam_sec,rotation,source\n";
   for (std::int32_t i = 0; i < y.Table.DayCount && i < kYearTableSlots; ++i) {
@@ -240,7 +248,7 @@ int ParamsCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   InstantResult r;
   if (const char* error = ComputeInstant(cache, *date, time, r)) {
     err << "vorla-calc: params: " << error << '\n';
-    return 1;
+    return cache.Refused() ? kExitUsage : kExitFailed;
   }
   std::string text = std::string(kParamsHeader) + '\n';
   text += a.Positional[0];
@@ -278,7 +286,7 @@ int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   InstantResult r;
   if (const char* error = ComputeInstant(cache, *date, *time, r)) {
     err << "vorla-calc: spot: " << error << '\n';
-    return 1;
+    return cache.Refused() ? kExitUsage : kExitFailed;
   }
   SpotResult spot;
   ComputeSpot(r.Sun, *x, *y, disk, flip, mirror, spot);
@@ -365,7 +373,7 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   InstantResult r;
   if (const char* error = ComputeInstant(cache, *date, *time, r)) {
     err << "vorla-calc: grid: " << error << '\n';
-    return 1;
+    return cache.Refused() ? kExitUsage : kExitFailed;
   }
   request.Year = date->Year;
   request.Month = date->Month;

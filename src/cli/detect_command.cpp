@@ -60,7 +60,9 @@ void DetectOne(std::string_view file, const Arguments& a, const Request& q,
   std::ostringstream err;
   Source s;
   s.Loaded.WantColour = IsDrawing(a);  // coloured marks on a drawing are no spots
-  if ((o.Status = LoadSource(file, io, s, err)) != 0) {
+  // Checked by DetectCommand before any file is read.
+  if ((o.Status = ReadJp2Bound(a, s.Loaded.Jp2SamplesPerByte, err)) != 0 ||
+      (o.Status = LoadSource(file, io, s, err)) != 0) {
     o.Messages = err.str();
     return;
   }
@@ -215,11 +217,13 @@ int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ost
   if (!SplitArguments(args, {"--summary", "--drawing"},
                       {"--date", "--time", "--north", "--east", "--geometry", "--centre",
                        "--radius", "--k", "--min-area", "--group-distance", "--overlay",
-                       "--regions", "--tolerance"},
+                       "--regions", "--tolerance", "--jp2-samples-per-byte"},
                       a, message)) {
     return Usage(err, message);
   }
   if (a.Positional.empty()) return Usage(err, "detect needs at least one IMAGE");
+  std::uint64_t jp2Bound = 0;
+  if (const int status = ReadJp2Bound(a, jp2Bound, err)) return status;
   Request q;
   if (const int status = ReadDetectSettings(a, q.Settings, err)) return status;
   q.Summary = FindOption(a, "--summary") != nullptr;

@@ -65,6 +65,21 @@ std::optional<Point2> ParsePoint(std::string_view text) {
   return Point2{*x, *y};
 }
 
+int ReadJp2Bound(const Arguments& a, std::uint64_t& bound, std::ostream& err) {
+  bound = 0;
+  const std::string_view* v = FindOption(a, "--jp2-samples-per-byte");
+  if (v == nullptr) return 0;
+  std::uint64_t n = 0;
+  const auto r = std::from_chars(v->data(), v->data() + v->size(), n);
+  if (v->empty() || r.ec != std::errc() || r.ptr != v->data() + v->size() || n < 1 ||
+      n > (std::uint64_t{1} << 32)) {
+    return Usage(err, "--jp2-samples-per-byte must be a whole number from 1 to 4294967296: " +
+                          std::string(*v));
+  }
+  bound = n;
+  return 0;
+}
+
 int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std::ostream& err) {
   s.File = std::string(file);
   std::string reason;
@@ -172,11 +187,13 @@ int FitCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
                const std::string& directory, const imaging::ImageIo& io) {
   Arguments a;
   std::string message;
-  if (!SplitArguments(args, {}, {"--geometry", "--limb", "--overlay"}, a, message)) {
+  if (!SplitArguments(args, {}, {"--geometry", "--limb", "--overlay", "--jp2-samples-per-byte"}, a,
+                      message)) {
     return Usage(err, message);
   }
   if (a.Positional.size() != 1) return Usage(err, "fit needs one IMAGE");
   Source s;
+  if (const int status = ReadJp2Bound(a, s.Loaded.Jp2SamplesPerByte, err)) return status;
   if (const int status = LoadSource(a.Positional[0], io, s, err)) return status;
   Geometry g;
   if (const int status = ResolveGeometry(a, s, false, g, out, err)) return status;
@@ -232,10 +249,11 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
                    const std::string& directory, const imaging::ImageIo& io) {
   Arguments a;
   std::string message;
-  if (!SplitArguments(args, {},
-                      {"--at", "--date", "--time", "--north", "--east", "--geometry", "--limb",
-                       "--centre", "--radius", "--overlay", "--regions", "--tolerance"},
-                      a, message)) {
+  if (!SplitArguments(
+          args, {},
+          {"--at", "--date", "--time", "--north", "--east", "--geometry", "--limb", "--centre",
+           "--radius", "--overlay", "--regions", "--tolerance", "--jp2-samples-per-byte"},
+          a, message)) {
     return Usage(err, message);
   }
   if (a.Positional.size() != 1) return Usage(err, "measure needs one IMAGE");
@@ -247,6 +265,8 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
     points.push_back(*p);
   }
   if (points.empty()) return Usage(err, "measure needs at least one --at X,Y");
+  std::uint64_t jp2Bound = 0;
+  if (const int status = ReadJp2Bound(a, jp2Bound, err)) return status;
   frame::FrameChoice choice;
   if (const int status = ReadFrameChoice(a, choice, err)) return status;
   double tolerance = regions::kDefaultMatchToleranceDeg;
@@ -264,6 +284,7 @@ int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::os
   }
 
   Source s;
+  s.Loaded.Jp2SamplesPerByte = jp2Bound;
   if (const int status = LoadSource(a.Positional[0], io, s, err)) return status;
   Date headerDate;
   Time headerTime;

@@ -3,6 +3,7 @@
 // What the image commands share: an image file with its header, the disk
 // of the image from the command's options, and the overlay picture.
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,6 +31,11 @@ struct Source {
   imaging::LoadedImage Loaded;
   imaging::HeaderGeometry Header;
 };
+
+// --jp2-samples-per-byte N: the JPEG 2000 reader's bound of declared
+// samples a byte of file, raised; `bound` 0 when not given. Exit status 2
+// for a value that is not a whole number from 1 to 2^32.
+int ReadJp2Bound(const Arguments& a, std::uint64_t& bound, std::ostream& err);
 
 // Reads the image; a one-line message naming the file and exit status 2
 // when it cannot.

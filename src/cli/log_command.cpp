@@ -252,7 +252,7 @@ bool ListObservation(const std::string& path, const std::string& directory, Obse
   c.Orientation = list.Orientation;
   if (const char* e = ComputeInstant(cache, c.Day, c.At, c.Instant)) {
     err << "vorla-calc: log: " << path << ": " << e << '\n';
-    status = kExitFailed;
+    status = cache.Refused() ? kExitUsage : kExitFailed;
     return false;
   }
   ObservationOfMeasurement(c, list.State, o);

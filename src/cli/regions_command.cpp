@@ -79,7 +79,7 @@ int RegionsCommand(std::span<const std::string> args, std::ostream& out, std::os
     InstantResult r;
     if (const char* error = ComputeInstant(cache, *atDate, *atTime, r)) {
       err << "vorla-calc: regions: " << error << '\n';
-      return kExitFailed;
+      return cache.Refused() ? kExitUsage : kExitFailed;
     }
     sun = r.Sun;
     atJd = JulianDate(atDate->Year, atDate->Month, atDate->Day, atTime->Hour, atTime->Minute,

@@ -160,6 +160,14 @@ EventResult PickerEvent(TVorlaForm& form, bool isDate, std::string_view rest) {
   return EventResult::Unknown;
 }
 
+// A line that types text or a number (edit, date type, time type): without
+// its line end, the script may have been cut inside what it types.
+bool MayBeCut(std::string_view line) {
+  const std::string_view verb = Word(line);
+  if (verb == "edit") return true;
+  return (verb == "date" || verb == "time") && Word(line) == "type";
+}
+
 }  // namespace
 
 std::string StateJson(TVorlaForm& form, std::string_view event) {
@@ -299,6 +307,14 @@ int RunSession(std::istream& script, std::ostream& out, std::ostream& err,
   while (out && !closed && std::getline(script, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (script.eof() && MayBeCut(line)) {
+      out.flush();
+      if (!out) return kExitOutputLost;
+      err << "vorla-calc: session: line " << number
+          << ": the script ends inside this line, without a line end after what it types "
+             "(cut short?)\n";
+      return kExitUsage;
+    }
     const EventResult result = ApplyEvent(form, line);
     if (result == EventResult::Skipped) continue;
     if (result == EventResult::Unknown) {

@@ -22,7 +22,13 @@ inline constexpr std::size_t kYearFileByteLimit = 1 << 20;
 // short, or when all slots are full; the complete rows before stay.
 // Sets DayCount to the number of rows stored. A number word longer than
 // kMaxNumberWordBytes (text_file.h) is not a number.
-void ReadYearFile(std::string_view text, YearTable& table);
+// A file that ends inside a row, without a line end after it, may have
+// been cut: that row is not stored, and its line number (from 1) is
+// returned when it has fewer than eleven words or when its rotation number,
+// with nothing after it, can have lost digits (neither the row before's nor one more; in a
+// first row, more than 2 from the mean rotation of its date). Otherwise,
+// and always for a last row followed by a line end, 0.
+std::int32_t ReadYearFile(std::string_view text, YearTable& table);
 
 // Month number of a three-letter English abbreviation, 0 for any other word.
 std::int32_t MonthOfWord(std::string_view word);

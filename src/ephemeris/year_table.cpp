@@ -13,7 +13,8 @@ std::string YearFileName(std::int32_t year) {
 }
 
 TableSource LoadYearTable(std::int32_t year, const std::string& fileName,
-                          const std::string& directory, YearTable& table) {
+                          const std::string& directory, YearTable& table, std::int32_t* cutLine) {
+  if (cutLine != nullptr) *cutLine = 0;
   for (std::size_t i = 0; i < kYearTableSlots - 1; ++i) {
     DayRecord& row = table.Days[i];
     const double ra = row.RA;
@@ -29,7 +30,8 @@ TableSource LoadYearTable(std::int32_t year, const std::string& fileName,
     // Only a regular file is a year file; a folder, a FIFO or a device of
     // that name counts as no file.
     if (const std::optional<std::string> text = ReadRegularFile(path, kYearFileByteLimit)) {
-      ReadYearFile(*text, table);
+      const std::int32_t cut = ReadYearFile(*text, table);
+      if (cutLine != nullptr) *cutLine = cut;
       return TableSource::YearFile;
     }
   }

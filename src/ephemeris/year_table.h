@@ -44,7 +44,10 @@ std::string YearFileName(std::int32_t year);
 // low-precision formulae. A regular file that opens is used whatever it
 // holds (up to kYearFileByteLimit bytes); anything else under that name (a
 // folder, a FIFO, a device) counts as no file.
+// `cutLine`, when given, receives ReadYearFile's line of a row cut short
+// (0 when none, or when no year file was read).
 TableSource LoadYearTable(std::int32_t year, const std::string& fileName,
-                          const std::string& directory, YearTable& table);
+                          const std::string& directory, YearTable& table,
+                          std::int32_t* cutLine = nullptr);
 
 }  // namespace vorla

@@ -28,6 +28,9 @@ struct LoadedImage {
   // line needs only the luminance).
   bool WantColour = false;
   std::vector<unsigned char> Rgb;
+  // The JPEG 2000 reader's bound of declared samples a byte of file, when
+  // the caller raises it; 0 for the reader's own (kJp2MaxSamplesPerByte).
+  std::uint64_t Jp2SamplesPerByte = 0;
 
   // Whether the file carries FITS cards (a FITS file always does).
   bool HasHeader() const { return IsFits || !Header.Cards.empty(); }

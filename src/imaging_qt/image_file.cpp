@@ -205,7 +205,10 @@ bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reaso
     out.IsFits = false;
     out.IsJpeg2000 = true;
     Jpeg2000Colour colour;
-    if (!ReadJpeg2000(path, out.Image, out.Header, out.WantColour ? &colour : nullptr, reason)) {
+    const std::uint64_t bound =
+        out.Jp2SamplesPerByte > 0 ? out.Jp2SamplesPerByte : kJp2MaxSamplesPerByte;
+    if (!ReadJpeg2000(path, out.Image, out.Header, out.WantColour ? &colour : nullptr, reason,
+                      bound)) {
       return false;
     }
     out.Rgb = std::move(colour.Rgb);

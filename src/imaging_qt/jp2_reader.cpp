@@ -152,7 +152,7 @@ inline std::int32_t ComponentAt(const opj_image_comp_t& c, std::uint32_t x, std:
 }  // namespace
 
 bool ReadJpeg2000(const std::string& path, ImageBuffer& image, FitsHeader& header,
-                  Jpeg2000Colour* colour, std::string& reason) {
+                  Jpeg2000Colour* colour, std::string& reason, std::uint64_t maxSamplesPerByte) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes, reason)) return false;
   const Jpeg2000Kind kind = JpegKindOf(bytes);
@@ -206,10 +206,10 @@ bool ReadJpeg2000(const std::string& path, ImageBuffer& image, FitsHeader& heade
   }
   // The declared pixels against the file's bytes, before OpenJPEG takes 4
   // bytes a sample: a picture over kJp2FreeDecodeBytes decoded needs at
-  // least a byte of file for every kJp2MaxSamplesPerByte samples.
+  // least a byte of file for every maxSamplesPerByte samples.
   const auto samples = static_cast<std::uint64_t>(w * h) * d.Image->numcomps;
   if (samples * sizeof(OPJ_INT32) > kJp2FreeDecodeBytes &&
-      samples > kJp2MaxSamplesPerByte * bytes.size()) {
+      samples > maxSamplesPerByte * bytes.size()) {
     reason = "a JPEG 2000 file of " + std::to_string(bytes.size()) + " bytes declaring " +
              std::to_string(w) + " x " + std::to_string(h) + " pixels of " +
              std::to_string(d.Image->numcomps) + (d.Image->numcomps == 1 ? " sample" : " samples") +

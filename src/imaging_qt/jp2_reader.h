@@ -38,9 +38,11 @@ inline constexpr std::uint64_t kJp2FreeDecodeBytes = 64 << 20;
 // which is the convention GeometryOfHeader expects of a picture as shown).
 // The header's cards come from the XML box (Jp2FitsHeader). Errors are
 // strict: a truncated codestream is an error, not a partial picture.
-// A file past the bound above is refused from its header, before
-// decoding. False with a one-line reason.
+// A file past the bound above (`maxSamplesPerByte` samples a byte, for a
+// user who raises it) is refused from its header, before decoding. False
+// with a one-line reason.
 bool ReadJpeg2000(const std::string& path, ImageBuffer& image, FitsHeader& header,
-                  Jpeg2000Colour* colour, std::string& reason);
+                  Jpeg2000Colour* colour, std::string& reason,
+                  std::uint64_t maxSamplesPerByte = kJp2MaxSamplesPerByte);
 
 }  // namespace vorla::imaging

@@ -82,6 +82,7 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
   unterminated_ = false;
   for (;;) {
     if (!std::getline(in_, record_)) return false;
+    lineEnded_ = !in_.eof();
     ++line_number_;
     recordLine_ = line_number_;
     CsvScan scan = ScanCsv(CsvScan{}, record_);
@@ -90,6 +91,7 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
         unterminated_ = true;
         break;
       }
+      lineEnded_ = !in_.eof();
       ++line_number_;
       record_.push_back('\n');
       record_.append(line_);

@@ -43,12 +43,16 @@ class CsvReader {
   bool Unterminated() const { return unterminated_; }
   // Line number (from 1) of the first line of the last record.
   std::int64_t Line() const { return recordLine_; }
+  // The last record's last line ended with a line feed (false when the
+  // input ended inside it).
+  bool LineEnded() const { return lineEnded_; }
 
  private:
   std::istream& in_;
   std::string record_;
   std::string line_;
   bool unterminated_ = false;
+  bool lineEnded_ = true;
   std::int64_t line_number_ = 0;
   std::int64_t recordLine_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "cli/batch.h"
@@ -333,6 +334,154 @@ TEST(Batch, HundredThousandRows) {
       EXPECT_EQ(csv.At(i, name), one.At(0, name)) << "row " << i << " " << name;
     }
   }
+}
+
+}  // namespace
+}  // namespace vorla::cli::test
+
+// Inputs cut short (the first bytes of a file, as a broken copy leaves
+// them): a year file, a batch sheet and a session script are each refused
+// in one line or read with the numbers of the whole file, for every cut.
+namespace vorla::cli::test {
+namespace {
+
+std::vector<std::string> OutputLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+bool IsOneLine(const std::string& text) {
+  return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
+}
+
+// A year file whose last row lost digits of its rotation number is refused
+// by every command that reads it, naming the file and the row's line.
+TEST(CutInputs, YearFileCutInsideItsLastRow) {
+  const ScratchDir dir;
+  std::string text = ReadFile(kYearFileDir + "/vorladata2030.txt");
+  ASSERT_TRUE(text.ends_with(" 2301\n"));
+  text.resize(text.size() - 3);  // "... 23"
+  const auto line = std::count(text.begin(), text.end(), '\n') + 1;
+  WriteFile(dir.Dir() / "vorladata2030.txt", text);
+  const std::string expected = dir.Str() + "/vorladata2030.txt:" + std::to_string(line) +
+                               ": the year file ends inside this row (cut short)\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {{"table", "2030"}, ""},
+      {{"params", "2030-03-01", "12:00:00"}, ""},
+      {{"spot", "2030-03-01", "12:00:00", "1", "2"}, ""},
+      {{"batch"}, "date,time,x,y\n2030-03-01,12:00:00,1,2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const CliRun r = RunInProcess(c.args, dir.Str(), c.input);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "vorla-calc: " + c.args[0] + ": " + expected);
+  }
+  // The same file with its last line end is read.
+  WriteFile(dir.Dir() / "vorladata2030.txt", text + "\n");
+  EXPECT_EQ(RunInProcess({"params", "2030-03-01", "12:00:00"}, dir.Str()).Status, 0);
+}
+
+// Every cut of a sheet: refused in one line (exit 2), or each row with
+// results exactly as the whole sheet gives it (a row with an error has
+// none). A sheet whose last column is x or y is refused when it ends inside
+// its last row; one ending in the disk, whose unit comes last, is not.
+TEST(CutInputs, EveryCutOfABatchSheet) {
+  const struct {
+    const char* name;
+    std::string sheet;
+    int minRefused, minWithoutLineEnd;
+  } cases[] = {
+      {"y last",
+       "date,time,disk,x,y\n"
+       "2030-03-01,12:00:00,150mm,10.5,-20.25\n"
+       "2030-03-02,06:30:00,6in,-33.125,44\r\n",
+       20, 0},
+      {"disk last",
+       "date,time,x,y,disk\n"
+       "2030-03-01,12:00:00,10.5,-20.25,150mm\n"
+       "2030-03-02,06:30:00,-33.125,44,6in\n",
+       1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun whole = RunInProcess({"batch"}, kYearFileDir, c.sheet);
+    ASSERT_EQ(whole.Status, 0) << whole.Err;
+    const std::vector<std::string> wholeLines = OutputLines(whole.Out);
+    ASSERT_EQ(wholeLines.size(), 3u);
+    int refused = 0, withoutLineEnd = 0;
+    for (std::size_t n = 0; n < c.sheet.size(); ++n) {
+      const std::string cut = c.sheet.substr(0, n);
+      SCOPED_TRACE("first " + std::to_string(n) + " bytes");
+      const CliRun r = RunInProcess({"batch"}, kYearFileDir, cut);
+      if (r.Status == 2) {
+        ++refused;
+        EXPECT_TRUE(IsOneLine(r.Err)) << r.Err;
+      } else {
+        EXPECT_TRUE(r.Status == 0 || r.Status == 1) << r.Status;
+      }
+      const std::vector<std::string> lines = OutputLines(r.Out);
+      ASSERT_LE(lines.size(), wholeLines.size());
+      for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].ends_with(',')) {  // results, no error
+          EXPECT_EQ(lines[i], wholeLines[i]);
+          if (i + 1 == wholeLines.size() && !cut.ends_with('\n')) ++withoutLineEnd;
+        }
+      }
+    }
+    EXPECT_GE(refused, c.minRefused);
+    EXPECT_EQ(withoutLineEnd, c.minWithoutLineEnd);
+  }
+}
+
+// Every cut of a session script: refused in one line (exit 2), or the
+// states printed are those of the whole script, in order. A last line
+// without its line end that types something is refused; a menu click or
+// the close is a word that a cut makes unknown.
+TEST(CutInputs, EveryCutOfASessionScript) {
+  const std::string script =
+      "date type day 20\n"
+      "time type hour 13\n"
+      "edit DiamBox 152.5\n"
+      "menu N5in\n"
+      "close\n";
+  const std::vector<std::string> args = {"session", "--today", "2001-12-31"};
+  // Each run in a folder of its own: a session leaves its settings file.
+  const auto run = [&args](const std::string& text) {
+    const ScratchDir dir;
+    return RunInProcess(args, dir.Str(), text);
+  };
+  const CliRun whole = run(script);
+  ASSERT_EQ(whole.Status, 0) << whole.Err;
+  const std::vector<std::string> wholeLines = OutputLines(whole.Out);
+  ASSERT_EQ(wholeLines.size(), 6u);
+  int refused = 0, read = 0;
+  for (std::size_t n = 0; n < script.size(); ++n) {
+    const std::string cut = script.substr(0, n);
+    SCOPED_TRACE("first " + std::to_string(n) + " bytes");
+    const CliRun r = run(cut);
+    const std::vector<std::string> lines = OutputLines(r.Out);
+    ASSERT_LE(lines.size(), wholeLines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], wholeLines[i]);
+    if (r.Status == 2) {
+      ++refused;
+      EXPECT_TRUE(r.Err.ends_with("(cut short?)\n") ||
+                  r.Err.ends_with("no known event in the script\n"))
+          << r.Err;
+    } else {
+      ++read;
+      EXPECT_EQ(r.Status, 0);
+    }
+  }
+  // Inside the three lines that type something, and nowhere in the last two.
+  EXPECT_GE(refused, 40);
+  EXPECT_GE(read, 15);
 }
 
 }  // namespace

@@ -197,6 +197,56 @@ TEST(Jpeg2000Commands, BadFilesOneLineExitTwo) {
   }
 }
 
+// --jp2-samples-per-byte raises the declared-size bound for fit, measure
+// and detect: a codestream declaring 4200 x 4200 pixels in a few hundred
+// bytes is refused for its size by default and not with the bound raised;
+// a value that is no whole number from 1 to 2^32 is a bad command line.
+TEST(Jpeg2000Commands, RaisedDeclaredSizeBound) {
+  const ScratchDir dir;
+  Jp2Planes p;
+  p.Width = p.Height = 8;
+  p.Components.assign(1, std::vector<std::int32_t>(8 * 8, 100));
+  ASSERT_TRUE(imaging::test::WriteJp2((dir.Dir() / "small.j2k").string(), p, "", true));
+  std::string bytes = ReadFile(dir.Dir() / "small.j2k");
+  ASSERT_EQ(bytes.substr(0, 4), std::string("\xFF\x4F\xFF\x51", 4));
+  for (const std::size_t at : {8u, 12u, 24u, 28u}) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(4200u >> (24 - 8 * i));
+  }
+  WriteFile(dir.Dir() / "large.j2k", bytes);
+  const std::string sizeSaid = "more than a real picture compresses into it";
+  const std::string usageSaid = "--jp2-samples-per-byte must be a whole number from 1 to";
+  const struct {
+    std::vector<std::string> bound;
+    const char* said;  // nullptr: not refused for its size nor for the option
+  } cases[] = {
+      {{}, sizeSaid.c_str()},
+      {{"--jp2-samples-per-byte", "256"}, sizeSaid.c_str()},
+      {{"--jp2-samples-per-byte", "4294967296"}, nullptr},
+      {{"--jp2-samples-per-byte", "0"}, usageSaid.c_str()},
+      {{"--jp2-samples-per-byte", "-5"}, usageSaid.c_str()},
+      {{"--jp2-samples-per-byte", "1e9"}, usageSaid.c_str()},
+      {{"--jp2-samples-per-byte", "4294967297"}, usageSaid.c_str()},
+  };
+  for (const auto& c : cases) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"fit", "large.j2k"},
+          {"measure", "large.j2k", "--at", "1,1", "--date", "2001-06-15", "--time", "08:30:00"},
+          {"detect", "large.j2k", "--date", "2001-06-15", "--time", "08:30:00"}}) {
+      args.insert(args.end(), c.bound.begin(), c.bound.end());
+      SCOPED_TRACE(args[0] + (c.bound.empty() ? "" : " " + c.bound[1]));
+      const CliRun r = RunExecutable(args, dir.Str());
+      EXPECT_NE(r.Status, 0);
+      if (c.said != nullptr) {
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_NE(r.Err.find(c.said), std::string::npos) << r.Err;
+      } else {
+        EXPECT_EQ(r.Err.find(sizeSaid), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find(usageSaid), std::string::npos) << r.Err;
+      }
+    }
+  }
+}
+
 // The real SDO/HMI archive image (512 x 512, 8 bits, the header in the XML
 // box), when the shared data is there: its header's disk, instant and
 // orientation, and the disk found from the pixels agreeing with it.

@@ -4,6 +4,7 @@
 // of the formulae in LoadYearTable and in the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +206,92 @@ TEST(YearFile, ReaderLimits) {
     auto t = std::make_unique<YearTable>();
     t->DayCount = 99;
     ReadYearFile(c.text, *t);
+    EXPECT_EQ(t->DayCount, c.count);
+  }
+}
+
+// Every cut of a file of real form (the head of its first bytes, as a
+// download or a copy broken off leaves it): the rows read are whole rows of
+// the complete file, and a cut inside a row that leaves eleven words ending
+// in a shorter rotation number is refused with that row's line. A cut just
+// before a line end is a complete file without its last line end.
+TEST(YearFile, EveryCutIsRefusedOrReadWhole) {
+  const std::string whole = std::string(kHeader) +
+                            "2010 Jan 1 18.763 -23.01 -3.01 32.86 2.10 32 35.0 2091\n"
+                            "2010 Jan 2 18.837 -22.92 -3.12 19.69 1.61 32 35.0 2091\r\n"
+                            "2010 Jan 3 18.910 -22.83 -3.24 6.52 1.13 32 35.0 2091\n"
+                            "2010\tJan\t4\t18.983\t-22.73\t-3.35\t353.35\t0.64\t32\t35.0\t2092\n";
+  const FileRow rows[] = {kR1, kR2, kR3, kR4};
+  auto t = std::make_unique<YearTable>();
+  ASSERT_EQ(ReadYearFile(whole, *t), 0);
+  ASSERT_EQ(t->DayCount, 4);
+  // Where each row's rotation number ends.
+  std::vector<std::size_t> rowEnds;
+  for (std::size_t at = whole.find("CR\n") + 3; at < whole.size(); at = whole.find('\n', at) + 1) {
+    rowEnds.push_back(whole.find_first_of("\r\n", at));
+  }
+  ASSERT_EQ(rowEnds.size(), 4u);
+  int refused = 0, withoutLineEnd = 0;
+  for (std::size_t n = 0; n <= whole.size(); ++n) {
+    SCOPED_TRACE("first " + std::to_string(n) + " bytes");
+    const std::string_view cut = std::string_view(whole).substr(0, n);
+    const std::int32_t line = ReadYearFile(cut, *t);
+    for (int i = 0; i < t->DayCount; ++i) {
+      ExpectFileRow(t->Days[static_cast<std::size_t>(i)], rows[i]);
+    }
+    // Every row whose rotation number is whole in the cut is read.
+    const auto complete = static_cast<int>(
+        std::count_if(rowEnds.begin(), rowEnds.end(), [&](std::size_t end) { return end <= n; }));
+    EXPECT_EQ(t->DayCount, complete);
+    const auto ended = static_cast<std::int32_t>(std::count(cut.begin(), cut.end(), '\n'));
+    const std::string_view last = cut.substr(cut.rfind('\n') + 1);
+    const bool insideRow = ended >= 2 && !last.empty() && last.back() != '\r';
+    if (insideRow && complete == ended - 1) {
+      ++withoutLineEnd;  // a complete row without its line end
+      EXPECT_EQ(line, 0);
+    } else if (insideRow) {
+      ++refused;
+      EXPECT_EQ(line, ended + 1);
+    } else {
+      EXPECT_EQ(line, 0);
+    }
+  }
+  EXPECT_GT(refused, 200);
+  EXPECT_EQ(withoutLineEnd, 4);
+}
+
+// A last row without its line end is refused when it has fewer than eleven
+// words; with eleven, it is read when its rotation number can be whole, and
+// refused when it cannot: the row before's or one more; alone,
+// within 2 of the mean rotation of its date (2091.3 on 2010 January 1).
+TEST(YearFile, LastRowWithoutLineEnd) {
+  const std::string first = "2010 Jan 1 18.763 -23.01 -3.01 32.86 2.10 32 35.0 ";
+  const std::string second = "2010 Jan 2 18.837 -22.92 -3.12 19.69 1.61 32 35.0 ";
+  const struct {
+    const char* name;
+    std::string rows;
+    std::int32_t line;
+    int count;
+  } cases[] = {
+      {"alone, the date's rotation", first + "2091", 0, 1},
+      {"alone, one off", first + "2090", 0, 1},
+      {"alone, digits lost", first + "209", 3, 0},
+      {"alone, one digit left", first + "2", 3, 0},
+      {"alone, no real date", "2010 Feb 30 18.763 -23.01 -3.01 32.86 2.10 32 35.0 2091", 3, 0},
+      {"alone, with its line end", first + "209\n", 0, 1},
+      {"after a row, the same", first + "2091\n" + second + "2091", 0, 2},
+      {"after a row, the next", first + "2091\n" + second + "2092", 0, 2},
+      {"after a row, digits lost", first + "2091\n" + second + "209", 4, 1},
+      {"after a row, one less", first + "2091\n" + second + "2090", 4, 1},
+      {"after a row, ten words and a blank", first + "2091\n" + second, 4, 1},
+      {"after a row, ten words and a line end", first + "2091\n" + second + "\n", 0, 1},
+      {"after a row, ten words cut", first + "2091\n" + second.substr(0, second.size() - 1), 4, 1},
+      {"after a row, two words", first + "2091\n2010 Ja", 4, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = std::make_unique<YearTable>();
+    EXPECT_EQ(ReadYearFile(std::string(kHeader) + c.rows, *t), c.line);
     EXPECT_EQ(t->DayCount, c.count);
   }
 }

@@ -15,6 +15,7 @@
 
 #include "base/constants.h"
 #include "imaging_qt/image_file.h"
+#include "imaging_qt/jp2_reader.h"
 #include "jp2_writer.h"
 #include "test_dir.h"
 
@@ -137,6 +138,53 @@ TEST(Jpeg2000File, DeclaredSizePastTheFileIsRefused) {
   EXPECT_EQ(reason, "a JPEG 2000 file of " + std::to_string(bytes.size()) +
                         " bytes declaring 10900 x 10900 pixels of 1 sample, more than a "
                         "real picture compresses into it");
+}
+
+// The declared-size bound, raised by the caller: a codestream declaring
+// 4200 x 4200 pixels (67 MiB decoded, past the free 64 MiB) in a few
+// hundred bytes is refused up to one sample a byte below its own ratio and
+// passes the bound at its ratio (then decoded, or refused as data that
+// does not decode, but not for its size).
+TEST(Jpeg2000File, RaisedDeclaredSizeBound) {
+  const vorla::test::TempDir dir;
+  const std::string raw = dir.File("grey.j2k");
+  ASSERT_TRUE(WriteJp2(raw, Ramp(8, 1), "", true));
+  std::ifstream in(raw, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.substr(0, 4), std::string("\xFF\x4F\xFF\x51", 4));
+  constexpr std::uint32_t kSide = 4200;
+  for (const std::size_t at : {8u, 12u, 24u, 28u}) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(kSide >> (24 - 8 * i));
+  }
+  dir.Write("large.j2k", bytes);
+  const std::uint64_t samples = std::uint64_t{kSide} * kSide;
+  ASSERT_GT(samples * 4, kJp2FreeDecodeBytes);
+  const std::uint64_t ratio = (samples + bytes.size() - 1) / bytes.size();  // rounded up
+  ASSERT_GT(ratio, kJp2MaxSamplesPerByte);
+  const std::string sizeReason = "a JPEG 2000 file of " + std::to_string(bytes.size()) +
+                                 " bytes declaring 4200 x 4200 pixels of 1 sample, more than a "
+                                 "real picture compresses into it";
+  const struct {
+    std::uint64_t bound;
+    bool refusedForSize;
+  } cases[] = {{0, true},
+               {kJp2MaxSamplesPerByte, true},
+               {ratio - 1, true},
+               {ratio, false},
+               {ratio * 4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound);
+    LoadedImage loaded;
+    loaded.Jp2SamplesPerByte = c.bound;
+    std::string reason;
+    const bool read = LoadImageFile(dir.File("large.j2k"), loaded, reason);
+    if (c.refusedForSize) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(reason, sizeReason);
+    } else {
+      EXPECT_NE(reason, sizeReason);
+    }
+  }
 }
 
 }  // namespace
