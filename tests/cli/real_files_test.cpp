@@ -25,7 +25,7 @@ struct Region {
   bool MustFind;        // plain to the eye: detection must find a feature here
 };
 
-struct RealFile {
+struct ObservedFile {
   const char* Path;  // under the shared data
   std::vector<std::string> Options;
   int Groups;  // my count of groups
@@ -37,7 +37,7 @@ struct RealFile {
 // above it, nothing counted lies outside my regions.
 constexpr double kFalseFeatureMsh = 5.0;
 
-std::vector<RealFile> Files() {
+std::vector<ObservedFile> Files() {
   return {
       // SDO/HMI 512 px: (328, 157) one spot; a small cluster (418-423,
       // 162-167); (65-68, 290-297), a spot one pixel wide at mu 0.3;
@@ -127,7 +127,7 @@ TEST(RealFiles, DetectionAsACarefulObserverCounts) {
   const std::filesystem::path data = SharedData();
   if (!std::filesystem::exists(data / "images")) GTEST_SKIP() << "no shared data at " << data;
   const ScratchDir dir;
-  for (const RealFile& file : Files()) {
+  for (const ObservedFile& file : Files()) {
     SCOPED_TRACE(file.Path);
     const std::filesystem::path path = data / file.Path;
     if (!std::filesystem::exists(path)) continue;
