@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch command on any CSV, with a year file of the input's own for 2030
 // (fuzz_files.h: "year file %% sheet" or a sheet alone): every data row in
-// gives one row out, and the exit status says what happened.
+// gives one row out, and the exit status says what happened (an input
+// refused for a row cut short keeps the rows before it).
 //
 // The year tables stay loaded from one input to the next (as in a long
 // batch run); only 2030, whose file each input brings, is loaded again.
@@ -48,8 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vorla::cli::BatchSummary summary;
   const int status = vorla::cli::RunBatch(in, out, err, cache, &summary);
   if (status == 2) {
-    // A missing column: one message, nothing written.
-    if (!out.str().empty() || err.str().empty()) std::abort();
+    // One message. A missing column: nothing written; a last row or a
+    // year file cut short: the rows before it.
+    if (err.str().empty()) std::abort();
+    if (!out.str().empty()) {
+      std::istringstream written(out.str());
+      if (Records(written) - 1 >= summary.Rows) std::abort();  // less the header
+    }
     return 0;
   }
   if (status != 0 && status != 1) std::abort();
