@@ -304,8 +304,8 @@ constexpr int kBackgroundCells = 16;
 // Samples a cell needs for its own level.
 constexpr std::size_t kCellSamples = 30;
 
-// The local background: what the smooth model still leaves on scales of a
-// fifth of the radius (thin cloud, a stacking's uneven light), as the
+// The local background: what the smooth model still leaves on scales of an
+// eighth of the radius (thin cloud, a stacking's uneven light), as the
 // level of the contrast in cells of that size: the median, then the median
 // of the samples within 3 sigma of it, so that a spot covering less than
 // half of a cell does not pull it. A running median over the 3 x 3 cells
