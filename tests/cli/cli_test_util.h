@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,5 +131,16 @@ inline Csv ParseCsv(const std::string& text) {
   while (reader.Next(fields)) csv.Rows.push_back(fields);
   return csv;
 }
+
+#ifdef VORLA_SOURCE_DIR
+// The shared data of real files: beside the project, or where
+// VORLA_SHARED_DATA says (a worktree elsewhere).
+inline std::filesystem::path SharedDataDir() {
+  const char* shared = std::getenv("VORLA_SHARED_DATA");
+  return shared != nullptr && *shared != 0
+             ? std::filesystem::path(shared)
+             : std::filesystem::path(VORLA_SOURCE_DIR) / "../shared/data";
+}
+#endif
 
 }  // namespace vorla::cli::test

@@ -251,12 +251,7 @@ TEST(Jpeg2000Commands, RaisedDeclaredSizeBound) {
 // box), when the shared data is there: its header's disk, instant and
 // orientation, and the disk found from the pixels agreeing with it.
 TEST(Jpeg2000Commands, RealArchiveImage) {
-  // The shared data beside the project, or where VORLA_SHARED_DATA says.
-  const char* shared = std::getenv("VORLA_SHARED_DATA");
-  const std::filesystem::path data =
-      shared != nullptr && *shared != 0
-          ? std::filesystem::path(shared)
-          : std::filesystem::path(VORLA_SOURCE_DIR) / "../shared/data";
+  const std::filesystem::path data = SharedDataDir();
   const std::filesystem::path file =
       data / "images/2023_01_31__03_39_23_200__SDO_HMI_HMI_continuum.jp2";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared data at " << file;

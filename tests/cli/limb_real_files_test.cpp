@@ -54,12 +54,7 @@ std::filesystem::path RealFile(const RealLimb& c) {
   if (std::string(c.Where) == "sunpy") {
     return std::filesystem::path("/usr/lib/python3/dist-packages/sunpy/data/test") / c.File;
   }
-  const char* shared = std::getenv("VORLA_SHARED_DATA");
-  const std::filesystem::path data =
-      shared != nullptr && *shared != 0
-          ? std::filesystem::path(shared)
-          : std::filesystem::path(VORLA_SOURCE_DIR) / "../shared/data";
-  return data / c.Where / c.File;
+  return SharedDataDir() / c.Where / c.File;
 }
 
 TEST(RealLimbs, FitFromTheLimbThatIsThere) {

@@ -116,15 +116,8 @@ std::vector<ObservedFile> Files() {
   };
 }
 
-std::filesystem::path SharedData() {
-  const char* shared = std::getenv("VORLA_SHARED_DATA");
-  return shared != nullptr && *shared != 0
-             ? std::filesystem::path(shared)
-             : std::filesystem::path(VORLA_SOURCE_DIR) / "../shared/data";
-}
-
 TEST(RealFiles, DetectionAsACarefulObserverCounts) {
-  const std::filesystem::path data = SharedData();
+  const std::filesystem::path data = SharedDataDir();
   if (!std::filesystem::exists(data / "images")) GTEST_SKIP() << "no shared data at " << data;
   const ScratchDir dir;
   for (const ObservedFile& file : Files()) {
@@ -164,7 +157,7 @@ TEST(RealFiles, DetectionAsACarefulObserverCounts) {
 // top limb, x 1660-1970, y 205-345) is listed apart, not counted as spots.
 TEST(RealFiles, MosaicPatchListedApart) {
   const std::filesystem::path path =
-      SharedData() / "photos/undated_school-club_mosaic_colour_stitch-error.jpg";
+      SharedDataDir() / "photos/undated_school-club_mosaic_colour_stitch-error.jpg";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no shared data at " << path;
   const ScratchDir dir;
   const CliRun run = RunExecutable({"detect", path.string()}, dir.Str());
