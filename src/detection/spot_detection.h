@@ -25,7 +25,7 @@ inline constexpr double kLeastSpotAreaMsh = 1.0;
 
 // The choices of a detection. Defaults are the command's and the window's.
 struct DetectionOptions {
-  double K = 1.0;             // the observer's factor k of R = k (10 g + f)
+  double K = 1.0;  // the observer's factor k of R = k (10 g + f)
   // Smallest feature counted, MSH: a pore of about 2.5 arcsec across, what
   // an observer's telescope shows in good seeing; 0: the image's own limit.
   double MinAreaMsh = kLeastSpotAreaMsh;
@@ -35,11 +35,11 @@ struct DetectionOptions {
 
 // Where the image is and what it shows.
 struct DetectionInput {
-  imaging::ImageView Image;       // luminance, as imaging/image_buffer.h
-  imaging::Circle Disk;           // pixels
-  DiskOrientation Orientation;    // north and east in the image
-  bool HaveInstant = false;       // false: no positions, groups by distance on the disk
-  SolarParameters Sun;            // B0, L0, P, diameter of the instant (when HaveInstant)
+  imaging::ImageView Image;     // luminance, as imaging/image_buffer.h
+  imaging::Circle Disk;         // pixels
+  DiskOrientation Orientation;  // north and east in the image
+  bool HaveInstant = false;     // false: no positions, groups by distance on the disk
+  SolarParameters Sun;          // B0, L0, P, diameter of the instant (when HaveInstant)
 };
 
 // One horizontal run of a feature's pixels: x0..x1 inclusive on row y.
@@ -53,22 +53,22 @@ struct PixelRun {
 // without penumbra). Latitude, Longitude and Cmd are kNoResult (-999)
 // without the instant.
 struct DetectedFeature {
-  std::int32_t Group = 0;     // its group's number, 1.. east to west
-  std::int32_t Feature = 0;   // 1.. in the whole image, in group order
-  double XPx = 0, YPx = 0;    // darkness-weighted centroid, pixels (x right, y down)
+  std::int32_t Group = 0;    // its group's number, 1.. east to west
+  std::int32_t Feature = 0;  // 1.. in the whole image, in group order
+  double XPx = 0, YPx = 0;   // darkness-weighted centroid, pixels (x right, y down)
   double Latitude = -999, Longitude = -999, Cmd = -999;  // degrees
-  double Mu = 0;              // cosine of the heliocentric angle of the centroid
-  double AreaMsh = 0;         // whole feature, corrected for foreshortening, MSH
-  double UmbraMsh = 0;        // its umbrae (a pore: all of it), MSH
-  std::int32_t Umbrae = 1;    // spots it counts for f (a pore 1, a penumbra without umbra 1)
-  bool Penumbra = false;      // it has a penumbra
-  bool Limb = false;          // it reaches the edge of the detection (EdgeFraction)
-  double MinContrast = 1;     // darkest intensity / quiet Sun
+  double Mu = 0;            // cosine of the heliocentric angle of the centroid
+  double AreaMsh = 0;       // whole feature, corrected for foreshortening, MSH
+  double UmbraMsh = 0;      // its umbrae (a pore: all of it), MSH
+  std::int32_t Umbrae = 1;  // spots it counts for f (a pore 1, a penumbra without umbra 1)
+  bool Penumbra = false;    // it has a penumbra
+  bool Limb = false;        // it reaches the edge of the detection (EdgeFraction)
+  double MinContrast = 1;   // darkest intensity / quiet Sun
   // Extent on the sphere (degrees) of its north-south diameter, from the
   // corrected area as a circle; used for the McIntosh penumbra letter.
   double DiameterDeg = 0;
-  bool Asymmetric = false;    // irregular outline or umbrae scattered (McIntosh s/a, h/k)
-  bool Manual = false;        // added by the user as a plain point
+  bool Asymmetric = false;  // irregular outline or umbrae scattered (McIntosh s/a, h/k)
+  bool Manual = false;      // added by the user as a plain point
   // Outlines for pictures: the feature's pixels and its umbrae's, as runs.
   std::vector<PixelRun> Runs;
   std::vector<PixelRun> UmbraRuns;
@@ -76,25 +76,25 @@ struct DetectedFeature {
 
 // A group of features.
 struct SpotGroup {
-  std::int32_t Number = 0;          // 1.. east to west
-  double XPx = 0, YPx = 0;          // area-weighted centre of its features, pixels
+  std::int32_t Number = 0;  // 1.. east to west
+  double XPx = 0, YPx = 0;  // area-weighted centre of its features, pixels
   double Latitude = -999, Longitude = -999, Cmd = -999;  // of that centre, degrees
-  double AreaMsh = 0;               // sum of its features' areas
-  std::int32_t Spots = 0;           // sum of its features' umbra counts
-  std::int32_t Features = 0;        // how many features
-  double LengthDeg = 0;             // greatest distance between two of its features, degrees
-  std::string Class;                // McIntosh class, three letters ("Axx", "Eko", ...)
-  bool North = true;                // hemisphere of its centre (with the instant)
-  std::int32_t Noaa = 0;            // NOAA region number, 0 when unknown
+  double AreaMsh = 0;                                    // sum of its features' areas
+  std::int32_t Spots = 0;                                // sum of its features' umbra counts
+  std::int32_t Features = 0;                             // how many features
+  double LengthDeg = 0;   // greatest distance between two of its features, degrees
+  std::string Class;      // McIntosh class, three letters ("Axx", "Eko", ...)
+  bool North = true;      // hemisphere of its centre (with the instant)
+  std::int32_t Noaa = 0;  // NOAA region number, 0 when unknown
   double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;  // bounding box of its pixels
 };
 
 // The relative sunspot number and its parts.
 struct WolfCounts {
-  std::int32_t Groups = 0;  // g
-  std::int32_t Spots = 0;   // f
-  double K = 1.0;           // k
-  double Wolf = 0;          // R = k (10 g + f)
+  std::int32_t Groups = 0;   // g
+  std::int32_t Spots = 0;    // f
+  double K = 1.0;            // k
+  double Wolf = 0;           // R = k (10 g + f)
   bool Hemispheres = false;  // the split below is known (needs the instant)
   std::int32_t NorthGroups = 0, SouthGroups = 0;
   std::int32_t NorthSpots = 0, SouthSpots = 0;
@@ -117,7 +117,7 @@ struct RejectedFeature {
 
 struct DetectionResult {
   bool Ok = false;
-  std::string Error;                 // one line when !Ok
+  std::string Error;  // one line when !Ok
   bool HavePositions = false;
   QuietSunModel Model;
   std::vector<DetectedFeature> Features;  // ordered by group, then east to west
@@ -135,8 +135,8 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
 // are. `regroup` true joins the features into groups anew (GroupFeatures);
 // false keeps every feature's Group and only renumbers the groups east to
 // west. Features are reordered by group.
-void Regroup(DetectionResult& result, const DetectionInput& input,
-             const DetectionOptions& options, bool regroup);
+void Regroup(DetectionResult& result, const DetectionInput& input, const DetectionOptions& options,
+             bool regroup);
 
 // The largest feature GrowFeature grows, MSH (its pixels at mu = 1): the
 // largest sunspot group recorded; a region beyond this is the seed in
@@ -151,8 +151,7 @@ inline constexpr double kMaxGrownAreaMsh = vorla::kLargestSunspotGroupMsh;
 // smallest area of the options not applied). Nothing when no pixel there is
 // darker than the penumbral threshold, when the region is smaller than
 // the smallest feature, or larger than `maxAreaMsh`.
-std::optional<DetectedFeature> GrowFeature(const DetectionInput& input,
-                                           const QuietSunModel& model,
+std::optional<DetectedFeature> GrowFeature(const DetectionInput& input, const QuietSunModel& model,
                                            const DetectionOptions& options, double x, double y,
                                            double maxAreaMsh = kMaxGrownAreaMsh);
 

@@ -89,8 +89,7 @@ std::int32_t SpotReview::NearestGroup(double x, double y) const {
 }
 
 SpotReview::GrowOutcome SpotReview::AddGrown(double x, double y) {
-  std::optional<DetectedFeature> grown =
-      GrowFeature(input_, result_.Model, options_, x, y);
+  std::optional<DetectedFeature> grown = GrowFeature(input_, result_.Model, options_, x, y);
   if (!grown) return GrowOutcome::NotDark;
   if (grown->AreaMsh < options_.MinAreaMsh) return GrowOutcome::TooSmall;
   // A feature already in the list (its pixels shared) is not added twice.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's review of found spots: deleting a false feature, adding a
-// missed one grown from a clicked pixel or as a plain point, moving a feature to another group, merging
-// and splitting groups; the groups' numbers, classes and the counts follow
-// every change, and every change can be undone and redone. Window-free.
+// missed one grown from a clicked pixel or as a plain point, moving a feature to another group,
+// merging and splitting groups; the groups' numbers, classes and the counts follow every change,
+// and every change can be undone and redone. Window-free.
 
 #include <vector>
 

@@ -4,19 +4,9 @@
 #include <cmath>
 
 #include "base/constants.h"
+#include "solar/angles.h"
 
 namespace vorla::regions {
-
-namespace {
-
-double Wrap180(double deg) {
-  double d = std::fmod(deg, 360.0);
-  if (d > 180.0) d -= 360.0;
-  if (d <= -180.0) d += 360.0;
-  return d;
-}
-
-}  // namespace
 
 double SiderealSpotRateDegPerDay(double latitudeDeg) {
   const double s = std::sin(DegToRad(latitudeDeg));
@@ -28,8 +18,8 @@ double SynodicSpotRateDegPerDay(double latitudeDeg) {
 }
 
 double RotatedCmd(double latitudeDeg, double cmdDeg, double fromJd, double toJd) {
-  if (toJd == fromJd) return Wrap180(cmdDeg);
-  return Wrap180(cmdDeg + SynodicSpotRateDegPerDay(latitudeDeg) * (toJd - fromJd));
+  if (toJd == fromJd) return WrapDeg180(cmdDeg);
+  return WrapDeg180(cmdDeg + SynodicSpotRateDegPerDay(latitudeDeg) * (toJd - fromJd));
 }
 
 void RegionsAtInstant(const SrsReport& report, double jd, const SolarParameters& sun,
@@ -56,15 +46,9 @@ std::int32_t NearestRegionNumber(double latitudeDeg, double cmdDeg,
                                  std::span<const RegionAtInstant> regions, double toleranceDeg) {
   std::int32_t best = 0;
   double bestDistance = toleranceDeg;
-  const double lat1 = DegToRad(latitudeDeg);
   for (const RegionAtInstant& r : regions) {
     if (!r.Visible) continue;
-    const double lat2 = DegToRad(r.LatitudeDeg);
-    const double dLat = lat2 - lat1;
-    const double dLon = DegToRad(r.CmdDeg - cmdDeg);
-    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                     std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    const double distance = 2.0 * std::asin(std::sqrt(std::fmin(1.0, h))) * kDegPerRad;
+    const double distance = GreatCircleDeg(latitudeDeg, cmdDeg, r.LatitudeDeg, r.CmdDeg);
     if (distance <= bestDistance) {
       bestDistance = distance;
       best = r.Number;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/constants.h"
+#include "solar/angles.h"
 
 namespace vorla {
 
@@ -25,11 +26,16 @@ int QuarterTurns(double degrees) {
 // The point turned clockwise by `degrees` (counter-clockwise when negative).
 DiskPoint TurnClockwise(DiskPoint p, double degrees) {
   switch (QuarterTurns(degrees)) {
-    case 0: return p;
-    case 1: return DiskPoint{p.Y, -p.X};
-    case 2: return DiskPoint{-p.X, -p.Y};
-    case 3: return DiskPoint{-p.Y, p.X};
-    default: break;
+    case 0:
+      return p;
+    case 1:
+      return DiskPoint{p.Y, -p.X};
+    case 2:
+      return DiskPoint{-p.X, -p.Y};
+    case 3:
+      return DiskPoint{-p.Y, p.X};
+    default:
+      break;
   }
   const double c = std::cos(DegToRad(degrees));
   const double s = std::sin(DegToRad(degrees));
@@ -74,7 +80,8 @@ bool DiskPointOfHeliographic(double latitudeDeg, double longitudeDeg, DiskOrient
   // from the pole towards the spot.
   const double cosRho = std::sin(b0) * std::sin(b) + std::cos(b0) * std::cos(b) * std::cos(dl);
   const double sinRhoSinChi = std::cos(b) * std::sin(dl);
-  const double sinRhoCosChi = std::cos(b0) * std::sin(b) - std::sin(b0) * std::cos(b) * std::cos(dl);
+  const double sinRhoCosChi =
+      std::cos(b0) * std::sin(b) - std::sin(b0) * std::cos(b) * std::cos(dl);
   const double rho = std::atan2(std::hypot(sinRhoSinChi, sinRhoCosChi), cosRho) * kDegPerRad;
   const double semi = ApparentDiameterDeg(sun) / 2.0;
   if (!(rho <= 90.0 - semi)) return false;
@@ -85,7 +92,10 @@ bool DiskPointOfHeliographic(double latitudeDeg, double longitudeDeg, DiskOrient
   double q = std::sin(DegToRad(rho));
   for (int i = 0; i < 60; ++i) {
     const double f = std::asin(q) * kDegPerRad - q * semi - rho;
-    if (f > 0) hi = q; else lo = q;
+    if (f > 0)
+      hi = q;
+    else
+      lo = q;
     if (f == 0 || hi - lo <= 1e-16) break;
     const double slope = kDegPerRad / std::sqrt(std::max(1.0 - q * q, 1e-300)) - semi;
     double next = q - f / slope;
@@ -103,16 +113,14 @@ bool DiskPointOfHeliographic(double latitudeDeg, double longitudeDeg, DiskOrient
 }
 
 double CentralMeridianDistance(double longitudeDeg, double l0Deg) {
-  double d = std::fmod(longitudeDeg - l0Deg, 360.0);
-  if (d > 180.0) d -= 360.0;
-  if (d < -180.0) d += 360.0;
-  return d;
+  return WrapDeg180(longitudeDeg - l0Deg);
 }
 
 double MuOfDiskPoint(DiskPoint p, const SolarParameters& sun) {
   const DiskPoint q = ToNorthUpEastRight(p, DiskOrientation{});
   double rho = 0;
-  const HeliographicPosition h = ComputeHeliographic(SpotMeasurement{q.X, q.Y, 2.0, 1, 1}, sun, rho);
+  const HeliographicPosition h =
+      ComputeHeliographic(SpotMeasurement{q.X, q.Y, 2.0, 1, 1}, sun, rho);
   if (h.Latitude == kNoResult && h.Longitude == kNoResult) {
     return std::numeric_limits<double>::quiet_NaN();
   }
