@@ -21,7 +21,7 @@
 #include <string>
 #include <utility>
 
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 #include "platform/text_file.h"
 
 namespace vorla {

@@ -11,7 +11,7 @@
 #include "calc/display_text.h"
 #include "app/layout.h"
 #include "app/settings.h"
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 #include "platform/text_file.h"
 #include "solar/heliographic.h"
 #include "solar/interpolation.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "ephemeris/calendar.h"
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 #include "platform/text_file.h"
 
 namespace vorla::calc {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 
 namespace vorla {
 

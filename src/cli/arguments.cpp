@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 
 namespace vorla::cli {
 

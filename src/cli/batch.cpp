@@ -10,7 +10,7 @@
 #include "tables/csv.h"
 #include "tables/result_columns.h"
 #include "cli/streams.h"
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 
 namespace vorla::cli {
 

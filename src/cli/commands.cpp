@@ -24,7 +24,7 @@
 #include "cli/session.h"
 #include "cli/streams.h"
 #include "grid/sheet.h"
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 #include "ephemeris/calendar.h"
 
 #ifndef VORLA_VERSION
@@ -187,12 +187,11 @@ int TableCommand(const Arguments& a, std::ostream& out, std::ostream& err,
                  const std::string& directory) {
   if (a.Positional.size() != 1) return Usage(err, "table needs one YEAR");
   const std::string_view word = a.Positional[0];
-  std::int32_t year = 0;
-  const auto r = std::from_chars(word.data(), word.data() + word.size(), year);
-  if (r.ec != std::errc() || r.ptr != word.data() + word.size() ||
-      year < kFirstSupportedYear || year > kLastSupportedYear) {
+  const auto whole = ParseWhole(word, kFirstSupportedYear, kLastSupportedYear);
+  if (!whole) {
     return Usage(err, "YEAR must be a whole number from 1601 to 9999: " + std::string(word));
   }
+  const auto year = static_cast<std::int32_t>(*whole);
   YearCache cache(directory);
   const LoadedYear& y = cache.Get(year);
   if (!y.Refusal.empty()) {

@@ -24,7 +24,7 @@
 #include "tables/measure_rows.h"
 #include "cli/streams.h"
 #include "ephemeris/calendar.h"
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 #include "measure/list_file.h"
 #include "obslog/database.h"
 #include "obslog/file_hash.h"

@@ -8,21 +8,12 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/number_text.h"
 #include "tables/csv.h"
 
 namespace vorla::measure {
 
 namespace {
-
-std::optional<double> ReadNumber(std::string_view text) {
-  double v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
-      !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
-}
 
 void AppendTsvText(std::string& out, std::string_view text) {
   for (const char c : text) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
@@ -135,10 +126,10 @@ bool ReadListCsv(std::string_view text, SavedList& out, std::string& reason) {
     }
     return -1;
   };
-  const int file = column("file"), date = column("date"), time = column("time"),
-            x = column("x_px"), y = column("y_px"), cx = column("centre_x"),
-            cy = column("centre_y"), radius = column("radius"), north = column("north"),
-            east = column("east"), group = column("group"), note = column("note");
+  const int file = column("file"), date = column("date"), time = column("time"), x = column("x_px"),
+            y = column("y_px"), cx = column("centre_x"), cy = column("centre_y"),
+            radius = column("radius"), north = column("north"), east = column("east"),
+            group = column("group"), note = column("note");
   for (const auto& [index, name] :
        {std::pair{x, "x_px"}, std::pair{y, "y_px"}, std::pair{cx, "centre_x"},
         std::pair{cy, "centre_y"}, std::pair{radius, "radius"}, std::pair{north, "north"},
@@ -171,17 +162,19 @@ bool ReadListCsv(std::string_view text, SavedList& out, std::string& reason) {
       break;
     }
     const auto field = [&](int i) -> std::string_view {
-      return i >= 0 && static_cast<std::size_t>(i) < fields.size() ? std::string_view(fields[static_cast<std::size_t>(i)])
-                                                                    : std::string_view();
+      return i >= 0 && static_cast<std::size_t>(i) < fields.size()
+                 ? std::string_view(fields[static_cast<std::size_t>(i)])
+                 : std::string_view();
     };
     const auto bad = [&](std::string_view what) {
-      reason = "line " + std::to_string(reader.Line()) + ": " + std::string(what) + " does not read";
+      reason =
+          "line " + std::to_string(reader.Line()) + ": " + std::string(what) + " does not read";
       return false;
     };
-    const auto px = ReadNumber(field(x)), py = ReadNumber(field(y));
+    const auto px = ParseNumber(field(x)), py = ParseNumber(field(y));
     if (!px || !py) return bad("the pixel");
-    const auto c1 = ReadNumber(field(cx)), c2 = ReadNumber(field(cy)),
-               r = ReadNumber(field(radius)), n = ReadNumber(field(north));
+    const auto c1 = ParseNumber(field(cx)), c2 = ParseNumber(field(cy)),
+               r = ParseNumber(field(radius)), n = ParseNumber(field(north));
     if (!c1 || !c2 || !r || !(*r > 0)) return bad("the disk");
     if (!n) return bad("north");
     const std::string_view e = field(east);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/number_text.h"
 #include "platform/text_file.h"
 
 namespace vorla::measure {
@@ -43,12 +44,8 @@ bool Integers(std::string_view text, std::vector<std::int32_t>& out, std::size_t
 
 // A number alone (locale-free), within [lo, hi] (above lo when `open`).
 std::optional<double> Number(std::string_view text, double lo, double hi, bool open) {
-  double v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
-      !std::isfinite(v) || v < lo || v > hi || (open && v == lo)) {
-    return std::nullopt;
-  }
+  const std::optional<double> v = ParseNumber(text);
+  if (!v || *v < lo || *v > hi || (open && *v == lo)) return std::nullopt;
   return v;
 }
 

@@ -9,10 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 
 #include "calc/calculator.h"
-#include "tables/csv.h"
 #include "obslog/database.h"
+#include "platform/number_text.h"
+#include "tables/csv.h"
 
 namespace vorla::obslog {
 
@@ -47,17 +49,34 @@ void Field(std::string& out, const std::optional<T>& v) {
 }
 
 // The export's columns of each kind, after the kind itself.
-constexpr const char* kObservationColumns[] = {
-    "id",          "date",        "time",         "observer",     "instrument", "seeing",
-    "k",           "source",      "source_file",  "source_size",  "source_sha256",
-    "centre_x",    "centre_y",    "radius",       "north",        "east",       "groups",
-    "spots",       "north_groups", "south_groups", "north_spots", "south_spots"};
-constexpr const char* kGroupColumns[] = {"observation", "id",  "number", "noaa", "label",
-                                         "class",       "latitude", "longitude", "cmd",
-                                         "area",        "spots"};
-constexpr const char* kFeatureColumns[] = {"observation", "id",        "number", "group",
-                                           "x",           "y",         "latitude", "longitude",
-                                           "cmd",         "mu",        "area",   "umbrae", "note"};
+constexpr const char* kObservationColumns[] = {"id",
+                                               "date",
+                                               "time",
+                                               "observer",
+                                               "instrument",
+                                               "seeing",
+                                               "k",
+                                               "source",
+                                               "source_file",
+                                               "source_size",
+                                               "source_sha256",
+                                               "centre_x",
+                                               "centre_y",
+                                               "radius",
+                                               "north",
+                                               "east",
+                                               "groups",
+                                               "spots",
+                                               "north_groups",
+                                               "south_groups",
+                                               "north_spots",
+                                               "south_spots"};
+constexpr const char* kGroupColumns[] = {"observation", "id",    "number",   "noaa",
+                                         "label",       "class", "latitude", "longitude",
+                                         "cmd",         "area",  "spots"};
+constexpr const char* kFeatureColumns[] = {"observation", "id",       "number",    "group", "x",
+                                           "y",           "latitude", "longitude", "cmd",   "mu",
+                                           "area",        "umbrae",   "note"};
 
 template <std::size_t N>
 void HeaderRow(std::string& out, const char* kind, const char* const (&columns)[N]) {
@@ -255,13 +274,18 @@ class Row {
       v.reset();
       return true;
     }
-    T x{};
-    const auto r = std::from_chars(f->data(), f->data() + f->size(), x);
-    if (r.ec != std::errc() || r.ptr != f->data() + f->size()) {
+    std::optional<T> x;
+    if constexpr (std::is_floating_point_v<T>) {
+      x = ParseNumber(*f);
+    } else if (const auto w =
+                   ParseWhole(*f, std::numeric_limits<T>::min(), std::numeric_limits<T>::max())) {
+      x = static_cast<T>(*w);
+    }
+    if (!x) {
       bad_ = name;
       return false;
     }
-    v = x;
+    v = *x;
     return true;
   }
   template <typename T>
@@ -329,14 +353,13 @@ bool ReadCsvExport(std::string_view text, std::vector<ObservationRecord>& out,
           !row.Text("observer", o.Observer) || !row.Text("instrument", o.Instrument) ||
           !row.Number("seeing", o.Seeing) || !row.Required("k", o.K) ||
           !row.Text("source", o.Source) || !row.Text("source_file", o.SourceFile) ||
-          !row.Number("source_size", o.SourceSize) ||
-          !row.Text("source_sha256", o.SourceSha256) || !row.Number("centre_x", o.CentreX) ||
-          !row.Number("centre_y", o.CentreY) || !row.Number("radius", o.Radius) ||
-          !row.Number("north", o.North) || !row.Text("east", o.East) ||
-          !row.Required("groups", o.Groups) || !row.Required("spots", o.Spots) ||
-          !row.Number("north_groups", o.NorthGroups) ||
-          !row.Number("south_groups", o.SouthGroups) ||
-          !row.Number("north_spots", o.NorthSpots) || !row.Number("south_spots", o.SouthSpots)) {
+          !row.Number("source_size", o.SourceSize) || !row.Text("source_sha256", o.SourceSha256) ||
+          !row.Number("centre_x", o.CentreX) || !row.Number("centre_y", o.CentreY) ||
+          !row.Number("radius", o.Radius) || !row.Number("north", o.North) ||
+          !row.Text("east", o.East) || !row.Required("groups", o.Groups) ||
+          !row.Required("spots", o.Spots) || !row.Number("north_groups", o.NorthGroups) ||
+          !row.Number("south_groups", o.SouthGroups) || !row.Number("north_spots", o.NorthSpots) ||
+          !row.Number("south_spots", o.SouthSpots)) {
         return fail();
       }
       std::string why;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/calculator.h"
+#include "platform/number_text.h"
 #include "solar/heliographic.h"
 
 namespace vorla::obslog {
@@ -19,10 +20,8 @@ namespace {
 // A group label that is a NOAA region number (four or five digits).
 std::optional<std::int32_t> NoaaOfLabel(const std::string& label) {
   if (label.size() < 4 || label.size() > 5) return std::nullopt;
-  std::int32_t n = 0;
-  const auto r = std::from_chars(label.data(), label.data() + label.size(), n);
-  if (r.ec != std::errc() || r.ptr != label.data() + label.size() || n < 1000) return std::nullopt;
-  return n;
+  const auto n = ParseWhole(label, 1000, 99999);
+  return n ? std::optional<std::int32_t>(static_cast<std::int32_t>(*n)) : std::nullopt;
 }
 
 std::optional<double> Known(bool have, double v) {

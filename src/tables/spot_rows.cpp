@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tables/spot_rows.h"
 
-#include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "base/constants.h"
 #include "calc/calculator.h"
+#include "platform/number_text.h"
 #include "tables/csv.h"
 
 namespace vorla::tables {
@@ -15,22 +16,15 @@ using namespace calc;
 
 namespace {
 
-std::optional<double> Number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
-      !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
+// A number field of a spot row.
+std::optional<double> NumberField(std::string_view text) {
+  return ParseNumber(text, LeadingPlus::Taken);
 }
 
-std::optional<int> Whole(std::string_view text) {
-  int v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-  return v;
+// A count field of a spot row.
+std::optional<int> CountField(std::string_view text) {
+  const auto v = ParseWhole(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
 }
 
 }  // namespace
@@ -94,9 +88,10 @@ bool ReadSpotRows(std::string_view text, std::vector<SpotRow>& out, std::string&
     }
     return -1;
   };
-  constexpr const char* kNeeded[] = {"file", "date", "time", "group", "feature", "x_px", "y_px",
-                                     "latitude", "longitude", "cmd", "mu", "area_msh",
-                                     "umbra_msh", "umbrae", "penumbra", "limb", "class"};
+  constexpr const char* kNeeded[] = {"file", "date",     "time",      "group",     "feature",
+                                     "x_px", "y_px",     "latitude",  "longitude", "cmd",
+                                     "mu",   "area_msh", "umbra_msh", "umbrae",    "penumbra",
+                                     "limb", "class"};
   int at[17];
   for (int i = 0; i < 17; ++i) {
     at[i] = column(kNeeded[i]);
@@ -112,24 +107,26 @@ bool ReadSpotRows(std::string_view text, std::vector<SpotRow>& out, std::string&
       return i < fields.size() ? std::string_view(fields[i]) : std::string_view();
     };
     const auto bad = [&](std::string_view what) {
-      reason = "line " + std::to_string(reader.Line()) + ": " + std::string(what) + " does not read";
+      reason =
+          "line " + std::to_string(reader.Line()) + ": " + std::string(what) + " does not read";
       return false;
     };
     SpotRow s;
     s.File = field(0);
     s.Date = field(1);
     s.Time = field(2);
-    const auto group = Whole(field(3)), feature = Whole(field(4)), umbrae = Whole(field(13));
+    const auto group = CountField(field(3)), feature = CountField(field(4)),
+               umbrae = CountField(field(13));
     if (!group || !feature || !umbrae) return bad("a count");
     s.Group = *group, s.Feature = *feature, s.Umbrae = *umbrae;
-    const auto x = Number(field(5)), y = Number(field(6)), mu = Number(field(10)),
-               area = Number(field(11)), umbra = Number(field(12));
+    const auto x = NumberField(field(5)), y = NumberField(field(6)), mu = NumberField(field(10)),
+               area = NumberField(field(11)), umbra = NumberField(field(12));
     if (!x || !y || !mu || !area || !umbra) return bad("a number");
     s.XPx = *x, s.YPx = *y, s.Mu = *mu, s.AreaMsh = *area, s.UmbraMsh = *umbra;
-    for (const auto& [k, slot] : {std::pair{7, &s.Latitude}, std::pair{8, &s.Longitude},
-                                  std::pair{9, &s.Cmd}}) {
+    for (const auto& [k, slot] :
+         {std::pair{7, &s.Latitude}, std::pair{8, &s.Longitude}, std::pair{9, &s.Cmd}}) {
       if (field(k).empty()) continue;
-      *slot = Number(field(k));
+      *slot = NumberField(field(k));
       if (!*slot) return bad(kNeeded[k]);
     }
     for (const auto& [k, slot] : {std::pair{14, &s.Penumbra}, std::pair{15, &s.Limb}}) {

@@ -9,7 +9,7 @@
 #include "calc/display_text.h"
 #include "app/settings.h"
 #include "app/vorla_form.h"
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 #include "locale_guard.h"
 #include "test_dir.h"
 

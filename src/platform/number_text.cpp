@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -34,9 +34,8 @@ std::optional<double> NumberTextValue(std::string_view text) {
   for (const char c : digits) anyDigit = anyDigit || (c >= '0' && c <= '9');
   double value = 0.0;
   if (anyDigit) {
-    const auto result =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                        std::chars_format::fixed);
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                        std::chars_format::fixed);
     if (result.ec == std::errc::result_out_of_range) {
       // Beyond the range of a double: a whole part with a non-zero digit
       // overflows, anything else is a fraction too small to hold.
@@ -45,6 +44,27 @@ std::optional<double> NumberTextValue(std::string_view text) {
     }
   }
   return negative ? -value : value;
+}
+
+std::optional<double> ParseNumber(std::string_view text, LeadingPlus plus) {
+  if (plus == LeadingPlus::Taken && !text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+      !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::optional<std::int64_t> ParseWhole(std::string_view text, std::int64_t lo, std::int64_t hi) {
+  std::int64_t v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || v < lo ||
+      v > hi) {
+    return std::nullopt;
+  }
+  return v;
 }
 
 std::string NumberToText(double value, int significantDigits) {
