@@ -1,23 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "grid/sheet_settings.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 
 #include "platform/atomic_file.h"
+#include "platform/key_value_file.h"
 
 namespace vorla {
 
 namespace {
-
-// A text value on one line: line breaks become spaces.
-std::string OneLine(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return out;
-}
 
 bool Flag(std::string_view value, bool& out) {
   if (value == "0" || value == "1") {
@@ -27,24 +19,12 @@ bool Flag(std::string_view value, bool& out) {
   return false;
 }
 
-std::string PathIn(const std::string& directory) {
-  if (directory.empty()) return kSheetSettingsFileName;
-  return directory + (directory.back() == '/' ? "" : "/") + kSheetSettingsFileName;
-}
-
 }  // namespace
 
 SheetSettings ParseSheetSettings(std::string_view text) {
   SheetSettings s;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::size_t space = line.find(' ');
-    const std::string_view key = line.substr(0, space);
-    const std::string_view value =
-        space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  for (KeyValue line; NextKeyValue(text, line);) {
+    const auto [key, value] = line;
     if (key == "step") {
       if (value == "5") s.StepDeg = 5;
       if (value == "10") s.StepDeg = 10;
@@ -76,25 +56,22 @@ std::string FormatSheetSettings(const SheetSettings& s) {
   out += s.EquatorOnBlank ? "equator 1\n" : "equator 0\n";
   out += s.CarringtonLabels ? "carrington 1\n" : "carrington 0\n";
   out += s.PrintOnBack ? "back 1\n" : "back 0\n";
-  out += "observer " + OneLine(s.Observer) + '\n';
-  out += "instrument " + OneLine(s.Instrument) + '\n';
-  out += "folder " + OneLine(s.Folder) + '\n';
+  out += "observer " + OneLineValue(s.Observer) + '\n';
+  out += "instrument " + OneLineValue(s.Instrument) + '\n';
+  out += "folder " + OneLineValue(s.Folder) + '\n';
   return out;
 }
 
 SheetSettings ReadSheetSettings(const std::string& directory) {
-  std::ifstream in(PathIn(directory), std::ios::binary);
-  if (!in.is_open()) return SheetSettings{};
   // The file is a few lines; anything past 64 KiB is not ours.
-  std::string text;
-  text.resize(64 * 1024);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return ParseSheetSettings(text);
+  const std::optional<std::string> text =
+      ReadSettingsText(directory, kSheetSettingsFileName, 64 * 1024);
+  return text ? ParseSheetSettings(*text) : SheetSettings{};
 }
 
 bool WriteSheetSettings(const std::string& directory, const SheetSettings& settings) {
-  return WriteFileAtomically(PathIn(directory), FormatSheetSettings(settings));
+  return WriteFileAtomically(PathInFolder(directory, kSheetSettingsFileName),
+                             FormatSheetSettings(settings));
 }
 
 }  // namespace vorla

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/key_value_file.h"
 #include "platform/number_text.h"
 #include "platform/text_file.h"
 
@@ -18,11 +19,6 @@ constexpr std::size_t kMaxBytes = 64 * 1024;
 constexpr std::int32_t kMaxOffsetMinutes = 14 * 60;
 // Sizes beyond any screen are not a window's.
 constexpr std::int32_t kMaxExtent = 100'000;
-
-std::string PathIn(const std::string& directory) {
-  if (directory.empty()) return kMeasureSettingsFileName;
-  return directory + (directory.back() == '/' ? "" : "/") + kMeasureSettingsFileName;
-}
 
 // Whole numbers separated by single spaces.
 bool Integers(std::string_view text, std::vector<std::int32_t>& out, std::size_t count) {
@@ -59,14 +55,6 @@ void AppendNumber(std::string& out, const char* key, const std::optional<double>
   out += '\n';
 }
 
-std::string OneLine(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::int32_t> ParseUtcOffset(std::string_view text) {
@@ -101,15 +89,8 @@ std::string UtcOffsetText(std::int32_t minutes) {
 MeasureSettings ParseMeasureSettings(std::string_view text) {
   MeasureSettings s;
   std::vector<std::int32_t> numbers;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::size_t space = line.find(' ');
-    const std::string_view key = line.substr(0, space);
-    const std::string_view value =
-        space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  for (KeyValue line; NextKeyValue(text, line);) {
+    const auto [key, value] = line;
     if (key == "geometry" && Integers(value, numbers, 4) && numbers[2] > 0 && numbers[3] > 0) {
       s.Geometry = WindowGeometry{numbers[0], numbers[1], numbers[2], numbers[3]};
     } else if (key == "splitter" && Integers(value, numbers, 2) && numbers[0] >= 0 &&
@@ -159,26 +140,28 @@ std::string FormatMeasureSettings(const MeasureSettings& s) {
   }
   for (const auto& [model, minutes] : s.CameraOffsets) {
     if (model.empty()) continue;
-    out += "camera " + UtcOffsetText(minutes) + ' ' + OneLine(model) + '\n';
+    out += "camera " + UtcOffsetText(minutes) + ' ' + OneLineValue(model) + '\n';
   }
   AppendNumber(out, "k", s.K);
   AppendNumber(out, "min_area", s.MinAreaMsh);
   AppendNumber(out, "group_distance", s.GroupDistanceDeg);
-  if (!s.LogPath.empty()) out += "log " + OneLine(s.LogPath) + '\n';
-  if (!s.Observer.empty()) out += "observer " + OneLine(s.Observer) + '\n';
-  if (!s.Instrument.empty()) out += "instrument " + OneLine(s.Instrument) + '\n';
+  if (!s.LogPath.empty()) out += "log " + OneLineValue(s.LogPath) + '\n';
+  if (!s.Observer.empty()) out += "observer " + OneLineValue(s.Observer) + '\n';
+  if (!s.Instrument.empty()) out += "instrument " + OneLineValue(s.Instrument) + '\n';
   if (s.Seeing) out += "seeing " + std::to_string(*s.Seeing) + '\n';
   return out;
 }
 
 MeasureSettings ReadMeasureSettings(const std::string& directory) {
-  const std::optional<std::string> text = ReadRegularFile(PathIn(directory), kMaxBytes);
+  const std::optional<std::string> text =
+      ReadSettingsText(directory, kMeasureSettingsFileName, kMaxBytes);
   if (!text) return MeasureSettings{};
   return ParseMeasureSettings(*text);
 }
 
 bool WriteMeasureSettings(const std::string& directory, const MeasureSettings& settings) {
-  return WriteFileAtomically(PathIn(directory), FormatMeasureSettings(settings));
+  return WriteFileAtomically(PathInFolder(directory, kMeasureSettingsFileName),
+                             FormatMeasureSettings(settings));
 }
 
 }  // namespace vorla::measure
