@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "hostile_files.h"
 #include "test_dir.h"
 
 namespace vorla {
@@ -56,6 +57,17 @@ TEST(SheetSettings, FileBesideTheMainWindowsAndNoTemporaryLeft) {
   }
   EXPECT_EQ(files, 1);
   EXPECT_FALSE(WriteSheetSettings(dir.File("no/such/folder"), s));
+}
+
+// Something else than a regular file under the settings file's name: the
+// defaults, at once (a FIFO must not make the dialog wait for a writer).
+TEST(SheetSettings, HostileFileGivesTheDefaults) {
+  for (const test::Hostile h : test::kAllHostile) {
+    SCOPED_TRACE(test::Name(h));
+    test::TempDir dir;
+    test::Plant(h, dir.File(kSheetSettingsFileName));
+    EXPECT_EQ(ReadSheetSettings(dir.Path()), SheetSettings{});
+  }
 }
 
 }  // namespace
