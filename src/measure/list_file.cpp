@@ -27,10 +27,7 @@ std::string ListCsv(const tables::MeasureContext& context, const MeasureState& s
     tables::MeasureContext c = context;
     c.Disk = state.Disk;
     tables::AppendMeasureRow(text, c, p.X, p.Y, tables::MeasurePixel(c, p.X, p.Y));
-    text.push_back(',');
-    tables::AppendCsvField(text, p.Group);
-    text.push_back(',');
-    tables::AppendCsvField(text, p.Note);
+    tables::CsvRow(text, tables::CsvRow::Start::AfterField).Text(p.Group).Text(p.Note);
     text.push_back('\n');
   }
   return text;

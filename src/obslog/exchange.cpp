@@ -26,25 +26,17 @@ namespace {
 // A bound on areas and such that no real value reaches.
 constexpr double kHuge = 1e12;
 
-void Field(std::string& out, std::string_view text) {
-  out.push_back(',');
-  AppendCsvField(out, text);
-}
-void Field(std::string& out, double v) {
-  out.push_back(',');
-  AppendDouble(out, v);
-}
-void Field(std::string& out, std::int64_t v) {
-  out.push_back(',');
-  AppendInt(out, v);
-}
-void Field(std::string& out, std::int32_t v) { Field(out, static_cast<std::int64_t>(v)); }
+// One field of a row, in its column's form; no value an empty field.
+void Put(CsvRow& row, std::string_view text) { row.Text(text); }
+void Put(CsvRow& row, double v) { row.Number(v); }
+void Put(CsvRow& row, std::int64_t v) { row.Whole(v); }
+void Put(CsvRow& row, std::int32_t v) { row.Whole(v); }
 template <typename T>
-void Field(std::string& out, const std::optional<T>& v) {
+void Put(CsvRow& row, const std::optional<T>& v) {
   if (v) {
-    Field(out, *v);
+    Put(row, *v);
   } else {
-    out.push_back(',');
+    row.Blank();
   }
 }
 
@@ -80,38 +72,37 @@ constexpr const char* kFeatureColumns[] = {"observation", "id",       "number", 
 
 template <std::size_t N>
 void HeaderRow(std::string& out, const char* kind, const char* const (&columns)[N]) {
-  out += kind;
-  for (const char* c : columns) {
-    out.push_back(',');
-    out += c;
-  }
+  CsvRow row(out);
+  row.Plain(kind);
+  for (const char* c : columns) row.Plain(c);
   out.push_back('\n');
 }
 
 void ObservationRow(std::string& out, const ObservationRecord& o) {
-  out += "observation";
-  Field(out, o.Id);
-  Field(out, o.Date);
-  Field(out, o.Time);
-  Field(out, o.Observer);
-  Field(out, o.Instrument);
-  Field(out, o.Seeing);
-  Field(out, o.K);
-  Field(out, o.Source);
-  Field(out, o.SourceFile);
-  Field(out, o.SourceSize);
-  Field(out, o.SourceSha256);
-  Field(out, o.CentreX);
-  Field(out, o.CentreY);
-  Field(out, o.Radius);
-  Field(out, o.North);
-  Field(out, o.East);
-  Field(out, o.Groups);
-  Field(out, o.Spots);
-  Field(out, o.NorthGroups);
-  Field(out, o.SouthGroups);
-  Field(out, o.NorthSpots);
-  Field(out, o.SouthSpots);
+  CsvRow row(out);
+  row.Plain("observation");
+  Put(row, o.Id);
+  Put(row, o.Date);
+  Put(row, o.Time);
+  Put(row, o.Observer);
+  Put(row, o.Instrument);
+  Put(row, o.Seeing);
+  Put(row, o.K);
+  Put(row, o.Source);
+  Put(row, o.SourceFile);
+  Put(row, o.SourceSize);
+  Put(row, o.SourceSha256);
+  Put(row, o.CentreX);
+  Put(row, o.CentreY);
+  Put(row, o.Radius);
+  Put(row, o.North);
+  Put(row, o.East);
+  Put(row, o.Groups);
+  Put(row, o.Spots);
+  Put(row, o.NorthGroups);
+  Put(row, o.SouthGroups);
+  Put(row, o.NorthSpots);
+  Put(row, o.SouthSpots);
   out.push_back('\n');
 }
 
@@ -681,48 +672,54 @@ bool ReadJsonExport(std::string_view text, std::vector<ObservationRecord>& out,
 }  // namespace
 
 void AppendLogListRow(std::string& out, const ObservationRecord& o) {
-  AppendInt(out, o.Id);
-  Field(out, o.Date);
-  Field(out, o.Time);
-  Field(out, o.Observer);
-  Field(out, o.Instrument);
-  Field(out, o.Seeing);
-  Field(out, o.K);
-  Field(out, o.Groups);
-  Field(out, o.Spots);
-  Field(out, WolfNumber(o));
-  Field(out, o.NorthGroups);
-  Field(out, o.SouthGroups);
-  Field(out, o.NorthSpots);
-  Field(out, o.SouthSpots);
-  Field(out, o.SourceFile.empty() ? std::string_view(o.Source) : std::string_view(o.SourceFile));
+  CsvRow row(out);
+  row.Whole(o.Id);
+  Put(row, o.Date);
+  Put(row, o.Time);
+  Put(row, o.Observer);
+  Put(row, o.Instrument);
+  Put(row, o.Seeing);
+  Put(row, o.K);
+  Put(row, o.Groups);
+  Put(row, o.Spots);
+  Put(row, WolfNumber(o));
+  Put(row, o.NorthGroups);
+  Put(row, o.SouthGroups);
+  Put(row, o.NorthSpots);
+  Put(row, o.SouthSpots);
+  Put(row, o.SourceFile.empty() ? std::string_view(o.Source) : std::string_view(o.SourceFile));
 }
 
 void AppendLogGroupRow(std::string& out, const GroupRecord& g) {
-  AppendInt(out, g.Number);
-  Field(out, g.Noaa);
-  Field(out, g.Label);
-  Field(out, g.Class);
-  Field(out, g.Latitude);
-  Field(out, g.Longitude);
-  Field(out, g.Cmd);
-  Field(out, g.Area);
-  Field(out, g.Spots);
+  CsvRow row(out);
+  row.Whole(g.Number);
+  Put(row, g.Noaa);
+  Put(row, g.Label);
+  Put(row, g.Class);
+  Put(row, g.Latitude);
+  Put(row, g.Longitude);
+  Put(row, g.Cmd);
+  Put(row, g.Area);
+  Put(row, g.Spots);
 }
 
 void AppendLogFeatureRow(std::string& out, const FeatureRecord& f) {
-  AppendInt(out, f.Number);
-  out.push_back(',');
-  if (f.Group != 0) AppendInt(out, f.Group);
-  Field(out, f.X);
-  Field(out, f.Y);
-  Field(out, f.Latitude);
-  Field(out, f.Longitude);
-  Field(out, f.Cmd);
-  Field(out, f.Mu);
-  Field(out, f.Area);
-  Field(out, f.Umbrae);
-  Field(out, f.Note);
+  CsvRow row(out);
+  row.Whole(f.Number);
+  if (f.Group != 0) {
+    row.Whole(f.Group);
+  } else {
+    row.Blank();
+  }
+  Put(row, f.X);
+  Put(row, f.Y);
+  Put(row, f.Latitude);
+  Put(row, f.Longitude);
+  Put(row, f.Cmd);
+  Put(row, f.Mu);
+  Put(row, f.Area);
+  Put(row, f.Umbrae);
+  Put(row, f.Note);
 }
 
 std::string ExportLogCsv(const std::vector<ObservationRecord>& all) {
@@ -733,19 +730,19 @@ std::string ExportLogCsv(const std::vector<ObservationRecord>& all) {
   for (const ObservationRecord& o : all) {
     ObservationRow(out, o);
     for (const GroupRecord& g : o.GroupList) {
-      out += "group";
-      Field(out, o.Id);
-      Field(out, g.Id);
-      out.push_back(',');
-      AppendLogGroupRow(out, g);
+      CsvRow row(out);
+      row.Plain("group");
+      Put(row, o.Id);
+      Put(row, g.Id);
+      AppendLogGroupRow(row.Next(), g);
       out.push_back('\n');
     }
     for (const FeatureRecord& f : o.Features) {
-      out += "feature";
-      Field(out, o.Id);
-      Field(out, f.Id);
-      out.push_back(',');
-      AppendLogFeatureRow(out, f);
+      CsvRow row(out);
+      row.Plain("feature");
+      Put(row, o.Id);
+      Put(row, f.Id);
+      AppendLogFeatureRow(row.Next(), f);
       out.push_back('\n');
     }
   }

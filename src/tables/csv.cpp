@@ -1,7 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tables/csv.h"
 
+#include "calc/calculator.h"
+
 namespace vorla::tables {
+
+std::string& CsvRow::Next() {
+  if (!first_) out_.push_back(',');
+  first_ = false;
+  return out_;
+}
+
+CsvRow& CsvRow::Text(std::string_view field) {
+  AppendCsvField(Next(), field);
+  return *this;
+}
+
+CsvRow& CsvRow::Plain(std::string_view field) {
+  Next() += field;
+  return *this;
+}
+
+CsvRow& CsvRow::Number(double v) {
+  calc::AppendDouble(Next(), v);
+  return *this;
+}
+
+CsvRow& CsvRow::Whole(std::int64_t v) {
+  calc::AppendInt(Next(), v);
+  return *this;
+}
 
 void AppendCsvField(std::string& out, std::string_view field) {
   bool quote = !field.empty() && (field.front() == ' ' || field.front() == '\t' ||

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,39 @@ namespace vorla::tables {
 // Appends one field: quoted (quotes doubled) when it holds a comma, a quote,
 // a line break, or a leading or trailing blank; as it stands otherwise.
 void AppendCsvField(std::string& out, std::string_view field);
+
+// Writes fields one after the other at the end of `out`, a comma before
+// every field but the first this writer writes (before that one too when
+// `AfterField`: `out` already ends in a field of the record). The
+// numbers are written as the calculator writes them (shortest text that
+// reads back the same value, C locale).
+//
+// Example: CsvRow(s).Text("a,b").Number(0.5).Blank().Whole(3) appends
+// "\"a,b\",0.5,,3".
+class CsvRow {
+ public:
+  enum class Start : std::uint8_t { NewRecord, AfterField };
+  explicit CsvRow(std::string& out, Start start = Start::NewRecord)
+      : out_(out), first_(start == Start::NewRecord) {}
+  // Any text, quoted as AppendCsvField quotes it.
+  CsvRow& Text(std::string_view field);
+  // Text that needs no quotes (dates, times, codes, numbers already
+  // written), as it stands.
+  CsvRow& Plain(std::string_view field);
+  CsvRow& Number(double v);
+  CsvRow& Whole(std::int64_t v);
+  // An empty field.
+  CsvRow& Blank() { return Plain({}); }
+  // A number, or an empty field when there is none.
+  CsvRow& Number(const std::optional<double>& v) { return v ? Number(*v) : Blank(); }
+  // The string, after a comma when a field came before: for a field a
+  // caller writes itself.
+  std::string& Next();
+
+ private:
+  std::string& out_;
+  bool first_;
+};
 
 // Where a record's text leaves off: inside a quoted field or not.
 struct CsvScan {

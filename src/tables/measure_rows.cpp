@@ -6,7 +6,6 @@
 
 namespace vorla::tables {
 
-using calc::AppendDouble;
 using calc::DateText;
 using calc::SourceName;
 using calc::TimeText;
@@ -19,33 +18,28 @@ imaging::PixelOnSun MeasurePixel(const MeasureContext& c, double x, double y) {
 
 void AppendMeasureRow(std::string& text, const MeasureContext& c, double x, double y,
                       const imaging::PixelOnSun& sun) {
-  AppendCsvField(text, c.File);
-  text.push_back(',');
-  text += DateText(c.Day);
-  text.push_back(',');
-  text += TimeText(c.At);
-  for (const double v : {x, y, c.Disk.CentreX, c.Disk.CentreY, c.Disk.Radius,
-                         c.Orientation.NorthDeg}) {
-    text.push_back(',');
-    AppendDouble(text, v);
-  }
-  text.push_back(',');
-  text += EastText(c.Orientation.EastLeft);
-  text.push_back(',');
-  text += SourceName(c.Instant.Source);
-  for (const double v : {c.Instant.Sun.B0, c.Instant.Sun.L0, c.Instant.Sun.P}) {
-    text.push_back(',');
-    AppendDouble(text, v);
-  }
-  for (const double v :
-       {sun.Position.Latitude, sun.Position.Longitude, sun.CentralMeridianDeg, sun.Mu}) {
-    text.push_back(',');
-    if (sun.OnDisk) AppendDouble(text, v);
-  }
-  text.push_back(',');
-  AppendCsvField(text, sun.OnDisk ? LatitudeText(sun.Position.Latitude) : kNoResultText);
-  text.push_back(',');
-  AppendCsvField(text, sun.OnDisk ? LongitudeText(sun.Position.Longitude) : kNoResultText);
+  const auto known = [&](double v) { return sun.OnDisk ? std::optional(v) : std::nullopt; };
+  CsvRow(text)
+      .Text(c.File)
+      .Plain(DateText(c.Day))
+      .Plain(TimeText(c.At))
+      .Number(x)
+      .Number(y)
+      .Number(c.Disk.CentreX)
+      .Number(c.Disk.CentreY)
+      .Number(c.Disk.Radius)
+      .Number(c.Orientation.NorthDeg)
+      .Plain(EastText(c.Orientation.EastLeft))
+      .Plain(SourceName(c.Instant.Source))
+      .Number(c.Instant.Sun.B0)
+      .Number(c.Instant.Sun.L0)
+      .Number(c.Instant.Sun.P)
+      .Number(known(sun.Position.Latitude))
+      .Number(known(sun.Position.Longitude))
+      .Number(known(sun.CentralMeridianDeg))
+      .Number(known(sun.Mu))
+      .Text(sun.OnDisk ? LatitudeText(sun.Position.Latitude) : kNoResultText)
+      .Text(sun.OnDisk ? LongitudeText(sun.Position.Longitude) : kNoResultText);
 }
 
 }  // namespace vorla::tables

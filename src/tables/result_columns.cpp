@@ -5,37 +5,31 @@
 
 namespace vorla::tables {
 
-using calc::AppendDouble;
-using calc::AppendInt;
 using calc::SourceName;
 
 void AppendParameters(std::string& row, const InstantResult& r) {
-  row += SourceName(r.Source);
-  for (const double v : {r.Sun.B0, r.Sun.L0, r.Sun.P}) {
-    row.push_back(',');
-    AppendDouble(row, v);
-  }
-  row.push_back(',');
-  AppendInt(row, r.Sun.DiamMin);
-  row.push_back(',');
-  AppendDouble(row, r.Sun.DiamSec);
-  row.push_back(',');
-  AppendInt(row, r.Sun.CarringtonRotation);
-  for (const std::string* text : {&r.Texts.B0, &r.Texts.L0, &r.Texts.P, &r.Texts.Diam,
-                                  &r.Texts.CR}) {
-    row.push_back(',');
-    AppendCsvField(row, *text);
-  }
+  CsvRow(row)
+      .Plain(SourceName(r.Source))
+      .Number(r.Sun.B0)
+      .Number(r.Sun.L0)
+      .Number(r.Sun.P)
+      .Whole(r.Sun.DiamMin)
+      .Number(r.Sun.DiamSec)
+      .Whole(r.Sun.CarringtonRotation)
+      .Text(r.Texts.B0)
+      .Text(r.Texts.L0)
+      .Text(r.Texts.P)
+      .Text(r.Texts.Diam)
+      .Text(r.Texts.CR);
 }
 
 void AppendSpotColumns(std::string& row, const SpotResult& spot) {
-  if (spot.OnDisk()) AppendDouble(row, spot.Position.Latitude);
-  row.push_back(',');
-  if (spot.OnDisk()) AppendDouble(row, spot.Position.Longitude);
-  row.push_back(',');
-  AppendCsvField(row, spot.LatText);
-  row.push_back(',');
-  AppendCsvField(row, spot.LongText);
+  const auto known = [&](double v) { return spot.OnDisk() ? std::optional(v) : std::nullopt; };
+  CsvRow(row)
+      .Number(known(spot.Position.Latitude))
+      .Number(known(spot.Position.Longitude))
+      .Text(spot.LatText)
+      .Text(spot.LongText);
 }
 
 }  // namespace vorla::tables

@@ -31,43 +31,36 @@ std::optional<int> CountField(std::string_view text) {
 
 void AppendSpotRows(std::string& row, const detection::DetectionResult& r, std::string_view file,
                     std::string_view date, std::string_view time, bool withNoaa) {
-  const auto optional = [&](double v) {
-    row.push_back(',');
-    if (r.HavePositions && v != kNoResult) AppendDouble(row, v);
+  const auto known = [&](double v) {
+    return r.HavePositions && v != kNoResult ? std::optional(v) : std::nullopt;
   };
   for (const auto& f : r.Features) {
-    AppendCsvField(row, file);
-    row.push_back(',');
-    row += date;
-    row.push_back(',');
-    row += time;
-    row.push_back(',');
-    AppendInt(row, f.Group);
-    row.push_back(',');
-    AppendInt(row, f.Feature);
-    row.push_back(',');
-    AppendDouble(row, f.XPx);
-    row.push_back(',');
-    AppendDouble(row, f.YPx);
-    optional(f.Latitude);
-    optional(f.Longitude);
-    optional(f.Cmd);
-    row.push_back(',');
-    AppendDouble(row, f.Mu);
-    row.push_back(',');
-    AppendDouble(row, f.AreaMsh);
-    row.push_back(',');
-    AppendDouble(row, f.UmbraMsh);
-    row.push_back(',');
-    AppendInt(row, f.Umbrae);
-    row += f.Penumbra ? ",1" : ",0";
-    row += f.Limb ? ",1" : ",0";
-    row.push_back(',');
     const auto g = static_cast<std::size_t>(f.Group - 1);
-    if (g < r.Groups.size()) row += r.Groups[g].Class;
+    const detection::SpotGroup* group = g < r.Groups.size() ? &r.Groups[g] : nullptr;
+    CsvRow csv(row);
+    csv.Text(file)
+        .Plain(date)
+        .Plain(time)
+        .Whole(f.Group)
+        .Whole(f.Feature)
+        .Number(f.XPx)
+        .Number(f.YPx)
+        .Number(known(f.Latitude))
+        .Number(known(f.Longitude))
+        .Number(known(f.Cmd))
+        .Number(f.Mu)
+        .Number(f.AreaMsh)
+        .Number(f.UmbraMsh)
+        .Whole(f.Umbrae)
+        .Plain(f.Penumbra ? "1" : "0")
+        .Plain(f.Limb ? "1" : "0")
+        .Plain(group ? std::string_view(group->Class) : std::string_view());
     if (withNoaa) {
-      row.push_back(',');
-      if (g < r.Groups.size() && r.Groups[g].Noaa > 0) AppendInt(row, r.Groups[g].Noaa);
+      if (group && group->Noaa > 0) {
+        csv.Whole(group->Noaa);
+      } else {
+        csv.Blank();
+      }
     }
     row.push_back('\n');
   }

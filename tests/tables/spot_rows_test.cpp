@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "calc/calculator.h"
-#include "tables/spot_rows.h"
 #include "locale_guard.h"
+#include "tables/spot_rows.h"
 
 namespace vorla::cli {
 namespace {
