@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ephemeris/number_text.h"
+#include "platform/number_text.h"
 
 namespace {
 

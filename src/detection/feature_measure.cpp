@@ -237,8 +237,7 @@ bool MeasureFeature(FeaturePixels& a, const DetectionInput& input, const QuietSu
     const double offset = upx > 0 ? std::hypot(ux / upx - f.XPx, uy / upx - f.YPx) : 0;
     f.Asymmetric = f.Umbrae > 1 || ratio > 1.5 || offset > rf / 3.0;
   }
-  const double areaDeg2 = f.AreaMsh * 1e-6 * 2.0 * kPi * kDegPerRad * kDegPerRad;
-  f.DiameterDeg = 2.0 * std::sqrt(areaDeg2 / kPi);
+  f.DiameterDeg = AreaDiameterDeg(f.AreaMsh);
   f.Runs = std::move(a.Runs);
   f.UmbraRuns = std::move(a.UmbraRuns);
   return true;

@@ -67,8 +67,13 @@ WolfCounts CountWolf(const std::vector<SpotGroup>& groups, double k, bool hemisp
   return w;
 }
 
+double AreaDiameterDeg(double areaMsh) {
+  const double areaDeg2 = areaMsh * 1e-6 * 2.0 * kPi * kDegPerRad * kDegPerRad;
+  return 2.0 * std::sqrt(areaDeg2 / kPi);
+}
+
 void Regroup(DetectionResult& result, const DetectionInput& input, const DetectionOptions& options,
-             bool regroup) {
+             bool regroup, std::vector<std::int32_t>* formerNumbers) {
   auto& fs = result.Features;
   const bool sphere = result.HavePositions;
   const double radius = input.Disk.Radius > 0 ? input.Disk.Radius : 1.0;
@@ -98,12 +103,14 @@ void Regroup(DetectionResult& result, const DetectionInput& input, const Detecti
     SpotGroup G;
     std::vector<std::size_t> Members;
     double East = 0;
+    std::int32_t Label = 0;
   };
   std::vector<Draft> drafts(keys.size());
   for (std::size_t i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), label[i]) -
                                             keys.begin());
     drafts[k].Members.push_back(i);
+    drafts[k].Label = label[i];
   }
   for (Draft& d : drafts) {
     SpotGroup& g = d.G;
@@ -166,6 +173,7 @@ void Regroup(DetectionResult& result, const DetectionInput& input, const Detecti
   std::vector<DetectedFeature> ordered;
   ordered.reserve(n);
   result.Groups.clear();
+  if (formerNumbers) formerNumbers->clear();
   for (std::size_t k = 0; k < drafts.size(); ++k) {
     Draft& d = drafts[k];
     d.G.Number = static_cast<std::int32_t>(k + 1);
@@ -178,6 +186,7 @@ void Regroup(DetectionResult& result, const DetectionInput& input, const Detecti
       ordered.back().Feature = static_cast<std::int32_t>(ordered.size());
     }
     result.Groups.push_back(std::move(d.G));
+    if (formerNumbers) formerNumbers->push_back(d.Label);
   }
   fs = std::move(ordered);
   result.Counts = CountWolf(result.Groups, options.K, sphere);

@@ -132,11 +132,20 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
 
 // After a change to the features (a user's edit): the groups' numbers,
 // centres, lengths, classes and the counts again from the features as they
-// are. `regroup` true joins the features into groups anew (GroupFeatures);
-// false keeps every feature's Group and only renumbers the groups east to
-// west. Features are reordered by group.
+// are. `regroup` true joins the features into groups anew (single linkage
+// within the options' group distance); false keeps every feature's Group
+// and only renumbers the groups east to west. Features are reordered by
+// group. `formerNumbers`, when given, receives for each group (by its new
+// number - 1) the Group its features had before (with `regroup` true: a
+// label of no meaning).
 void Regroup(DetectionResult& result, const DetectionInput& input, const DetectionOptions& options,
-             bool regroup);
+             bool regroup, std::vector<std::int32_t>* formerNumbers = nullptr);
+
+// The north-south diameter in heliographic degrees of an area of `areaMsh`
+// millionths of the solar hemisphere taken as a circle on the sphere
+// (small-area approximation: the hemisphere is 2 pi (180 / pi)^2 square
+// degrees). Example: 1000 MSH is 8.0 degrees across.
+double AreaDiameterDeg(double areaMsh);
 
 // The largest feature GrowFeature grows, MSH (its pixels at mu = 1): the
 // largest sunspot group recorded; a region beyond this is the seed in

@@ -157,22 +157,16 @@ detection::DetectionResult SpotResultOfRows(const std::vector<SpotRow>& rows,
     f.Limb = row.Limb;
     f.Manual = row.AreaMsh == 0 && !row.Penumbra;
     // The extent DetectSpots gives it: the area as a circle on the sphere.
-    const double areaDeg2 = f.AreaMsh * 1e-6 * 2.0 * kPi * kDegPerRad * kDegPerRad;
-    f.DiameterDeg = 2.0 * std::sqrt(areaDeg2 / kPi);
+    f.DiameterDeg = detection::AreaDiameterDeg(f.AreaMsh);
     r.Features.push_back(std::move(f));
   }
-  // Group numbers 1.. as the rows have them (gaps closed by Regroup).
-  detection::Regroup(r, input, options, false);
-  for (detection::SpotGroup& g : r.Groups) {
-    for (std::size_t i = 0; i < r.Features.size(); ++i) {
-      if (r.Features[i].Group != g.Number) continue;
-      // The row of this feature (Regroup reorders): by its place.
-      for (const SpotRow& row : rows) {
-        if (row.XPx == r.Features[i].XPx && row.YPx == r.Features[i].YPx && !row.Class.empty()) {
-          g.Class = row.Class;
-        }
-      }
-      break;
+  // Group numbers 1.. as the rows have them (gaps closed by Regroup), each
+  // group with the class its rows give.
+  std::vector<std::int32_t> former;
+  detection::Regroup(r, input, options, false, &former);
+  for (std::size_t k = 0; k < r.Groups.size() && k < former.size(); ++k) {
+    for (const SpotRow& row : rows) {
+      if (row.Group == former[k] && !row.Class.empty()) r.Groups[k].Class = row.Class;
     }
   }
   return r;

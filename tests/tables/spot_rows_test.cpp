@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,36 @@ TEST(SpotRows, RoundTripUnderACommaLocale) {
       EXPECT_EQ(s.Class, r.Groups[i].Class);
     }
   }
+}
+
+// Rows read back into a result: each group keeps the class its rows give,
+// whatever order the groups come in and wherever their features lie
+// (two features of different groups at the same pixel included).
+TEST(SpotRows, ResultKeepsEachGroupsClass) {
+  std::vector<SpotRow> rows(3);
+  rows[0].Group = 1, rows[0].Feature = 1, rows[0].XPx = 300, rows[0].YPx = 200;
+  rows[0].Class = "Hsx";
+  rows[1].Group = 2, rows[1].Feature = 2, rows[1].XPx = 100, rows[1].YPx = 200;
+  rows[1].Class = "Cao";
+  rows[2] = rows[1];
+  rows[2].Group = 3, rows[2].Feature = 3, rows[2].Class = "Axx";
+  for (SpotRow& r : rows) r.AreaMsh = r.UmbraMsh = 20, r.Mu = 0.9;
+  detection::DetectionInput input;
+  input.Disk = imaging::Circle{200, 200, 150};
+  const detection::DetectionResult r = SpotResultOfRows(rows, input, detection::DetectionOptions{});
+  ASSERT_EQ(r.Groups.size(), 3u);
+  // Numbered east to west (east at +x, the default orientation).
+  std::vector<std::string> classes;
+  for (const detection::SpotGroup& g : r.Groups) classes.push_back(g.Class);
+  std::sort(classes.begin(), classes.end());
+  EXPECT_EQ(classes, (std::vector<std::string>{"Axx", "Cao", "Hsx"}));
+  for (const detection::SpotGroup& g : r.Groups) {
+    if (g.XPx > 250) {
+      EXPECT_EQ(g.Class, "Hsx") << g.Number;
+    }
+  }
+  // A feature's diameter from its area, as the detection gives it.
+  EXPECT_NEAR(r.Features[0].DiameterDeg, detection::AreaDiameterDeg(20), 1e-12);
 }
 
 TEST(SpotRows, RefusalsNameTheLine) {
