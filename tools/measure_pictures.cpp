@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   }
   const QString out = QString::fromLocal8Bit(argv[2]);
   vorla::measure::InstantDefaults defaults;
-  defaults.Day = vorla::calc::Date{2024, 6, 1};
-  defaults.At = vorla::calc::Time{9, 30, 0};
+  defaults.Day = vorla::Date{2024, 6, 1};
+  defaults.At = vorla::Time{9, 30, 0};
   const auto windows = vorla::measure::OpenMeasureWindows({QString::fromLocal8Bit(argv[1])}, defaults, nullptr);
   if (windows.size() != 1) return 1;
   TMeasureWindow* window = windows[0];

@@ -2,7 +2,9 @@
 #pragma once
 // The calculation of one measurement without a window: the same year-table
 // lookup, interpolation, conversion and label texts as the main window, with
-// the loaded year tables kept per year so that a long run loads each year once.
+// the loaded year tables kept per year so that a long run loads each year
+// once. Dates and times are ephemeris/date_time.h's, numbers as text
+// platform/number_text.h's.
 
 #include <array>
 #include <cstdint>
@@ -12,26 +14,12 @@
 #include <string_view>
 
 #include "calc/display_text.h"
+#include "ephemeris/date_time.h"
 #include "ephemeris/year_table.h"
 #include "solar/heliographic.h"
 #include "solar/interpolation.h"
 
 namespace vorla::calc {
-
-struct Date {
-  std::int32_t Year = 0, Month = 0, Day = 0;
-};
-struct Time {
-  std::int32_t Hour = 0, Minute = 0, Second = 0;
-};
-
-// "YYYY-MM-DD", a real calendar date in the date picker's range 1601-9999.
-std::optional<Date> ParseDate(std::string_view text);
-// "HH:MM:SS", 00:00:00 to 23:59:59.
-std::optional<Time> ParseTime(std::string_view text);
-// "YYYY-MM-DD" and "HH:MM:SS".
-std::string DateText(Date d);
-std::string TimeText(Time t);
 
 // The disk diameter in mm of a choice: a number the edit-box number test
 // accepts followed by "mm" or "in" ("150mm", "5in", "12.5mm"); the value must
@@ -102,9 +90,5 @@ struct SpotResult {
 // The spot conversion and its result texts, as the window shows them.
 void ComputeSpot(const SolarParameters& sun, double x, double y, double diskMm, bool flip,
                  bool mirror, SpotResult& out);
-
-// Appends the shortest text that reads back as the same double.
-void AppendDouble(std::string& out, double v);
-void AppendInt(std::string& out, std::int64_t v);
 
 }  // namespace vorla::calc

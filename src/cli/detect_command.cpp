@@ -12,6 +12,7 @@
 
 #include "cli/arguments.h"
 #include "calc/calculator.h"
+#include "platform/number_text.h"
 #include "tables/csv.h"
 #include "cli/detect_input.h"
 #include "cli/image_source.h"

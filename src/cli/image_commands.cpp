@@ -10,6 +10,7 @@
 #include "calc/display_text.h"
 #include "cli/arguments.h"
 #include "calc/calculator.h"
+#include "platform/number_text.h"
 #include "tables/csv.h"
 #include "tables/measure_rows.h"
 #include "cli/image_source.h"

@@ -9,13 +9,13 @@ namespace vorla::cli {
 
 int ReadFrameChoice(const Arguments& a, frame::FrameChoice& choice, std::ostream& err) {
   if (const std::string_view* d = FindOption(a, "--date")) {
-    choice.Day = calc::ParseDate(*d);
+    choice.Day = ParseDate(*d);
     if (!choice.Day) {
       return Usage(err, "--date must be YYYY-MM-DD from 1601 to 9999: " + std::string(*d));
     }
   }
   if (const std::string_view* t = FindOption(a, "--time")) {
-    choice.At = calc::ParseTime(*t);
+    choice.At = ParseTime(*t);
     if (!choice.At) return Usage(err, "--time must be HH:MM:SS: " + std::string(*t));
   }
   if (const std::string_view* n = FindOption(a, "--north")) {

@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "calc/calculator.h"
+#include "platform/number_text.h"
 #include "tables/csv.h"
 #include "cli/streams.h"
 #include "ephemeris/calendar.h"

@@ -5,12 +5,12 @@
 
 namespace vorla::frame {
 
-bool HeaderInstant(const imaging::HeaderGeometry& header, calc::Date& day, calc::Time& at) {
+bool HeaderInstant(const imaging::HeaderGeometry& header, Date& day, Time& at) {
   if (!header.HasInstant) return false;
   const imaging::UtcInstant& t = header.Instant;
   if (t.Year < kFirstSupportedYear || t.Year > kLastSupportedYear) return false;
-  day = calc::Date{t.Year, t.Month, t.Day};
-  at = calc::Time{t.Hour, t.Minute, t.Second};
+  day = Date{t.Year, t.Month, t.Day};
+  at = Time{t.Hour, t.Minute, t.Second};
   return true;
 }
 
@@ -38,8 +38,8 @@ DiskOrientation OrientationOf(const imaging::HeaderGeometry& header, const Frame
 const char* ResolveFrame(const imaging::HeaderGeometry& header, const FrameChoice& choice,
                          calc::YearCache& cache, ImageFrame& out) {
   out = ImageFrame{};
-  calc::Date day;
-  calc::Time at;
+  Date day;
+  Time at;
   const bool fromHeader = HeaderInstant(header, day, at);
   if (choice.Day) day = *choice.Day;
   if (choice.At) at = *choice.At;

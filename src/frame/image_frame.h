@@ -18,8 +18,8 @@ namespace vorla::frame {
 // What the observer says about an image beside its file (a command's
 // options, the window's fields). Anything left unset comes from the header.
 struct FrameChoice {
-  std::optional<calc::Date> Day;
-  std::optional<calc::Time> At;
+  std::optional<Date> Day;
+  std::optional<Time> At;
   // Direction of celestial north, degrees counter-clockwise from up.
   std::optional<double> NorthDeg;
   // The image has solar north up: celestial north follows from the
@@ -41,8 +41,8 @@ enum class NorthFrom : std::uint8_t {
 
 struct ImageFrame {
   InstantFrom Instant = InstantFrom::kNone;
-  calc::Date Day;
-  calc::Time At;
+  Date Day;
+  Time At;
   // The solar parameters of the instant (when Instant is not kNone).
   calc::InstantResult Sun;
   DiskOrientation Orientation{0.0, true};
@@ -50,7 +50,7 @@ struct ImageFrame {
 };
 
 // The header's instant when it lies within the program's dates.
-bool HeaderInstant(const imaging::HeaderGeometry& header, calc::Date& day, calc::Time& at);
+bool HeaderInstant(const imaging::HeaderGeometry& header, Date& day, Time& at);
 
 // The orientation of an image: the observer's direction of north (or the
 // header's, or P's when solar north is up) and side of east. The header's

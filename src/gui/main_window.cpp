@@ -320,8 +320,8 @@ void TVorlaWindow::BuildMenus() {
 measure::InstantDefaults TVorlaWindow::MeasureDefaults() const {
   measure::InstantDefaults d;
   const CalcState& s = form_.State;
-  d.Day = calc::Date{s.Year, s.Month, s.Day};
-  d.At = calc::Time{s.Hour, s.Minute, s.Second};
+  d.Day = Date{s.Year, s.Month, s.Day};
+  d.At = Time{s.Hour, s.Minute, s.Second};
   d.Directory = form_.Directory;
   d.RegionsFolder = regionsFolder_;
   return d;

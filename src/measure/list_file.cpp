@@ -83,17 +83,17 @@ std::string ListTsv(const tables::MeasureContext& context, const MeasureState& s
     if (i < 0 || static_cast<std::size_t>(i) >= state.Points.size()) continue;
     const MeasuredPoint& p = state.Points[static_cast<std::size_t>(i)];
     const imaging::PixelOnSun sun = tables::MeasurePixel(c, p.X, p.Y);
-    calc::AppendInt(text, i + 1);
+    AppendInt(text, i + 1);
     text.push_back('\t');
     AppendTsvText(text, p.Group);
     for (const double v : {p.X, p.Y}) {
       text.push_back('\t');
-      calc::AppendDouble(text, v);
+      AppendDouble(text, v);
     }
     for (const double v :
          {sun.Position.Latitude, sun.Position.Longitude, sun.CentralMeridianDeg, sun.Mu}) {
       text.push_back('\t');
-      if (sun.OnDisk) calc::AppendDouble(text, v);
+      if (sun.OnDisk) AppendDouble(text, v);
     }
     text.push_back('\t');
     AppendTsvText(text, p.Note);
@@ -176,8 +176,8 @@ bool ReadListCsv(std::string_view text, SavedList& out, std::string& reason) {
     if (!n) return bad("north");
     const std::string_view e = field(east);
     if (e != "left" && e != "right") return bad("east");
-    const auto d = calc::ParseDate(field(date));
-    const auto t = calc::ParseTime(field(time));
+    const auto d = ParseDate(field(date));
+    const auto t = ParseTime(field(time));
     if (!d || !t) return bad("the date and time");
     if (!out.HasSetup) {
       out.HasSetup = true;

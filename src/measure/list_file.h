@@ -50,8 +50,8 @@ struct SavedList {
   std::string File;  // the image file named in the rows
   MeasureState State;
   bool HasSetup = false;  // at least one row: the disk, orientation and instant below
-  calc::Date Day;
-  calc::Time At;
+  Date Day;
+  Time At;
   DiskOrientation Orientation;
   bool HasSpots = false;  // the found spots' section was there
   std::vector<tables::SpotRow> Spots;

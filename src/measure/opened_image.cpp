@@ -68,8 +68,8 @@ DiskOrientation StartingOrientation(const OpenedImage& image, double pDeg) {
   return frame::OrientationOf(image.Header, frame::FrameChoice{}, pDeg, from);
 }
 
-void CameraTimeToUt(calc::Date day, calc::Time at, std::int32_t minutes, calc::Date& utDay,
-                    calc::Time& utAt) {
+void CameraTimeToUt(Date day, Time at, std::int32_t minutes, Date& utDay,
+                    Time& utAt) {
   using namespace std::chrono;
   const sys_days d{year{day.Year} / month{static_cast<unsigned>(day.Month)} /
                    std::chrono::day{static_cast<unsigned>(day.Day)}};
@@ -78,9 +78,9 @@ void CameraTimeToUt(calc::Date day, calc::Time at, std::int32_t minutes, calc::D
   const sys_days utDays = floor<days>(ut);
   const year_month_day ymd{utDays};
   const hh_mm_ss<seconds> hms{ut - utDays};
-  utDay = calc::Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+  utDay = Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
                     static_cast<int>(static_cast<unsigned>(ymd.day()))};
-  utAt = calc::Time{static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+  utAt = Time{static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
                    static_cast<int>(hms.seconds().count())};
 }
 

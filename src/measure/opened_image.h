@@ -16,8 +16,8 @@ namespace vorla::measure {
 
 // The instant the main window shows, used when the file gives none.
 struct InstantDefaults {
-  calc::Date Day{2000, 1, 1};
-  calc::Time At{12, 0, 0};
+  Date Day{2000, 1, 1};
+  Time At{12, 0, 0};
   std::string Directory;  // of the year files
   // The folder NOAA Regions... last chose, shared by the measuring windows
   // of one main window (nullptr: each window keeps its own).
@@ -38,22 +38,22 @@ struct OpenedImage {
   imaging::Circle Disk;
   const char* DiskSource = "fit";  // "header", "fit", or "guess" when no disk was found
   std::string DiskProblem;         // why the finder found none ("guess")
-  calc::Date Day;
-  calc::Time At;
+  Date Day;
+  Time At;
   InstantOrigin Origin = InstantOrigin::MainWindow;
   // A photograph's camera time (EXIF), its camera model, and the offset of
   // that model's clock from UT when the settings file keeps one.
   bool HasCameraTime = false;
-  calc::Date CameraDay;
-  calc::Time CameraAt;
+  Date CameraDay;
+  Time CameraAt;
   std::string CameraModel;
   std::int32_t CameraOffsetMinutes = 0;
 };
 
 // The camera's local time brought to UT: `minutes` (local minus UT) taken
 // off, the date following.
-void CameraTimeToUt(calc::Date day, calc::Time at, std::int32_t minutes, calc::Date& utDay,
-                    calc::Time& utAt);
+void CameraTimeToUt(Date day, Time at, std::int32_t minutes, Date& utDay,
+                    Time& utAt);
 
 // The disk guessed when none is found: centred, radius 0.4 of the shorter side.
 inline constexpr double kGuessRadiusFraction = 0.4;

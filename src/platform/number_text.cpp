@@ -67,6 +67,18 @@ std::optional<std::int64_t> ParseWhole(std::string_view text, std::int64_t lo, s
   return v;
 }
 
+void AppendDouble(std::string& out, double v) {
+  char buffer[32];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, r.ptr);
+}
+
+void AppendInt(std::string& out, std::int64_t v) {
+  char buffer[24];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, r.ptr);
+}
+
 std::string NumberToText(double value, int significantDigits) {
   char buffer[64];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,

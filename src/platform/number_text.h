@@ -40,6 +40,13 @@ std::optional<double> ParseNumber(std::string_view text, LeadingPlus plus = Lead
 // Example: ParseWhole("042", 0, 100) = 42; ParseWhole("4.0", 0, 100) none.
 std::optional<std::int64_t> ParseWhole(std::string_view text, std::int64_t lo, std::int64_t hi);
 
+// Appends the shortest text that reads back as the same double
+// (std::to_chars), and a whole number's digits.
+//
+// Example: 0.1 is written "0.1", 1e21 "1e+21", -3 "-3".
+void AppendDouble(std::string& out, double v);
+void AppendInt(std::string& out, std::int64_t v);
+
 // The text of a number as C's "%.<digits>g" writes it in the C locale,
 // whatever the user's locale: a point for the decimal separator, never a
 // comma, no digit grouping.

@@ -2,6 +2,7 @@
 #include "tables/csv.h"
 
 #include "calc/calculator.h"
+#include "platform/number_text.h"
 
 namespace vorla::tables {
 
@@ -22,12 +23,12 @@ CsvRow& CsvRow::Plain(std::string_view field) {
 }
 
 CsvRow& CsvRow::Number(double v) {
-  calc::AppendDouble(Next(), v);
+  AppendDouble(Next(), v);
   return *this;
 }
 
 CsvRow& CsvRow::Whole(std::int64_t v) {
-  calc::AppendInt(Next(), v);
+  AppendInt(Next(), v);
   return *this;
 }
 

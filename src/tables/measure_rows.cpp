@@ -6,9 +6,7 @@
 
 namespace vorla::tables {
 
-using calc::DateText;
 using calc::SourceName;
-using calc::TimeText;
 
 const char* EastText(bool eastLeft) { return eastLeft ? "left" : "right"; }
 

@@ -20,8 +20,8 @@ inline constexpr const char* kMeasureHeader =
 // What every row of one measurement shares.
 struct MeasureContext {
   std::string File;
-  calc::Date Day;
-  calc::Time At;
+  Date Day;
+  Time At;
   imaging::Circle Disk;
   DiskOrientation Orientation;
   calc::InstantResult Instant;

@@ -11,6 +11,7 @@
 #include "app/vorla_form.h"
 #include "cli_test_util.h"
 #include "calc/calculator.h"
+#include "platform/number_text.h"
 #include "solar/disk_frame.h"
 
 namespace vorla::cli::test {

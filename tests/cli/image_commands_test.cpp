@@ -14,6 +14,7 @@
 #include "calc/calculator.h"
 #include "cli_test_util.h"
 #include "fits_writer.h"
+#include "platform/number_text.h"
 #include "solar/disk_frame.h"
 #include "synthetic_disk.h"
 

@@ -19,6 +19,7 @@
 #include "fits_writer.h"
 #include "imaging/header_geometry.h"
 #include "jp2_writer.h"
+#include "platform/number_text.h"
 #include "synthetic_disk.h"
 
 namespace vorla::cli::test {

@@ -68,8 +68,8 @@ constexpr Instant kInstants[] = {{"2003-09-07", "06:30:00"}, {"1996-03-06", "18:
 SolarParameters SunAt(const Instant& instant, bool& fromData) {
   calc::YearCache cache;
   calc::InstantResult r;
-  const auto date = calc::ParseDate(instant.Date);
-  const auto time = calc::ParseTime(instant.Time);
+  const auto date = ParseDate(instant.Date);
+  const auto time = ParseTime(instant.Time);
   EXPECT_TRUE(date && time);
   EXPECT_EQ(calc::ComputeInstant(cache, *date, *time, r), nullptr);
   fromData = r.FromData;
@@ -80,8 +80,8 @@ SheetRequest Request(const Instant& instant, SheetProduct product, double diskMm
                      bool mirror) {
   SheetRequest q;
   q.Product = product;
-  const auto date = calc::ParseDate(instant.Date);
-  const auto time = calc::ParseTime(instant.Time);
+  const auto date = ParseDate(instant.Date);
+  const auto time = ParseTime(instant.Time);
   q.Year = date->Year;
   q.Month = date->Month;
   q.Day = date->Day;

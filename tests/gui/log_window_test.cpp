@@ -29,8 +29,8 @@ const std::string kLogImage = std::string(VORLA_TEST_FIXTURES) + "/images/clean.
 
 measure::InstantDefaults LogDefaults(const vorla::test::TempDir& dir) {
   measure::InstantDefaults d;
-  d.Day = calc::Date{2024, 6, 1};
-  d.At = calc::Time{12, 0, 0};
+  d.Day = Date{2024, 6, 1};
+  d.At = Time{12, 0, 0};
   d.Directory = dir.Path();
   return d;
 }

@@ -80,8 +80,8 @@ class MeasureReviewTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(SpotsImage().save(ImagePath(), "PNG"));
     InstantDefaults d;
-    d.Day = calc::Date{2024, 6, 1};
-    d.At = calc::Time{12, 0, 0};
+    d.Day = Date{2024, 6, 1};
+    d.At = Time{12, 0, 0};
     d.Directory = dir_.Path();
     const auto opened = OpenMeasureWindows({ImagePath()}, d, nullptr);
     ASSERT_EQ(opened.size(), 1u);
@@ -234,7 +234,7 @@ TEST_F(MeasureReviewTest, WholeDateAndTimeTypedAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    window_->SetInstant(calc::Date{2024, 6, 1}, calc::Time{12, 0, 0});
+    window_->SetInstant(Date{2024, 6, 1}, Time{12, 0, 0});
     const QDateTime was = When()->dateTime();
     TypeInstant(QString::fromLatin1(c.typed));
     if (c.enter) QTest::keyClick(When(), Qt::Key_Return);
@@ -245,7 +245,7 @@ TEST_F(MeasureReviewTest, WholeDateAndTimeTypedAtOnce) {
     EXPECT_EQ(window_->Context().Day.Year, want.date().year());
   }
   // The sections still step with the arrow keys.
-  window_->SetInstant(calc::Date{2024, 6, 1}, calc::Time{12, 0, 0});
+  window_->SetInstant(Date{2024, 6, 1}, Time{12, 0, 0});
   When()->setFocus();
   When()->setCurrentSection(QDateTimeEdit::DaySection);
   QTest::keyClick(When(), Qt::Key_Up);
@@ -413,7 +413,7 @@ TEST_F(MeasureReviewTest, NotDarkClickStaysAPlainPoint) {
 // leaves the regions out, Yes draws them.
 TEST_F(MeasureReviewTest, AnotherDaysSummaryAsksFirst) {
   const QString srs = QStringLiteral(VORLA_TEST_FIXTURES "/srs/20140329SRS.txt");
-  window_->SetInstant(calc::Date{2014, 9, 13}, calc::Time{10, 30, 0});
+  window_->SetInstant(Date{2014, 9, 13}, Time{10, 30, 0});
   QString question;
   window_->SetRegionsQuestion([&](const QString& q) {
     question = q;
@@ -428,7 +428,7 @@ TEST_F(MeasureReviewTest, AnotherDaysSummaryAsksFirst) {
   EXPECT_TRUE(window_->LoadRegionsFrom(srs, reason)) << reason.toStdString();
   EXPECT_FALSE(window_->RegionsAt().empty());
   // The summary's own day asks nothing.
-  window_->SetInstant(calc::Date{2014, 3, 29}, calc::Time{10, 30, 0});
+  window_->SetInstant(Date{2014, 3, 29}, Time{10, 30, 0});
   question.clear();
   window_->SetRegionsQuestion([&](const QString& q) {
     question = q;
@@ -548,8 +548,8 @@ TEST(MeasureReviewRealImage, MdiFoundAtAWrongInstantFollowsTheTypedOne) {
   if (!QFileInfo::exists(image)) GTEST_SKIP() << "no shared data";
   vorla::test::TempDir dir;
   InstantDefaults d;
-  d.Day = calc::Date{2024, 6, 1};
-  d.At = calc::Time{12, 0, 0};
+  d.Day = Date{2024, 6, 1};
+  d.At = Time{12, 0, 0};
   d.Directory = dir.Path();
   const auto opened = OpenMeasureWindows({image}, d, nullptr);
   ASSERT_EQ(opened.size(), 1u);
@@ -557,7 +557,7 @@ TEST(MeasureReviewRealImage, MdiFoundAtAWrongInstantFollowsTheTypedOne) {
   w->resize(1200, 800);
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  w->SetInstant(calc::Date{2024, 6, 1}, calc::Time{12, 0, 0});
+  w->SetInstant(Date{2024, 6, 1}, Time{12, 0, 0});
   w->FindSpots();
   TFindSpotsPanel* panel = w->SpotsPanel();
   ASSERT_NE(panel, nullptr);

@@ -31,6 +31,7 @@
 #include "gui/main_window.h"
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/image_file.h"
+#include "platform/number_text.h"
 #include "test_dir.h"
 #include "tools_cast.h"
 
@@ -48,8 +49,8 @@ constexpr double kAngleTolerance = 1e-9;
 
 InstantDefaults Defaults(const vorla::test::TempDir& dir) {
   InstantDefaults d;
-  d.Day = calc::Date{2024, 6, 1};
-  d.At = calc::Time{12, 0, 0};
+  d.Day = Date{2024, 6, 1};
+  d.At = Time{12, 0, 0};
   d.Directory = dir.Path();
   return d;
 }
@@ -138,9 +139,9 @@ TEST_F(MeasureWindowTest, ClickedPointsAreTheRowsOfVorlaCalcMeasure) {
   std::vector<std::string> args = {kImage, "--date", "2024-06-01", "--time", "12:00:00"};
   for (std::int32_t i = 0; i < window_->List().Count(); ++i) {
     std::string at;
-    calc::AppendDouble(at, window_->List().At(i).X);
+    AppendDouble(at, window_->List().At(i).X);
     at.push_back(',');
-    calc::AppendDouble(at, window_->List().At(i).Y);
+    AppendDouble(at, window_->List().At(i).Y);
     args.push_back("--at");
     args.push_back(at);
   }

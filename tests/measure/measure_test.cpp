@@ -73,8 +73,8 @@ TEST(PointList, ModifiedUntilSavedAndAgainAfterUndoingPastTheSave) {
 tables::MeasureContext Context() {
   tables::MeasureContext c;
   c.File = "sun, today.png";
-  c.Day = calc::Date{2024, 6, 1};
-  c.At = calc::Time{12, 0, 0};
+  c.Day = Date{2024, 6, 1};
+  c.At = Time{12, 0, 0};
   c.Orientation.NorthDeg = -12.25;
   c.Orientation.EastLeft = true;
   // B0, L0, P at the instant as the main window interpolates them would do
@@ -252,8 +252,8 @@ TEST(ExifTime, DateTimeOriginalText) {
       {"2024:06:01", false, 0, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    calc::Date d;
-    calc::Time t;
+    Date d;
+    Time t;
     ASSERT_EQ(ParseExifDateTime(c.Text, d, t), c.Ok) << c.Text;
     if (!c.Ok) continue;
     EXPECT_EQ(d.Year, c.Year);

@@ -297,11 +297,11 @@ bool TLogWindow::OpenRow(int row, QString& reason) {
   }
   // The observation's instant, disk, orientation and points.
   measure::SavedList saved;
-  const auto day = calc::ParseDate(o.Date);
-  const auto at = calc::ParseTime(o.Time);
+  const auto day = ParseDate(o.Date);
+  const auto at = ParseTime(o.Time);
   saved.HasSetup = day && at;
-  saved.Day = day.value_or(calc::Date{});
-  saved.At = at.value_or(calc::Time{});
+  saved.Day = day.value_or(Date{});
+  saved.At = at.value_or(Time{});
   saved.Orientation.NorthDeg = o.North.value_or(0);
   saved.Orientation.EastLeft = o.East != "right";
   saved.State = w->List().State();

@@ -415,8 +415,8 @@ QWidget* TMeasureWindow::BuildPanel() {
 
   connect(when_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
     const QDateTime u = t.toUTC();
-    context_.Day = calc::Date{u.date().year(), u.date().month(), u.date().day()};
-    context_.At = calc::Time{u.time().hour(), u.time().minute(), u.time().second()};
+    context_.Day = Date{u.date().year(), u.date().month(), u.date().day()};
+    context_.At = Time{u.time().hour(), u.time().minute(), u.time().second()};
     Recompute();
   });
   connect(north_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
@@ -804,11 +804,11 @@ detection::DetectionInput TMeasureWindow::SpotInput() const {
 }
 
 std::string TMeasureWindow::SpotsDate() const {
-  return instantOk_ ? calc::DateText(context_.Day) : std::string();
+  return instantOk_ ? DateText(context_.Day) : std::string();
 }
 
 std::string TMeasureWindow::SpotsTime() const {
-  return instantOk_ ? calc::TimeText(context_.At) : std::string();
+  return instantOk_ ? TimeText(context_.At) : std::string();
 }
 
 void TMeasureWindow::FindSpots() {
@@ -856,7 +856,7 @@ void TMeasureWindow::ShowPointer(double x, double y, bool inside) {
 
 QString TMeasureWindow::StatusText() const { return pointer_->text(); }
 
-void TMeasureWindow::SetInstant(calc::Date day, calc::Time at) {
+void TMeasureWindow::SetInstant(Date day, Time at) {
   when_->setDateTime(UtcDateTime(QDate(day.Year, day.Month, day.Day), QTime(at.Hour, at.Minute, at.Second)));
 }
 
@@ -1143,8 +1143,8 @@ bool TMeasureWindow::LoadRegionsFrom(const QString& path, QString& reason) {
     if (!note.empty()) {
       const QString question =
           tr("%1: %2 (the image: %3 %4 UT). Use it?")
-              .arg(QFileInfo(path).fileName(), Q(note), Q(calc::DateText(context_.Day)),
-                   Q(calc::TimeText(context_.At)));
+              .arg(QFileInfo(path).fileName(), Q(note), Q(DateText(context_.Day)),
+                   Q(TimeText(context_.At)));
       const bool use = askRegions_ ? askRegions_(question)
                                    : QMessageBox::question(this, tr("NOAA Regions"), question,
                                                            QMessageBox::Yes | QMessageBox::No,
@@ -1250,8 +1250,8 @@ void TMeasureWindow::ApplyCameraOffset() {
     statusBar()->showMessage(tr("The camera clock's offset is +HH:MM or -HH:MM from UT, or UT."));
     return;
   }
-  calc::Date day;
-  calc::Time at;
+  Date day;
+  Time at;
   CameraTimeToUt(image_.CameraDay, image_.CameraAt, *minutes, day, at);
   image_.CameraOffsetMinutes = *minutes;
   image_.Origin = InstantOrigin::CameraUt;

@@ -105,7 +105,7 @@ class TMeasureWindow : public QMainWindow {
   // the settings file cannot be written.
   bool SetLogFile(const QString& path);
 
-  void SetInstant(calc::Date day, calc::Time at);
+  void SetInstant(Date day, Time at);
   void SetNorth(double deg);
   // Solar north up: the window turns by the instant's P itself.
   void SetSolarNorthUp(bool on);

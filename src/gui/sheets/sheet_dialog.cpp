@@ -379,7 +379,7 @@ void TSheetDialog::Recompute() {
   calc::InstantResult r;
   std::string error;
   if (const char* failed = calc::ComputeInstant(
-          *years_, calc::Date{q.Year, q.Month, q.Day}, calc::Time{q.Hour, q.Minute, q.Second}, r)) {
+          *years_, Date{q.Year, q.Month, q.Day}, Time{q.Hour, q.Minute, q.Second}, r)) {
     error = failed;
     parameters_->clear();
   } else {
