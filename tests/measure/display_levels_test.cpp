@@ -140,10 +140,10 @@ TEST(MeasureSettingsFile, DetectionChoicesAndLogFile) {
       {"k 0.6", 0.6, {}, {}, ""},
       {"k 1", 1.0, {}, {}, ""},
       {"k 10", 10.0, {}, {}, ""},
-      {"k 0", {}, {}, {}, ""},          // R would be 0: passed over
+      {"k 0", {}, {}, {}, ""},  // R would be 0: passed over
       {"k -1", {}, {}, {}, ""},
       {"k 10.5", {}, {}, {}, ""},
-      {"k 0,6", {}, {}, {}, ""},        // a decimal comma is not a number here
+      {"k 0,6", {}, {}, {}, ""},  // a decimal comma is not a number here
       {"k nan", {}, {}, {}, ""},
       {"k", {}, {}, {}, ""},
       {"min_area 0", {}, 0.0, {}, ""},

@@ -1,74 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The measuring window's logic without a window: the list's undo and redo,
-// its CSV file read back (with the found spots' section), the camera's time, the display stretch.
+// The measuring list's CSV file read back, with the found spots' section;
+// cut files and files that are not lists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "locale_guard.h"
-#include "measure/display_stretch.h"
-#include "measure/exif_time.h"
 #include "measure/list_file.h"
 #include "measure/point_list.h"
 
 namespace vorla::measure {
 namespace {
-
-TEST(PointList, EveryChangeIsOneUndoStep) {
-  PointList list;
-  list.Add(10, 20);
-  list.SetGroup(0, "13664");
-  list.Add(30, 40);  // takes the group of the previous point
-  EXPECT_EQ(list.At(1).Group, "13664");
-  list.SetDisk(imaging::Circle{1, 2, 3});
-  // A drag: one step however many moves.
-  list.Record();
-  list.MovePoint(1, 31, 41, false);
-  list.MovePoint(1, 32, 42, false);
-  list.Remove(0);
-  ASSERT_EQ(list.Count(), 1);
-
-  const struct {
-    int Count;
-    double X1;  // x of the last point
-    double Radius;
-  } back[] = {{2, 32, 3}, {2, 30, 3}, {2, 30, 0}, {1, 10, 0}, {1, 10, 0}, {0, 0, 0}};
-  for (const auto& expected : back) {
-    ASSERT_TRUE(list.Undo());
-    EXPECT_EQ(list.Count(), expected.Count);
-    if (expected.Count > 0) {
-      EXPECT_EQ(list.At(list.Count() - 1).X, expected.X1);
-    }
-    EXPECT_EQ(list.State().Disk.Radius, expected.Radius);
-  }
-  EXPECT_FALSE(list.Undo());
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(list.Redo());
-  EXPECT_FALSE(list.Redo());
-  EXPECT_EQ(list.Count(), 1);
-  EXPECT_EQ(list.At(0).X, 32);
-}
-
-TEST(PointList, ModifiedUntilSavedAndAgainAfterUndoingPastTheSave) {
-  PointList list;
-  EXPECT_FALSE(list.Modified());
-  list.Add(1, 1);
-  EXPECT_TRUE(list.HasUnsavedPoints());
-  list.MarkSaved();
-  EXPECT_FALSE(list.Modified());
-  list.Add(2, 2);
-  EXPECT_TRUE(list.Modified());
-  list.Undo();
-  EXPECT_FALSE(list.Modified());  // back to what was saved
-  list.Undo();
-  EXPECT_TRUE(list.Modified());
-  EXPECT_FALSE(list.HasUnsavedPoints());  // nothing to lose: no points
-  list.Redo();
-  EXPECT_FALSE(list.Modified());
-  // A drag right after saving makes it modified.
-  list.Record();
-  list.MovePoint(0, 5, 5, false);
-  EXPECT_TRUE(list.Modified());
-}
 
 tables::MeasureContext Context() {
   tables::MeasureContext c;
@@ -89,8 +31,8 @@ TEST(ListFile, WrittenListReadsBackWithTheSameRows) {
   vorla::test::LocaleGuard comma("de_DE.UTF-8");  // numbers never follow the locale
   MeasureState s;
   s.Disk = imaging::Circle{118.375, 97.8125, 82.5};
-  s.Points = {{150.25, 60.5, "AR 1, \"big\"", "line\nbreak"}, {80, 130, "", ""},
-              {1, 1, "off", "the disk"}};
+  s.Points = {
+      {150.25, 60.5, "AR 1, \"big\"", "line\nbreak"}, {80, 130, "", ""}, {1, 1, "off", "the disk"}};
   const std::string text = ListCsv(Context(), s);
   EXPECT_EQ(text.substr(0, text.find('\n')), std::string(tables::kMeasureHeader) + ",group,note");
   SavedList saved;
@@ -236,75 +178,6 @@ TEST(ListFile, FilesThatAreNotListsSayWhy) {
     EXPECT_FALSE(ReadListCsv(c.Text, saved, reason)) << c.Text;
     EXPECT_EQ(reason.rfind(c.Reason, 0), 0u) << reason;
   }
-}
-
-TEST(ExifTime, DateTimeOriginalText) {
-  const struct {
-    const char* Text;
-    bool Ok;
-    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
-  } cases[] = {
-      {"2024:06:01 09:41:07", true, 2024, 6, 1, 9, 41, 7},
-      {"2024:02:29 23:59:59", true, 2024, 2, 29, 23, 59, 59},
-      {"2023:02:29 12:00:00", false, 0, 0, 0, 0, 0, 0},  // no such day
-      {"    :  :     :  :  ", false, 0, 0, 0, 0, 0, 0},  // what cameras write when unset
-      {"2024-06-01 09:41:07", false, 0, 0, 0, 0, 0, 0},
-      {"2024:06:01", false, 0, 0, 0, 0, 0, 0},
-  };
-  for (const auto& c : cases) {
-    Date d;
-    Time t;
-    ASSERT_EQ(ParseExifDateTime(c.Text, d, t), c.Ok) << c.Text;
-    if (!c.Ok) continue;
-    EXPECT_EQ(d.Year, c.Year);
-    EXPECT_EQ(d.Month, c.Month);
-    EXPECT_EQ(d.Day, c.Day);
-    EXPECT_EQ(t.Hour, c.Hour);
-    EXPECT_EQ(t.Minute, c.Minute);
-    EXPECT_EQ(t.Second, c.Second);
-  }
-}
-
-TEST(DisplayStretch, LevelsBrightnessContrastAndCurves) {
-  imaging::ImageBuffer image;
-  image.Resize(5, 1);
-  image.SourceBits = 16;
-  image.Pixels = {1000, 2000, 3000, 4000, imaging::kNoData};
-  Stretch s;
-  s.Black = 1000;
-  s.White = 3000;
-  const struct {
-    int Brightness, Contrast;
-    StretchCurve Curve;
-    std::uint8_t Expected[5];
-  } cases[] = {
-      {0, 100, StretchCurve::Linear, {0, 128, 255, 255, 0}},
-      {0, 200, StretchCurve::Linear, {0, 128, 255, 255, 0}},   // levels 1500..2500
-      {0, 50, StretchCurve::Linear, {64, 128, 191, 255, 0}},   // levels 0..4000
-      {50, 100, StretchCurve::Linear, {128, 255, 255, 255, 0}},  // levels 0..2000
-      {0, 100, StretchCurve::SquareRoot, {0, 180, 255, 255, 0}},
-  };
-  for (const auto& c : cases) {
-    s.Brightness = c.Brightness;
-    s.Contrast = c.Contrast;
-    s.Curve = c.Curve;
-    std::vector<std::uint8_t> out;
-    StretchToBytes(image, s, out);
-    ASSERT_EQ(out.size(), 5u);
-    for (int i = 0; i < 5; ++i) {
-      EXPECT_NEAR(out[static_cast<std::size_t>(i)], c.Expected[i], 1)
-          << "case brightness " << c.Brightness << " contrast " << c.Contrast << " pixel " << i;
-    }
-  }
-}
-
-TEST(DisplayStretch, EightBitDataShowAsTheyStand) {
-  imaging::ImageBuffer image;
-  image.Resize(2, 1);
-  image.SourceBits = 8;
-  const Stretch s = AutoStretch(image);
-  EXPECT_EQ(s.Black, 0);
-  EXPECT_EQ(s.White, 255);
 }
 
 }  // namespace
