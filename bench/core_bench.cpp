@@ -15,7 +15,7 @@
 #include "app/vorla_form.h"
 #include "ephemeris/computed_table.h"
 #include "ephemeris/year_table.h"
-#include "gui/canvas.h"
+#include "gui/qt_canvas.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ struct Window {
     form.Image.SetCanvas(&canvas);
     form.FormCreate();
   }
-  vorla::widgets::QtCanvas canvas;
+  vorla::gui::QtCanvas canvas;
   TVorlaForm form;
 };
 
@@ -128,7 +128,7 @@ void BM_DrawDisk(benchmark::State& state) {
 BENCHMARK(BM_DrawDisk)->Unit(benchmark::kMicrosecond);
 
 void BM_FormCreateHeadless(benchmark::State& state) {
-  vorla::widgets::QtCanvas canvas(277, 275);
+  vorla::gui::QtCanvas canvas(277, 275);
   for (auto _ : state) {
     auto form = std::make_unique<TVorlaForm>();
     form->Directory = EmptyDir();

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "app/disk_view.h"
-#include "gui/canvas.h"
+#include "gui/qt_canvas.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
       {"north-down-east-left.png", -1, -1},
   };
 
-  vorla::widgets::QtCanvas canvas(277, 275);
+  vorla::gui::QtCanvas canvas(277, 275);
   for (const Orientation& o : orientations) {
     vorla::DiskViewInput in;
     in.B0 = 5.5;

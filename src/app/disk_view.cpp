@@ -13,9 +13,9 @@ namespace vorla {
 
 namespace {
 
-using widgets::BrushStyle;
-using widgets::Canvas;
-using widgets::Rgb;
+using controls::BrushStyle;
+using controls::Canvas;
+using controls::Rgb;
 
 constexpr Rgb kBackground{117, 200, 255};
 constexpr Rgb kDiskInterior{255, 255, 80};

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "widgets/canvas.h"
+#include "controls/canvas.h"
 
 namespace vorla {
 
@@ -23,10 +23,10 @@ struct DiskViewInput {
 };
 
 // Everything but the sunspot dot, from the canvas's own width and height.
-void DrawDiskPicture(widgets::Canvas& canvas, const DiskViewInput& in);
+void DrawDiskPicture(controls::Canvas& canvas, const DiskViewInput& in);
 
 // The sunspot dot (after DrawDiskPicture); nothing when the position is not
 // finite or does not fit the canvas coordinates.
-void DrawSpotDot(widgets::Canvas& canvas, const DiskViewInput& in);
+void DrawSpotDot(controls::Canvas& canvas, const DiskViewInput& in);
 
 }  // namespace vorla

@@ -18,7 +18,7 @@
 
 namespace vorla {
 
-using widgets::MenuItem;
+using controls::MenuItem;
 
 std::chrono::year_month_day LocalToday() {
   const std::time_t now = std::time(nullptr);
@@ -315,14 +315,14 @@ DiskViewInput ViewInput(const CalcState& s) {
 }  // namespace
 
 void TVorlaForm::DrawDisk() {
-  widgets::Canvas* canvas = Image.GetCanvas();
+  controls::Canvas* canvas = Image.GetCanvas();
   if (canvas == nullptr) return;
   DrawDiskPicture(*canvas, ViewInput(State));
   Image.Changed();
 }
 
 void TVorlaForm::DrawDiskWithSpot() {
-  widgets::Canvas* canvas = Image.GetCanvas();
+  controls::Canvas* canvas = Image.GetCanvas();
   if (canvas == nullptr) return;
   const DiskViewInput in = ViewInput(State);
   DrawDiskPicture(*canvas, in);
@@ -415,8 +415,8 @@ void TVorlaForm::ApplyLayout() {
   TimePicker.SetWidth(l.TimeWidth);
   UTCaption.SetLeft(l.UTLeft);
   UTCaption.SetWidth(l.UTWidth);
-  DatePicker.SetFormat(State.DateFormat == 'l' ? widgets::DateFormat::Long
-                                               : widgets::DateFormat::Short);
+  DatePicker.SetFormat(State.DateFormat == 'l' ? controls::DateFormat::Long
+                                               : controls::DateFormat::Short);
 }
 
 void TVorlaForm::DateShortClick() {

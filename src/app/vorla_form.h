@@ -13,8 +13,8 @@
 
 #include "app/calc_state.h"
 #include "app/layout.h"
-#include "widgets/canvas.h"
-#include "widgets/controls.h"
+#include "controls/canvas.h"
+#include "controls/controls.h"
 
 namespace vorla {
 
@@ -44,25 +44,25 @@ class TVorlaForm {
   std::int64_t LoadCount = 0;
 
   // ---- Controls --------------------------------------------------------------
-  widgets::DatePicker DatePicker;
-  widgets::TimePicker TimePicker;
-  widgets::Label UTCaption{"UT", 280, 19};
-  widgets::Label B0Label, L0Label, PLabel, DiamLabel, CRLabel;
-  widgets::EditBox XCoordBox, YCoordBox, DiamBox;
-  widgets::Label DiskDiamLabel{"mm", 292, 0};
-  widgets::Label LatLabel, LongLabel;
-  widgets::ImageControl Image;
+  controls::DatePicker DatePicker;
+  controls::TimePicker TimePicker;
+  controls::Label UTCaption{"UT", 280, 19};
+  controls::Label B0Label, L0Label, PLabel, DiamLabel, CRLabel;
+  controls::EditBox XCoordBox, YCoordBox, DiamBox;
+  controls::Label DiskDiamLabel{"mm", 292, 0};
+  controls::Label LatLabel, LongLabel;
+  controls::ImageControl Image;
 
-  widgets::MenuItem Exit;
-  widgets::MenuItem FlipMenu, MirrorMenu;
-  widgets::MenuItem N100mm, N125mm, N150mm, Othermm, N4in, N5in, N6in, Otherin;
-  widgets::MenuItem DateShort, DateLong;
-  widgets::MenuItem IncreaseDateWindow1, DecreaseDateWindow1;
-  widgets::MenuItem IncreaseTimeWindow1, DecreaseTimeWindow1;
-  widgets::MenuItem Help2, About;
+  controls::MenuItem Exit;
+  controls::MenuItem FlipMenu, MirrorMenu;
+  controls::MenuItem N100mm, N125mm, N150mm, Othermm, N4in, N5in, N6in, Otherin;
+  controls::MenuItem DateShort, DateLong;
+  controls::MenuItem IncreaseDateWindow1, DecreaseDateWindow1;
+  controls::MenuItem IncreaseTimeWindow1, DecreaseTimeWindow1;
+  controls::MenuItem Help2, About;
 
   // Every menu item with a command, by its name in the window layout.
-  std::array<std::pair<const char*, widgets::MenuItem*>, 19> MenuItems();
+  std::array<std::pair<const char*, controls::MenuItem*>, 19> MenuItems();
 
   // ---- Events ------------------------------------------------------------------
   void FormCreate();
@@ -111,9 +111,9 @@ class TVorlaForm {
   void ReadDatePicker();
   void ReadTimePicker();
   void YearCheck();
-  void FixedDiameter(widgets::MenuItem& item, const char* unit, const char* text);
-  void OtherDiameter(widgets::MenuItem& item, const char* unit);
-  void CheckDiameterItem(const widgets::MenuItem& item);
+  void FixedDiameter(controls::MenuItem& item, const char* unit, const char* text);
+  void OtherDiameter(controls::MenuItem& item, const char* unit);
+  void CheckDiameterItem(const controls::MenuItem& item);
   void ApplyStoredDiameter();
   DateTimeLayout& CurrentLayout();
   void WidthCommand(void (*command)(DateTimeLayout&, WidthCommands&));

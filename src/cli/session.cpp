@@ -86,7 +86,7 @@ class StateWriter {
     }
     out_.push_back(']');
   }
-  void Edit(const widgets::EditBox& box) {
+  void Edit(const controls::EditBox& box) {
     Object();
     Key("text").String(box.Text());
     Key("readOnly").Bool(box.ReadOnly());
@@ -140,9 +140,9 @@ EventResult PickerEvent(TVorlaForm& form, bool isDate, std::string_view rest) {
     int direction = 0;
     if (!ParseDirection(argument, direction)) return EventResult::Unknown;
     if (isDate) {
-      form.DatePicker.StepField(static_cast<widgets::DateField>(field), direction);
+      form.DatePicker.StepField(static_cast<controls::DateField>(field), direction);
     } else {
-      form.TimePicker.StepField(static_cast<widgets::TimeField>(field), direction);
+      form.TimePicker.StepField(static_cast<controls::TimeField>(field), direction);
     }
     return EventResult::Done;
   }
@@ -151,9 +151,9 @@ EventResult PickerEvent(TVorlaForm& form, bool isDate, std::string_view rest) {
     if (!ParseInt(argument, value)) return EventResult::Unknown;
     // A value the field cannot hold is refused by the picker itself.
     if (isDate) {
-      form.DatePicker.TypeField(static_cast<widgets::DateField>(field), value);
+      form.DatePicker.TypeField(static_cast<controls::DateField>(field), value);
     } else {
-      form.TimePicker.TypeField(static_cast<widgets::TimeField>(field), value);
+      form.TimePicker.TypeField(static_cast<controls::TimeField>(field), value);
     }
     return EventResult::Done;
   }
@@ -235,7 +235,7 @@ std::string StateJson(TVorlaForm& form, std::string_view event) {
   j.Key("DatePicker").Object();
   j.Key("left").Integer(form.DatePicker.Left());
   j.Key("width").Integer(form.DatePicker.Width());
-  j.Key("format").String(form.DatePicker.Format() == widgets::DateFormat::Long ? "long" : "short");
+  j.Key("format").String(form.DatePicker.Format() == controls::DateFormat::Long ? "long" : "short");
   j.End();
   j.Key("TimePicker").Object();
   j.Key("left").Integer(form.TimePicker.Left());
@@ -257,7 +257,7 @@ EventResult ApplyEvent(TVorlaForm& form, std::string_view line) {
   if (verb == "date" || verb == "time") return PickerEvent(form, verb == "date", rest);
   if (verb == "edit") {
     const std::string_view name = Word(rest);
-    widgets::EditBox* box = name == "XCoordBox"   ? &form.XCoordBox
+    controls::EditBox* box = name == "XCoordBox"   ? &form.XCoordBox
                             : name == "YCoordBox" ? &form.YCoordBox
                             : name == "DiamBox"   ? &form.DiamBox
                                                   : nullptr;

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVariant>
 
-namespace vorla::widgets {
+namespace vorla::gui {
 
 namespace {
 
@@ -18,7 +18,8 @@ constexpr const char* kValueLabelProperty = "vorlaValueLabel";
 // selection.
 class AccessibleValueLabel : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
-  explicit AccessibleValueLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+  explicit AccessibleValueLabel(QLabel* label)
+      : QAccessibleWidget(label, QAccessible::StaticText) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -104,4 +105,4 @@ void ReportValueChange(QLabel* label, const QString& oldText) {
   QAccessible::updateAccessibility(&event);
 }
 
-}  // namespace vorla::widgets
+}  // namespace vorla::gui

@@ -13,7 +13,7 @@
 class QLabel;
 class QWidget;
 
-namespace vorla::widgets {
+namespace vorla::gui {
 
 // Lets value labels offer their text; call once before the first value
 // label is made (more calls change nothing).
@@ -29,4 +29,4 @@ void MakeValueLabel(QLabel* label, const QString& name, const QString& descripti
 // text (nothing when it is the same).
 void ReportValueChange(QLabel* label, const QString& oldText);
 
-}  // namespace vorla::widgets
+}  // namespace vorla::gui

@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "gui/main_window.h"
 #include "gui/bindings.h"
+#include "gui/main_window.h"
 
 namespace vorla {
 
@@ -35,8 +35,8 @@ class ProgramStyle : public QProxyStyle {
   // Over the style the application chose (the platform's, -style or
   // QT_STYLE_OVERRIDE).
   explicit ProgramStyle(const QString& base)
-      : QProxyStyle(base), fusion_(baseStyle()->name().compare(QLatin1String("fusion"),
-                                                                Qt::CaseInsensitive) == 0) {}
+      : QProxyStyle(base),
+        fusion_(baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {}
 
   QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
                      const QWidget* widget) const override {
@@ -47,7 +47,8 @@ class ProgramStyle : public QProxyStyle {
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
-    if (element == PE_FrameGroupBox && fusion_ && DrawFusionGroupBoxFrame(option, painter, widget)) {
+    if (element == PE_FrameGroupBox && fusion_ &&
+        DrawFusionGroupBoxFrame(option, painter, widget)) {
       return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -112,9 +113,9 @@ bool VorlaApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    widgets::ShowException(&e);
+    gui::ShowException(&e);
   } catch (...) {
-    widgets::ShowException(nullptr);
+    gui::ShowException(nullptr);
   }
   return false;
 }

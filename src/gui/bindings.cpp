@@ -2,25 +2,25 @@
 #include "gui/bindings.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QKeyEvent>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <QStyleOptionComplex>
 #include <QColor>
+#include <QDateTime>
 #include <QEvent>
-#include <QPalette>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QSignalBlocker>
+#include <QStyleFactory>
+#include <QStyleOptionComplex>
 #include <algorithm>
 #include <chrono>
 
-namespace vorla::widgets {
+namespace vorla::gui {
 
 namespace {
 
@@ -96,7 +96,8 @@ QFont WindowFont(int pixelHeight, bool bold) {
   // made as small as needed for texts to take the widths they were laid out
   // for.
   if (qApp->devicePixelRatio() <= 1.0 || QFontDatabase::isSmoothlyScalable(family)) return design;
-  const QString sample = QStringLiteral("Heliographic Latitude & Longitude x(mm) 00:00:00 +9.8\u00B0");
+  const QString sample =
+      QStringLiteral("Heliographic Latitude & Longitude x(mm) 00:00:00 +9.8\u00B0");
   const qreal ratio = QFontMetricsF(design).horizontalAdvance(sample) /
                       QFontMetricsF(font).horizontalAdvance(sample);
   if (ratio < 1.0) font.setPixelSize(std::max(1, static_cast<int>(pixelHeight * ratio)));
@@ -104,15 +105,14 @@ QFont WindowFont(int pixelHeight, bool bold) {
 }
 
 void ShowException(const std::exception* e) {
-  const QString text = e != nullptr ? QString::fromLocal8Bit(e->what())
-                                    : QStringLiteral("Unknown exception.");
-  QMessageBox::critical(QApplication::activeWindow(), QCoreApplication::applicationName(),
-                        text);
+  const QString text =
+      e != nullptr ? QString::fromLocal8Bit(e->what()) : QStringLiteral("Unknown exception.");
+  QMessageBox::critical(QApplication::activeWindow(), QCoreApplication::applicationName(), text);
 }
 
 // ---- Bindings ---------------------------------------------------------------------
 
-void BindLabel(Label& model, QLabel* view, bool geometry) {
+void BindLabel(controls::Label& model, QLabel* view, bool geometry) {
   auto show = [&model, view, geometry] {
     view->setText(LabelCaption(model.Caption()));
     if (geometry) {
@@ -171,7 +171,7 @@ class ShowStartWithoutFocus : public QObject {
 
 }  // namespace
 
-void BindEditBox(EditBox& model, QLineEdit* view) {
+void BindEditBox(controls::EditBox& model, QLineEdit* view) {
   view->setText(ToQString(model.Text()));
   view->setCursorPosition(0);
   view->setReadOnly(model.ReadOnly());
@@ -191,7 +191,7 @@ void BindEditBox(EditBox& model, QLineEdit* view) {
   };
 }
 
-void BindMenuItem(MenuItem& model, QAction* view) {
+void BindMenuItem(controls::MenuItem& model, QAction* view) {
   view->setEnabled(model.Enabled());
   ShowChecked(view, model.Checked());
   QObject::connect(view, &QAction::triggered, view, [&model, view] {
@@ -209,10 +209,10 @@ void ShowImage(QLabel* view, const QImage& image) { view->setPixmap(QPixmap::fro
 
 // ---- Date picker ---------------------------------------------------------------------
 
-QString QtDatePicker::DisplayFormat(DateFormat format, const QLocale& locale) {
-  QString f = locale.dateFormat(format == DateFormat::Long ? QLocale::LongFormat
-                                                           : QLocale::ShortFormat);
-  if (format == DateFormat::Short && f.contains(QLatin1String("MMM"))) {
+QString QtDatePicker::DisplayFormat(controls::DateFormat format, const QLocale& locale) {
+  QString f = locale.dateFormat(format == controls::DateFormat::Long ? QLocale::LongFormat
+                                                                     : QLocale::ShortFormat);
+  if (format == controls::DateFormat::Short && f.contains(QLatin1String("MMM"))) {
     f = QStringLiteral("yyyy-MM-dd");
   }
   // A two-digit year would read a typed 99 as 1999 or 2099 by a rule of the
@@ -235,8 +235,8 @@ QString ApplicationStyleName() {
 class CompactPickerStyle : public QProxyStyle {
  public:
   CompactPickerStyle() : QProxyStyle(QStyleFactory::create(ApplicationStyleName())) {}
-  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                       SubControl sub, const QWidget* widget) const override {
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                       const QWidget* widget) const override {
     if (control != CC_SpinBox) return QProxyStyle::subControlRect(control, option, sub, widget);
     constexpr int kButtonWidth = 10;
     const QRect r = option->rect;
@@ -245,8 +245,7 @@ class CompactPickerStyle : public QProxyStyle {
       case SC_SpinBoxUp:
         return QRect(r.right() - kButtonWidth, r.top() + 1, kButtonWidth, half - 1);
       case SC_SpinBoxDown:
-        return QRect(r.right() - kButtonWidth, r.top() + half, kButtonWidth,
-                     r.height() - half - 1);
+        return QRect(r.right() - kButtonWidth, r.top() + half, kButtonWidth, r.height() - half - 1);
       case SC_SpinBoxEditField:
         return QRect(r.left() + 2, r.top() + 2, r.width() - kButtonWidth - 3, r.height() - 4);
       default:
@@ -263,13 +262,13 @@ void UseCompactPickerStyle(QAbstractSpinBox* picker) {
   picker->setStyle(style);
 }
 
-QtDatePicker::QtDatePicker(DatePicker& model, QWidget* parent)
+QtDatePicker::QtDatePicker(controls::DatePicker& model, QWidget* parent)
     : QDateEdit(parent), model_(model) {
   setCalendarPopup(false);
   setWrapping(true);
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-  setDateRange(QDate(kPickerMinYear, 1, 1), QDate(kPickerMaxYear, 12, 31));
+  setDateRange(QDate(controls::kPickerMinYear, 1, 1), QDate(controls::kPickerMaxYear, 12, 31));
   UseCompactPickerStyle(this);
   FromModel();
   connect(this, &QDateEdit::dateChanged, this, &QtDatePicker::UserChanged);
@@ -298,11 +297,12 @@ void QtDatePicker::UserChanged(QDate date) {
 void QtDatePicker::stepBy(int steps) {
   FinishTyping();
   const Section section = currentSection();
-  DateField field = DateField::Day;  // also the weekday name, which steps the day it names
+  controls::DateField field =
+      controls::DateField::Day;  // also the weekday name, which steps the day it names
   if (section == MonthSection) {
-    field = DateField::Month;
+    field = controls::DateField::Month;
   } else if (section == YearSection) {
-    field = DateField::Year;
+    field = controls::DateField::Year;
   } else if (section != DaySection) {
     return;
   }
@@ -349,9 +349,9 @@ void QtDatePicker::TypeDigit(Section section, int digit) {
   }
   typedValue_ = typedValue_ * 10 + digit;
   ++typedDigits_;
-  const bool full = section == YearSection ? typedDigits_ == 4
-                                           : typedDigits_ == 2 ||
-                                                 typedValue_ * 10 > (section == DaySection ? 31 : 12);
+  const bool full = section == YearSection
+                        ? typedDigits_ == 4
+                        : typedDigits_ == 2 || typedValue_ * 10 > (section == DaySection ? 31 : 12);
   if (full) {
     FinishTyping();
     return;
@@ -396,7 +396,7 @@ void QtDatePicker::FinishTyping() {
       m = value;
       break;
     case YearSection:
-      ok = value >= kPickerMinYear && value <= kPickerMaxYear;
+      ok = value >= controls::kPickerMinYear && value <= controls::kPickerMaxYear;
       if (ok) d = std::min(d, QDate(value, m, 1).daysInMonth());
       y = value;
       break;
@@ -414,7 +414,7 @@ void QtDatePicker::FinishTyping() {
 
 // ---- Time picker ----------------------------------------------------------------------
 
-QtTimePicker::QtTimePicker(TimePicker& model, QWidget* parent)
+QtTimePicker::QtTimePicker(controls::TimePicker& model, QWidget* parent)
     : QTimeEdit(parent), model_(model) {
   setWrapping(true);
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -447,11 +447,11 @@ void QtTimePicker::UserChanged(QTime time) {
 
 void QtTimePicker::stepBy(int steps) {
   const Section section = currentSection();
-  TimeField field = TimeField::Hour;
+  controls::TimeField field = controls::TimeField::Hour;
   if (section == MinuteSection) {
-    field = TimeField::Minute;
+    field = controls::TimeField::Minute;
   } else if (section == SecondSection) {
-    field = TimeField::Second;
+    field = controls::TimeField::Second;
   } else if (section != HourSection) {
     return;
   }
@@ -462,4 +462,4 @@ void QtTimePicker::stepBy(int steps) {
 
 bool QtTimePicker::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
 
-}  // namespace vorla::widgets
+}  // namespace vorla::gui

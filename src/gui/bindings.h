@@ -22,11 +22,11 @@
 #include <string_view>
 #include <utility>
 
+#include "controls/canvas.h"
+#include "controls/controls.h"
 #include "gui/util.h"
-#include "widgets/canvas.h"
-#include "widgets/controls.h"
 
-namespace vorla::widgets {
+namespace vorla::gui {
 
 // ---- Texts -----------------------------------------------------------------------
 
@@ -71,25 +71,25 @@ void Guarded(F&& f) {
 // Label: caption, and with `geometry` also its left edge and width (the top
 // and height stay as placed). Without geometry the label sizes itself to
 // its caption.
-void BindLabel(Label& model, QLabel* view, bool geometry = false);
+void BindLabel(controls::Label& model, QLabel* view, bool geometry = false);
 
 // Edit box: the view's text changes (user edits, and program sets that change
 // the text) go to the model, which runs the change handler when the text
 // differs; the model's text and read-only flag come back to the view.
-void BindEditBox(EditBox& model, QLineEdit* view);
+void BindEditBox(controls::EditBox& model, QLineEdit* view);
 
 // Menu item: triggering the action runs the model's click (nothing when
 // disabled); check mark and enabled state come from the model. The action
 // shows a check mark only when the model's item is checked.
-void BindMenuItem(MenuItem& model, QAction* view);
+void BindMenuItem(controls::MenuItem& model, QAction* view);
 
 // Image: shows the canvas picture `image()` gives after every drawing.
 template <class ImageSource>
-void BindImage(ImageControl& model, QLabel* view, ImageSource image);
+void BindImage(controls::ImageControl& model, QLabel* view, ImageSource image);
 void ShowImage(QLabel* view, const QImage& image);
 
 template <class ImageSource>
-void BindImage(ImageControl& model, QLabel* view, ImageSource image) {
+void BindImage(controls::ImageControl& model, QLabel* view, ImageSource image) {
   model.OnModelChanged = [view, image] { ShowImage(view, image()); };
 }
 
@@ -109,12 +109,13 @@ void BindImage(ImageControl& model, QLabel* view, ImageSource image) {
 class QtDatePicker : public QDateEdit {
   Q_OBJECT
  public:
-  explicit QtDatePicker(DatePicker& model, QWidget* parent = nullptr);
+  explicit QtDatePicker(controls::DatePicker& model, QWidget* parent = nullptr);
   // The display format for a date format of a locale (by default the
   // system's), with four-digit years. The short format is numeric, as the
   // systems' short date formats are; a locale whose short format names the
   // month (the C locale's) gets the ISO 8601 order.
-  static QString DisplayFormat(DateFormat format, const QLocale& locale = QLocale::system());
+  static QString DisplayFormat(controls::DateFormat format,
+                               const QLocale& locale = QLocale::system());
 
   void stepBy(int steps) override;
 
@@ -131,7 +132,7 @@ class QtDatePicker : public QDateEdit {
   // Ends the typing of a field: the date with the typed value when it makes
   // a date, else the date as it was.
   void FinishTyping();
-  DatePicker& model_;
+  controls::DatePicker& model_;
   QDate lastSeen_;
   Section typedSection_ = NoSection;
   int typedValue_ = 0;
@@ -146,7 +147,7 @@ void UseCompactPickerStyle(QAbstractSpinBox* picker);
 class QtTimePicker : public QTimeEdit {
   Q_OBJECT
  public:
-  explicit QtTimePicker(TimePicker& model, QWidget* parent = nullptr);
+  explicit QtTimePicker(controls::TimePicker& model, QWidget* parent = nullptr);
 
   void stepBy(int steps) override;
 
@@ -156,8 +157,8 @@ class QtTimePicker : public QTimeEdit {
  private:
   void FromModel();
   void UserChanged(QTime time);
-  TimePicker& model_;
+  controls::TimePicker& model_;
   QTime lastSeen_;
 };
 
-}  // namespace vorla::widgets
+}  // namespace vorla::gui

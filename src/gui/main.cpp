@@ -8,8 +8,8 @@
 #include <QStringList>
 
 #include "gui/application.h"
-#include "gui/main_window.h"
 #include "gui/bindings.h"
+#include "gui/main_window.h"
 
 int main(int argc, char** argv) {
   std::optional<vorla::VorlaApplication> app;
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     app->exec();
   } catch (const std::exception& e) {
     if (app) {
-      vorla::widgets::ShowException(&e);
+      vorla::gui::ShowException(&e);
     } else {
       std::fprintf(stderr, "%s\n", e.what());
     }

@@ -19,23 +19,23 @@
 #include <QSessionManager>
 
 #include "app/disk_description.h"
-#include "gui/dialogs/about_form.h"
-#include "gui/dialogs/help_form.h"
 #include "gui/accessibility.h"
 #include "gui/bindings.h"
-#include "gui/canvas.h"
+#include "gui/dialogs/about_form.h"
+#include "gui/dialogs/help_form.h"
 #include "gui/measure/dropped_files.h"
+#include "gui/qt_canvas.h"
 #include "gui/sheets/sheet_defaults.h"
 #include "gui/tools/tools_api.h"
 
 namespace vorla {
 
-using widgets::BindEditBox;
-using widgets::BindLabel;
-using widgets::BindMenuItem;
-using widgets::Guarded;
-using widgets::LabelCaption;
-using widgets::WindowFont;
+using gui::BindEditBox;
+using gui::BindLabel;
+using gui::BindMenuItem;
+using gui::Guarded;
+using gui::LabelCaption;
+using gui::WindowFont;
 
 namespace {
 
@@ -65,7 +65,7 @@ QLabel* Caption(QWidget* parent, const char* name, const char* caption, int left
   label->adjustSize();
   if (toolTip != nullptr) {
     label->setToolTip(QString::fromUtf8(toolTip));
-    widgets::SetAccessibleText(label, label->text(), label->toolTip());
+    gui::SetAccessibleText(label, label->text(), label->toolTip());
   }
   return label;
 }
@@ -73,33 +73,32 @@ QLabel* Caption(QWidget* parent, const char* name, const char* caption, int left
 // A label that shows a value from the program. Screen readers get it under
 // `accessibleName` with the caption's tool tip as description, and hear of
 // every new value.
-QLabel* ValueLabel(QWidget* parent, widgets::Label& model, const char* name, int left, int top,
+QLabel* ValueLabel(QWidget* parent, controls::Label& model, const char* name, int left, int top,
                    const char* accessibleName, const char* description) {
   QLabel* label = Caption(parent, name, "", left, top);
-  widgets::MakeValueLabel(label, QString::fromUtf8(accessibleName),
-                          QString::fromUtf8(description));
+  gui::MakeValueLabel(label, QString::fromUtf8(accessibleName), QString::fromUtf8(description));
   BindLabel(model, label);
-  widgets::Handler show = std::move(model.OnModelChanged);
+  controls::Handler show = std::move(model.OnModelChanged);
   model.OnModelChanged = [show = std::move(show), label] {
     const QString old = label->text();
     show();
-    widgets::ReportValueChange(label, old);
+    gui::ReportValueChange(label, old);
   };
   return label;
 }
 
-QLineEdit* Edit(QWidget* parent, widgets::EditBox& model, const char* name, int left, int top,
+QLineEdit* Edit(QWidget* parent, controls::EditBox& model, const char* name, int left, int top,
                 const QLabel* caption) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QLatin1String(name));
   edit->setFont(WindowFont(kLabelFontHeight));
   edit->setGeometry(left, top, 45, 24);
-  widgets::SetAccessibleText(edit, caption->text(), caption->toolTip());
+  gui::SetAccessibleText(edit, caption->text(), caption->toolTip());
   BindEditBox(model, edit);
   return edit;
 }
 
-QAction* Item(QMenu* menu, widgets::MenuItem& model, const char* name, const char* caption) {
+QAction* Item(QMenu* menu, controls::MenuItem& model, const char* name, const char* caption) {
   QAction* action = menu->addAction(QString::fromUtf8(caption));
   action->setObjectName(QLatin1String(name));
   BindMenuItem(model, action);
@@ -115,12 +114,11 @@ QMenu* Menu(QMenuBar* bar, const char* name, const char* caption) {
 
 }  // namespace
 
-TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent)
-    : QMainWindow(parent) {
-  widgets::InstallAccessibleFactory();
+TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent) : QMainWindow(parent) {
+  gui::InstallAccessibleFactory();
   setObjectName(QStringLiteral("VorlaForm"));
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
-  widgets::LoadWindowFont();
+  gui::LoadWindowFont();
   setFont(WindowFont(kWindowFontHeight));
 
   QPalette silver = palette();
@@ -155,7 +153,7 @@ TVorlaWindow::TVorlaWindow(WindowEnvironment environment, QWidget* parent)
 
   const int menuHeight = menuBar()->sizeHint().height();
   setFixedSize(kClientWidth, kClientHeight + menuHeight);
-  widgets::CentreOnScreen(this);
+  gui::CentreOnScreen(this);
 
   // An exception here escapes to the program's entry point, which shows it
   // and ends: a window that did not start is not shown.
@@ -183,18 +181,17 @@ void TVorlaWindow::BuildControls(QWidget* client) {
 
   // Date and time.
   QGroupBox* box1 = GroupBox(client, "GroupBox1", "Date && Time", 20, 16, 325, 65);
-  auto* date = new widgets::QtDatePicker(form_.DatePicker, box1);
+  auto* date = new gui::QtDatePicker(form_.DatePicker, box1);
   date->setObjectName(QStringLiteral("DatePicker"));
   date->setFont(WindowFont(kLabelFontHeight));
   date->setGeometry(29, 24, 140, 24);
-  widgets::SetAccessibleText(date, QStringLiteral("Date"),
-                             QStringLiteral("Date of the observation"));
-  auto* time = new widgets::QtTimePicker(form_.TimePicker, box1);
+  gui::SetAccessibleText(date, QStringLiteral("Date"), QStringLiteral("Date of the observation"));
+  auto* time = new gui::QtTimePicker(form_.TimePicker, box1);
   time->setObjectName(QStringLiteral("TimePicker"));
   time->setFont(WindowFont(kLabelFontHeight));
   time->setGeometry(200, 24, 72, 24);
-  widgets::SetAccessibleText(time, QStringLiteral("Time"),
-                             QStringLiteral("Universal time of the observation"));
+  gui::SetAccessibleText(time, QStringLiteral("Time"),
+                         QStringLiteral("Universal time of the observation"));
   QLabel* ut = Caption(box1, "UTCaption", "UT", 280, 28, "Universal time");
   ut->resize(19, 16);
   BindLabel(form_.UTCaption, ut, true);
@@ -221,21 +218,21 @@ void TVorlaWindow::BuildControls(QWidget* client) {
   image->setObjectName(QStringLiteral("Image"));
   image->setAccessibleName(QStringLiteral("Solar disk"));
   image->setGeometry(4, 8, kImageWidth, kImageHeight);
-  canvas_ = std::make_unique<widgets::QtCanvas>(kImageWidth, kImageHeight);
+  canvas_ = std::make_unique<gui::QtCanvas>(kImageWidth, kImageHeight);
   canvas_->SetFont(WindowFont(kCanvasFontHeight));
   // The canvas is given to the image after start-up (see the constructor).
-  const widgets::QtCanvas* canvas = canvas_.get();
-  widgets::BindImage(form_.Image, image, [canvas]() -> const QImage& { return canvas->Image(); });
+  const gui::QtCanvas* canvas = canvas_.get();
+  gui::BindImage(form_.Image, image, [canvas]() -> const QImage& { return canvas->Image(); });
   // The spoken picture follows every drawing.
-  widgets::Handler showImage = std::move(form_.Image.OnModelChanged);
+  controls::Handler showImage = std::move(form_.Image.OnModelChanged);
   form_.Image.OnModelChanged = [showImage = std::move(showImage), image, this] {
     showImage();
-    image->setAccessibleDescription(widgets::ToQString(DiskDescription(form_.State)));
+    image->setAccessibleDescription(gui::ToQString(DiskDescription(form_.State)));
   };
 
   // Measurement.
-  QGroupBox* box4 = GroupBox(client, "GroupBox4", "Sunspot Disk Location && Disk Diameter", 20,
-                             176, 325, 65);
+  QGroupBox* box4 =
+      GroupBox(client, "GroupBox4", "Sunspot Disk Location && Disk Diameter", 20, 176, 325, 65);
   QLabel* xCaption = Caption(box4, "XCoordLabel", "x(mm)", 12, 28, "Sunspot x coordinate");
   QLineEdit* x = Edit(box4, form_.XCoordBox, "XCoordBox", 52, 24, xCaption);
   QLabel* yCaption = Caption(box4, "YCoordLabel", "y(mm)", 116, 28, "Sunspot y coordinate");
@@ -252,8 +249,7 @@ void TVorlaWindow::BuildControls(QWidget* client) {
   Caption(box5, "LatCaption", "Latitude", 80, 20, "Heliographical latitude");
   Caption(box5, "LongCaption", "Longitude", 176, 20, "Heliographical longitude");
   ValueLabel(box5, form_.LatLabel, "LatLabel", 92, 40, "Latitude", "Heliographical latitude");
-  ValueLabel(box5, form_.LongLabel, "LongLabel", 196, 40, "Longitude",
-             "Heliographical longitude");
+  ValueLabel(box5, form_.LongLabel, "LongLabel", 196, 40, "Longitude", "Heliographical longitude");
 
   setTabOrder(date, time);
   setTabOrder(time, x);

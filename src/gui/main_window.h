@@ -21,7 +21,7 @@ class QDropEvent;
 
 namespace vorla {
 
-namespace widgets {
+namespace gui {
 class QtCanvas;
 }
 
@@ -74,7 +74,7 @@ class TVorlaWindow : public QMainWindow {
   void ShowAboutWindow();
 
   TVorlaForm form_;
-  std::unique_ptr<widgets::QtCanvas> canvas_;
+  std::unique_ptr<gui::QtCanvas> canvas_;
   bool closed_ = false;
   ToolsLoader tools_;
   // The folder the measuring windows' NOAA Regions... last chose.

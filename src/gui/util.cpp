@@ -5,14 +5,14 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QStyle>
 #include <QPoint>
 #include <QRect>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
-namespace vorla::widgets {
+namespace vorla::gui {
 
 QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -57,4 +57,4 @@ void BoldTitleLabel::paintEvent(QPaintEvent* event) {
   }
 }
 
-}  // namespace vorla::widgets
+}  // namespace vorla::gui

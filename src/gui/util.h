@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace vorla::widgets {
+namespace vorla::gui {
 
 // A model text (UTF-8) as a QString.
 QString ToQString(std::string_view text);
@@ -31,4 +31,4 @@ class BoldTitleLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 };
 
-}  // namespace vorla::widgets
+}  // namespace vorla::gui

@@ -19,11 +19,11 @@
 namespace vorla {
 namespace {
 
-using widgets::BrushStyle;
-using widgets::CanvasCall;
-using widgets::CanvasOp;
-using widgets::RecordingCanvas;
-using widgets::Rgb;
+using controls::BrushStyle;
+using controls::CanvasCall;
+using controls::CanvasOp;
+using controls::RecordingCanvas;
+using controls::Rgb;
 
 constexpr Rgb kBackground{117, 200, 255};
 constexpr Rgb kDiskInterior{255, 255, 80};

@@ -18,8 +18,8 @@ namespace vorla {
 namespace {
 
 using std::chrono::year_month_day;
-using widgets::DateField;
-using widgets::TimeField;
+using controls::DateField;
+using controls::TimeField;
 
 year_month_day Ymd(int y, unsigned m, unsigned d) {
   return std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d);
@@ -65,7 +65,7 @@ TEST(FormStart, WithoutSettingsFile) {
   EXPECT_EQ(f->DatePicker.Left(), 29);
   EXPECT_EQ(f->DatePicker.Width(), 140);
   EXPECT_EQ(f->UTCaption.Left(), 278);
-  EXPECT_EQ(f->DatePicker.Format(), widgets::DateFormat::Long);
+  EXPECT_EQ(f->DatePicker.Format(), controls::DateFormat::Long);
   EXPECT_TRUE(f->N150mm.Checked());
   EXPECT_EQ(CheckedDiameterItems(*f).size(), 1u);
   EXPECT_EQ(s.DiskDiameter, 150);
@@ -281,7 +281,7 @@ TEST(FormSettings, BadFilesStartWithDefinedValues) {
 TEST(FormInput, DiameterCommands) {
   Started f(Ymd(2010, 6, 1));
   const struct {
-    widgets::MenuItem TVorlaForm::*item;
+    controls::MenuItem TVorlaForm::*item;
     const char* unit;
     const char* box;
     double mm;
@@ -297,7 +297,7 @@ TEST(FormInput, DiameterCommands) {
       {&TVorlaForm::N125mm, "mm", "125.0", 125, true},
   };
   for (const auto& step : steps) {
-    widgets::MenuItem& item = (*f).*(step.item);
+    controls::MenuItem& item = (*f).*(step.item);
     item.Click();
     EXPECT_EQ(f->DiskDiamLabel.Caption(), step.unit) << step.box;
     EXPECT_EQ(f->DiamBox.Text(), step.box);
@@ -391,7 +391,7 @@ TEST(FormInput, LongitudeBeyondTheVisiblePole) {
 // On every fixed disk a point typed on the limb has a result, on any date.
 TEST(FormInput, LimbPointsOfTheFixedDisks) {
   const struct {
-    widgets::MenuItem TVorlaForm::*item;
+    controls::MenuItem TVorlaForm::*item;
     const char* limb;
   } disks[] = {{&TVorlaForm::N6in, "76.2"},
                {&TVorlaForm::N5in, "63.5"},
@@ -553,7 +553,7 @@ TEST(FormLayout, FormatAndWidthCommandsChangeNoResult) {
                              f->LatLabel.Caption() + f->LongLabel.Caption();
   const double lat = f->State.SpotLatitude;
   f->DateShort.Click();
-  EXPECT_EQ(f->DatePicker.Format(), widgets::DateFormat::Short);
+  EXPECT_EQ(f->DatePicker.Format(), controls::DateFormat::Short);
   EXPECT_EQ(f->DatePicker.Left(), 60);
   EXPECT_TRUE(f->DateShort.Checked());
   EXPECT_FALSE(f->DateLong.Checked());

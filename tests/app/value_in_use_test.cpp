@@ -36,7 +36,7 @@ TEST(ValueInUseNote, BoxesOfTheWindow) {
   f.Directory = dir.Path();
   f.Today = [] { return std::chrono::year(2003) / 3 / 3; };
   f.FormCreate();
-  const auto type = [](widgets::EditBox& box, const std::string& text) {
+  const auto type = [](controls::EditBox& box, const std::string& text) {
     box.SetText("");
     for (std::size_t n = 1; n <= text.size(); ++n) box.SetText(text.substr(0, n));
   };

@@ -23,7 +23,7 @@ Json LayoutJson(const DateTimeLayout& l) {
   return Json::array({l.DateLeft, l.DateWidth, l.TimeLeft, l.TimeWidth, l.UTLeft, l.UTWidth});
 }
 
-Json EditJson(const widgets::EditBox& box) {
+Json EditJson(const controls::EditBox& box) {
   return Json{{"text", box.Text()}, {"readOnly", box.ReadOnly()}};
 }
 
@@ -90,7 +90,7 @@ std::string ReferenceJson(TVorlaForm& form, std::string_view event) {
       {"DatePicker",
        Json{{"left", form.DatePicker.Left()},
             {"width", form.DatePicker.Width()},
-            {"format", form.DatePicker.Format() == widgets::DateFormat::Long ? "long" : "short"}}},
+            {"format", form.DatePicker.Format() == controls::DateFormat::Long ? "long" : "short"}}},
       {"TimePicker", Json{{"left", form.TimePicker.Left()}, {"width", form.TimePicker.Width()}}},
       {"UTCaption", Json{{"left", form.UTCaption.Left()}, {"width", form.UTCaption.Width()}}}};
   // Script text need not be UTF-8; undecodable bytes become U+FFFD.

@@ -248,7 +248,7 @@ std::string Side(double dx, double dyUp) {
 // The main window's disk picture's compass letters by side.
 std::map<std::string, std::string> PictureLetters(bool flip, bool mirror) {
   constexpr int kW = 277, kH = 275;
-  widgets::RecordingCanvas canvas(kW, kH);
+  controls::RecordingCanvas canvas(kW, kH);
   DiskViewInput in;
   in.DiamMin = 32;
   in.DiskDiameter = 150;
@@ -256,8 +256,8 @@ std::map<std::string, std::string> PictureLetters(bool flip, bool mirror) {
   in.MirrorSign = mirror ? -1 : 1;
   DrawDiskPicture(canvas, in);
   std::map<std::string, std::string> letters;
-  for (const widgets::CanvasCall& call : canvas.DrawingCalls()) {
-    if (call.Op != widgets::CanvasOp::TextOut || call.Text == "P") continue;
+  for (const controls::CanvasCall& call : canvas.DrawingCalls()) {
+    if (call.Op != controls::CanvasOp::TextOut || call.Text == "P") continue;
     std::string text;
     for (char ch : call.Text) {
       if (ch != ' ') text.push_back(ch);

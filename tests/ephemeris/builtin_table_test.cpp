@@ -363,13 +363,13 @@ TEST(BuiltInTables, TableFromDataFollowsTheSource) {
     TVorlaForm& f = w->form;
     EXPECT_FALSE(f.State.TableFromData);
     // Step the year field back: 2005 is built in.
-    f.DatePicker.StepField(widgets::DateField::Year, -1);
+    f.DatePicker.StepField(controls::DateField::Year, -1);
     EXPECT_EQ(f.State.TableYear, 2005);
     EXPECT_TRUE(f.State.TableFromData);
     EXPECT_EQ(f.State.Table.DayCount, 365);
     EXPECT_NEAR(f.State.Table.Days[364].L0, 249.45, kStored);
     // And forward again: computed.
-    f.DatePicker.StepField(widgets::DateField::Year, 1);
+    f.DatePicker.StepField(controls::DateField::Year, 1);
     EXPECT_FALSE(f.State.TableFromData);
   }
   {
@@ -389,7 +389,7 @@ TEST(BuiltInTables, TableFromDataFollowsTheSource) {
     // 1 January 1990 after 31 December 1989, by stepping the day.
     auto w = std::make_unique<Window>(dir.Path(), std::chrono::year{1989} / December / 31);
     TVorlaForm& f = w->form;
-    f.DatePicker.StepField(widgets::DateField::Day, 1);
+    f.DatePicker.StepField(controls::DateField::Day, 1);
     EXPECT_EQ(f.State.Year, 1990);
     EXPECT_EQ(f.State.Month, 1);
     EXPECT_EQ(f.State.Day, 1);

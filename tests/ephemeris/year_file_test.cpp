@@ -437,7 +437,7 @@ TEST(YearFile, HeaderOnlyFileInTheWindow) {
     EXPECT_EQ(form.State.CarringtonRotation, rotation);
   };
   // 31 December 2009: the next day's table has no rows; 2009 is restored.
-  form.DatePicker.StepField(widgets::DateField::Day, 1);
+  form.DatePicker.StepField(controls::DateField::Day, 1);
   ASSERT_EQ(form.State.Day, 31);
   expectUnchanged();
   EXPECT_EQ(form.State.TableYear, 2009);
@@ -445,19 +445,19 @@ TEST(YearFile, HeaderOnlyFileInTheWindow) {
   EXPECT_EQ(form.State.Table.DayCount, 365);
 
   // 1 January 2010: the file opens and gives no rows; nothing else is used.
-  form.DatePicker.StepField(widgets::DateField::Day, 1);
+  form.DatePicker.StepField(controls::DateField::Day, 1);
   ASSERT_EQ(form.State.Year, 2010);
   EXPECT_EQ(form.State.TableYear, 2010);
   EXPECT_TRUE(form.State.TableFromData);
   EXPECT_EQ(form.State.Table.DayCount, 0);
   expectUnchanged();
   // A time change runs the whole chain again on the empty table.
-  form.TimePicker.StepField(widgets::TimeField::Hour, 1);
+  form.TimePicker.StepField(controls::TimeField::Hour, 1);
   expectUnchanged();
   EXPECT_FALSE(form.L0Label.Caption().empty());
 
   // Back into 2009 the formulae take over again.
-  form.DatePicker.StepField(widgets::DateField::Year, -1);
+  form.DatePicker.StepField(controls::DateField::Year, -1);
   EXPECT_EQ(form.State.Table.DayCount, 365);
   EXPECT_FALSE(form.State.TableFromData);
   EXPECT_NE(form.State.L0, l0);

@@ -258,7 +258,7 @@ constexpr int kPictureW = 277;
 constexpr int kPictureH = 275;
 
 PictureMarks DrawPicture(bool flip, bool mirror, double p) {
-  widgets::RecordingCanvas canvas(kPictureW, kPictureH);
+  controls::RecordingCanvas canvas(kPictureW, kPictureH);
   canvas.SetTextMetrics([](std::string_view s) { return 8 * static_cast<int>(s.size()); },
                         [](std::string_view) { return 13; });
   DiskViewInput in;
@@ -271,8 +271,8 @@ PictureMarks DrawPicture(bool flip, bool mirror, double p) {
   DrawDiskPicture(canvas, in);
   PictureMarks marks;
   int lines = 0;
-  for (const widgets::CanvasCall& call : canvas.DrawingCalls()) {
-    if (call.Op == widgets::CanvasOp::TextOut && call.Text != "P") {
+  for (const controls::CanvasCall& call : canvas.DrawingCalls()) {
+    if (call.Op == controls::CanvasOp::TextOut && call.Text != "P") {
       std::string text;
       for (char ch : call.Text) {
         if (ch != ' ') text.push_back(ch);
@@ -281,10 +281,10 @@ PictureMarks DrawPicture(bool flip, bool mirror, double p) {
       const double cy = call.Y1 + 6.5;
       marks.Letters.push_back({text, (cx - kPictureW / 2.0) / (0.4 * kPictureW),
                                (kPictureH / 2.0 - cy) / (0.4 * kPictureH)});
-    } else if (call.Op == widgets::CanvasOp::TextOut) {
+    } else if (call.Op == controls::CanvasOp::TextOut) {
       marks.PX = call.X1 + 4.0;
       marks.PY = call.Y1 + (flip ? 0.0 : 13.0);
-    } else if ((call.Op == widgets::CanvasOp::MoveTo || call.Op == widgets::CanvasOp::LineTo) &&
+    } else if ((call.Op == controls::CanvasOp::MoveTo || call.Op == controls::CanvasOp::LineTo) &&
                lines < 8) {
       // The four ticks come first, before the two curves.
       marks.TickEnds.push_back(DiskPoint{static_cast<double>(call.X1),

@@ -39,15 +39,15 @@
 #include "gui/dialogs/about_form.h"
 #include "gui/dialogs/help_form.h"
 #include "gui/bindings.h"
-#include "gui/canvas.h"
+#include "gui/qt_canvas.h"
 #include "locale_guard.h"
 
 namespace vorla {
 namespace {
 
 using std::chrono::year_month_day;
-using widgets::QtDatePicker;
-using widgets::QtTimePicker;
+using gui::QtDatePicker;
+using gui::QtTimePicker;
 
 year_month_day Ymd(int y, unsigned m, unsigned d) {
   return std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d);
@@ -186,7 +186,7 @@ TEST_F(WindowTest, LabelsShowTheirCaptionsAndToolTips) {
     EXPECT_EQ(Child<QGroupBox>(b.Name)->title(), QString::fromUtf8(b.Title)) << b.Name;
   }
   // "&&" in a label's caption is shown as one "&".
-  EXPECT_EQ(widgets::LabelCaption("Date && Time"), QStringLiteral("Date & Time"));
+  EXPECT_EQ(gui::LabelCaption("Date && Time"), QStringLiteral("Date & Time"));
 }
 
 // The controls take the window font at their pixel heights: MS Sans Serif when
@@ -195,9 +195,9 @@ TEST_F(WindowTest, LabelsShowTheirCaptionsAndToolTips) {
 // application object; WindowFont follows that note.
 TEST_F(WindowTest, ControlsUseTheWindowFontAtTheirHeights) {
   Start(Ymd(2001, 6, 15));
-  const QVariant noted = qApp->property(widgets::kWindowFontKnownProperty);
+  const QVariant noted = qApp->property(gui::kWindowFontKnownProperty);
   ASSERT_TRUE(noted.isValid());
-  const QString family = QLatin1String(widgets::kWindowFontFamily);
+  const QString family = QLatin1String(gui::kWindowFontFamily);
   EXPECT_EQ(noted.toBool(), QFontDatabase::families().contains(family));
   const QString expected = noted.toBool() ? family : QApplication::font().family();
   struct Sized {
@@ -217,11 +217,11 @@ TEST_F(WindowTest, ControlsUseTheWindowFontAtTheirHeights) {
 
   // A second look changes nothing; without the family, the application's
   // family at the asked height and weight.
-  widgets::LoadWindowFont();
-  EXPECT_EQ(qApp->property(widgets::kWindowFontKnownProperty), noted);
-  qApp->setProperty(widgets::kWindowFontKnownProperty, false);
-  const QFont fallback = widgets::WindowFont(10, true);
-  qApp->setProperty(widgets::kWindowFontKnownProperty, noted);
+  gui::LoadWindowFont();
+  EXPECT_EQ(qApp->property(gui::kWindowFontKnownProperty), noted);
+  qApp->setProperty(gui::kWindowFontKnownProperty, false);
+  const QFont fallback = gui::WindowFont(10, true);
+  qApp->setProperty(gui::kWindowFontKnownProperty, noted);
   EXPECT_EQ(fallback.family(), QApplication::font().family());
   EXPECT_EQ(fallback.pixelSize(), 10);
   EXPECT_TRUE(fallback.bold());
@@ -290,13 +290,13 @@ TEST_F(WindowTest, TabWalksDateTimeXAndYSkippingTheDiameterBox) {
 // must show.
 struct Headless {
   explicit Headless(const std::string& dir, year_month_day today) : canvas(277, 275) {
-    canvas.SetFont(widgets::WindowFont(11));
+    canvas.SetFont(gui::WindowFont(11));
     form.Directory = dir;
     form.Today = [today] { return today; };
     form.Image.SetCanvas(&canvas);
     form.FormCreate();
   }
-  widgets::QtCanvas canvas;
+  gui::QtCanvas canvas;
   TVorlaForm form;
 };
 
@@ -317,7 +317,7 @@ TEST_F(WindowTest, TypingCoordinatesAndDiameterUpdatesResultsAndPicture) {
   QImage before = window_->DiskImage().copy();
   for (const auto& s : steps) {
     Type(s.Box, s.Text);
-    widgets::EditBox& model = std::string(s.Box) == "XCoordBox"   ? reference.form.XCoordBox
+    controls::EditBox& model = std::string(s.Box) == "XCoordBox"   ? reference.form.XCoordBox
                               : std::string(s.Box) == "YCoordBox" ? reference.form.YCoordBox
                                                                   : reference.form.DiamBox;
     model.SetText(s.Text);
@@ -570,11 +570,11 @@ TEST_F(WindowTest, FormatAndWidthCommandsMoveThePickersAndSetEnabledStates) {
   }
   // The format commands switch the picker's format and the check marks.
   Action("DateShort")->trigger();
-  EXPECT_EQ(DatePicker()->displayFormat(), QtDatePicker::DisplayFormat(widgets::DateFormat::Short));
+  EXPECT_EQ(DatePicker()->displayFormat(), QtDatePicker::DisplayFormat(controls::DateFormat::Short));
   EXPECT_TRUE(Action("DateShort")->isChecked());
   EXPECT_FALSE(Action("DateLong")->isChecked());
   Action("DateLong")->trigger();
-  EXPECT_EQ(DatePicker()->displayFormat(), QtDatePicker::DisplayFormat(widgets::DateFormat::Long));
+  EXPECT_EQ(DatePicker()->displayFormat(), QtDatePicker::DisplayFormat(controls::DateFormat::Long));
   EXPECT_FALSE(Action("DateShort")->isChecked());
   EXPECT_TRUE(Action("DateLong")->isChecked());
   // A disabled item does nothing when triggered.
@@ -589,7 +589,7 @@ TEST_F(WindowTest, FormatAndWidthCommandsMoveThePickersAndSetEnabledStates) {
 }
 
 TEST(DateDisplayFormat, YearsAlwaysHaveFourDigits) {
-  for (widgets::DateFormat f : {widgets::DateFormat::Short, widgets::DateFormat::Long}) {
+  for (controls::DateFormat f : {controls::DateFormat::Short, controls::DateFormat::Long}) {
     const QString format = QtDatePicker::DisplayFormat(f);
     EXPECT_TRUE(format.contains(QLatin1String("yyyy"))) << format.toStdString();
     EXPECT_FALSE(format.contains(QLatin1String("yyyyyy"))) << format.toStdString();
@@ -759,8 +759,8 @@ TEST_F(WindowTest, TypingEveryFieldWorksInBothFormatsOfEveryLocale) {
   Start(Ymd(2026, 12, 16));
   for (const char* name : typing::kLocales) {
     const QLocale locale = std::string(name) == "C" ? QLocale::c() : QLocale(QLatin1String(name));
-    for (widgets::DateFormat f : {widgets::DateFormat::Short, widgets::DateFormat::Long}) {
-      const std::string where = std::string(name) + (f == widgets::DateFormat::Long ? " long" : " short");
+    for (controls::DateFormat f : {controls::DateFormat::Short, controls::DateFormat::Long}) {
+      const std::string where = std::string(name) + (f == controls::DateFormat::Long ? " long" : " short");
       QtDatePicker* picker = DatePicker();
       picker->setLocale(locale);
       picker->setDisplayFormat(QtDatePicker::DisplayFormat(f, locale));
@@ -800,7 +800,7 @@ TEST_F(WindowTest, ShortDateShowsTheWholeYearAtTheDefaultWidth) {
   ASSERT_NE(edit, nullptr);
   for (const char* name : typing::kLocales) {
     const QLocale locale = std::string(name) == "C" ? QLocale::c() : QLocale(QLatin1String(name));
-    const QString format = QtDatePicker::DisplayFormat(widgets::DateFormat::Short, locale);
+    const QString format = QtDatePicker::DisplayFormat(controls::DateFormat::Short, locale);
     EXPECT_FALSE(format.contains(QLatin1String("MMM"))) << name << " " << format.toStdString();
     const QString text = locale.toString(QDate(2026, 12, 28), format);
     EXPECT_TRUE(text.contains(QLatin1String("2026"))) << name << " " << text.toStdString();

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-namespace vorla::widgets {
+namespace vorla::controls {
 
 RecordingCanvas::RecordingCanvas(int width, int height)
     : width_(width),
@@ -108,4 +108,4 @@ void RecordingCanvas::SetFontColor(Rgb color) {
   fontColor_ = color;
 }
 
-}  // namespace vorla::widgets
+}  // namespace vorla::controls

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "widgets/canvas.h"
+#include "controls/canvas.h"
 
-namespace vorla::widgets {
+namespace vorla::controls {
 
 enum class CanvasOp {
   FillRect,
@@ -31,8 +31,8 @@ struct CanvasCall {
   // Coordinates: x1, y1, x2, y2 for FillRect and Ellipse; x, y in X1, Y1 for
   // MoveTo, LineTo and TextOut.
   int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-  std::string Text;  // TextOut, TextWidth, TextHeight
-  Rgb Color;         // SetBrushColor, SetFontColor
+  std::string Text;                      // TextOut, TextWidth, TextHeight
+  Rgb Color;                             // SetBrushColor, SetFontColor
   BrushStyle Style = BrushStyle::Solid;  // SetBrushStyle
   // The canvas state when the call was made.
   Rgb BrushColor;
@@ -81,4 +81,4 @@ class RecordingCanvas : public Canvas {
   std::vector<CanvasCall> calls_;
 };
 
-}  // namespace vorla::widgets
+}  // namespace vorla::controls

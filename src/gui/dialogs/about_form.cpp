@@ -19,7 +19,7 @@ const char* const TAboutForm::kWebAddress = "Updates: www.vorla.example.org";
 namespace {
 
 QLabel* AboutLabel(QWidget* parent, const char* name, int left, int top, bool title = false) {
-  QLabel* label = title ? new widgets::BoldTitleLabel(parent) : new QLabel(parent);
+  QLabel* label = title ? new gui::BoldTitleLabel(parent) : new QLabel(parent);
   label->setObjectName(QLatin1String(name));
   label->setTextFormat(Qt::PlainText);
   label->move(left, top);
@@ -27,7 +27,7 @@ QLabel* AboutLabel(QWidget* parent, const char* name, int left, int top, bool ti
 }
 
 void SetText(QLabel* label, const char* text) {
-  label->setText(widgets::LabelCaption(text));
+  label->setText(gui::LabelCaption(text));
   label->adjustSize();
 }
 
@@ -44,7 +44,7 @@ TAboutForm::TAboutForm(QWidget* parent)
   panel->setGeometry(8, 8, 225, 169);
 
   QLabel* name = AboutLabel(panel, "AboutLabel1", 16, 20, true);
-  name->setFont(widgets::WindowFont(12, true));
+  name->setFont(gui::WindowFont(12, true));
   SetText(name, "Heliographic Latitude && Longitude");
   SetText(AboutLabel(panel, "AboutLabel2", 84, 44), "Version 1.2");
   copyright_ = AboutLabel(panel, "AboutLabel3", 16, 68);
@@ -60,7 +60,7 @@ TAboutForm::TAboutForm(QWidget* parent)
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  widgets::CentreOnScreen(this);
+  gui::CentreOnScreen(this);
 }
 
 void TAboutForm::FormActivate() {
@@ -68,7 +68,7 @@ void TAboutForm::FormActivate() {
   SetText(distribution_, kDistribution);
   // Wraps within the panel, right of its left edge as far as on the left.
   const int wrapWidth = 225 - 2 * web_->x();
-  web_->setText(widgets::LabelCaption(kWebAddress));
+  web_->setText(gui::LabelCaption(kWebAddress));
   web_->resize(wrapWidth, web_->heightForWidth(wrapWidth));
 }
 

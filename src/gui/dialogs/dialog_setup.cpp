@@ -16,8 +16,8 @@ TFixedDialog::TFixedDialog(QWidget* parent, const QString& objectName, const QSt
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setModal(true);
-  widgets::LoadWindowFont();
-  setFont(widgets::WindowFont(12));
+  gui::LoadWindowFont();
+  setFont(gui::WindowFont(12));
   setFixedSize(width, height);
 }
 

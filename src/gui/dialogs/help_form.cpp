@@ -76,11 +76,11 @@ THelpForm::THelpForm(QWidget* parent)
 
   page_ = new QWidget;
   page_->setObjectName(QStringLiteral("HelpPage"));
-  title_ = new widgets::BoldTitleLabel(page_);
+  title_ = new gui::BoldTitleLabel(page_);
   title_->setObjectName(QStringLiteral("HelpLabel1"));
   title_->setTextFormat(Qt::PlainText);
   title_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  title_->setFont(widgets::WindowFont(10, true));
+  title_->setFont(gui::WindowFont(10, true));
   title_->move(116, 4);
   for (const HelpLine& line : kLines) {
     auto* label = new QLabel(page_);
@@ -92,16 +92,16 @@ THelpForm::THelpForm(QWidget* parent)
   }
   scrollBox_->setWidget(page_);
 
-  widgets::CentreOnScreen(this);
+  gui::CentreOnScreen(this);
 }
 
 void THelpForm::FormActivate() {
-  title_->setText(widgets::LabelCaption(kTitle));
+  title_->setText(gui::LabelCaption(kTitle));
   title_->adjustSize();
   int bottom = title_->geometry().bottom() + 1;
   for (const HelpLine& line : kLines) {
     auto* label = page_->findChild<QLabel*>(QLatin1String(line.Name));
-    label->setText(widgets::LabelCaption(line.Text));
+    label->setText(gui::LabelCaption(line.Text));
     label->resize(kWrapWidth, label->heightForWidth(kWrapWidth));
     bottom = std::max(bottom, label->geometry().bottom() + 1);
   }

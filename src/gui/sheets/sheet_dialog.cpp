@@ -39,7 +39,7 @@
 
 namespace vorla {
 
-using widgets::ToQString;
+using gui::ToQString;
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <array>
 #include <vector>
 
-#include "widgets/canvas.h"
+#include "controls/canvas.h"
 
-namespace vorla::widgets {
+namespace vorla::gui {
 
-class QtCanvas : public Canvas {
+class QtCanvas : public controls::Canvas {
  public:
   // A white image of the given size, in the application's default font.
   explicit QtCanvas(int width = 0, int height = 0);
@@ -45,9 +45,9 @@ class QtCanvas : public Canvas {
   void TextOut(int x, int y, std::string_view text) override;
   int TextWidth(std::string_view text) override;
   int TextHeight(std::string_view text) override;
-  void SetBrushColor(Rgb color) override;
-  void SetBrushStyle(BrushStyle style) override;
-  void SetFontColor(Rgb color) override;
+  void SetBrushColor(controls::Rgb color) override;
+  void SetBrushStyle(controls::BrushStyle style) override;
+  void SetFontColor(controls::Rgb color) override;
 
  private:
   QImage image_;
@@ -57,7 +57,7 @@ class QtCanvas : public Canvas {
   int textHeight_ = metrics_.height();
   int ascent_ = metrics_.ascent();
   QColor brushColor_{Qt::white};
-  BrushStyle brushStyle_ = BrushStyle::Solid;
+  controls::BrushStyle brushStyle_ = controls::BrushStyle::Solid;
   QColor fontColor_{Qt::black};
   QPoint penPos_{0, 0};
 
@@ -77,4 +77,4 @@ class QtCanvas : public Canvas {
   std::size_t nextShape_ = 0;
 };
 
-}  // namespace vorla::widgets
+}  // namespace vorla::gui

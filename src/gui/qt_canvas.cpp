@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gui/canvas.h"
+#include "gui/qt_canvas.h"
 
 #include "gui/util.h"
 
@@ -8,15 +8,15 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
-namespace vorla::widgets {
+namespace vorla::gui {
 
 namespace {
 
-QColor ToQColor(Rgb c) { return QColor(c.R, c.G, c.B); }
+QColor ToQColor(controls::Rgb c) { return QColor(c.R, c.G, c.B); }
 
 // The part of x1 <= x < x2, y1 <= y < y2 inside a w x h image; false when
 // nothing is left. Works in 64 bits so no coordinate can overflow.
@@ -60,7 +60,7 @@ void QtCanvas::Resize(int width, int height) {
 }
 
 void QtCanvas::FillRect(int x1, int y1, int x2, int y2) {
-  if (image_.isNull() || brushStyle_ == BrushStyle::Clear) return;
+  if (image_.isNull() || brushStyle_ == controls::BrushStyle::Clear) return;
   QRect r;
   if (!ClipBox(x1, y1, x2, y2, image_.width(), image_.height(), r)) return;
   QPainter painter(&image_);
@@ -78,7 +78,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (boxWidth > INT32_MAX || boxHeight > INT32_MAX) return;
   if (boxWidth < 0 || boxHeight < 0 || boxWidth > 4096 || boxHeight > 4096) {
     DrawEllipseWithQt(image_, x1, y1, static_cast<int>(boxWidth), static_cast<int>(boxHeight),
-                      brushStyle_ == BrushStyle::Solid, brushColor_);
+                      brushStyle_ == controls::BrushStyle::Solid, brushColor_);
     return;
   }
   const EllipseShape& shape = ShapeOf(static_cast<int>(boxWidth), static_cast<int>(boxHeight));
@@ -94,7 +94,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
       std::fill(line + from, line + to, color);
     }
   };
-  if (brushStyle_ == BrushStyle::Solid) paint(shape.Interior, brushColor_.rgb());
+  if (brushStyle_ == controls::BrushStyle::Solid) paint(shape.Interior, brushColor_.rgb());
   paint(shape.Outline, qRgb(0, 0, 0));
 }
 
@@ -173,12 +173,12 @@ void QtCanvas::TextOut(int x, int y, std::string_view text) {
   // Text whose cell lies far off the image (more than a cell away, which
   // covers glyphs reaching past their cell) shows nothing.
   const std::int64_t margin = static_cast<std::int64_t>(cellHeight) + cellWidth;
-  if (x - margin >= image_.width() || y - margin >= image_.height() ||
-      x + 2 * margin < 0 || y + 2 * margin < 0) {
+  if (x - margin >= image_.width() || y - margin >= image_.height() || x + 2 * margin < 0 ||
+      y + 2 * margin < 0) {
     return;
   }
   QPainter painter(&image_);
-  if (brushStyle_ == BrushStyle::Solid) {
+  if (brushStyle_ == controls::BrushStyle::Solid) {
     painter.fillRect(QRect(x, y, cellWidth, cellHeight), brushColor_);
   }
   painter.setFont(font_);
@@ -192,10 +192,10 @@ int QtCanvas::TextWidth(std::string_view text) {
 
 int QtCanvas::TextHeight(std::string_view) { return textHeight_; }
 
-void QtCanvas::SetBrushColor(Rgb color) { brushColor_ = ToQColor(color); }
+void QtCanvas::SetBrushColor(controls::Rgb color) { brushColor_ = ToQColor(color); }
 
-void QtCanvas::SetBrushStyle(BrushStyle style) { brushStyle_ = style; }
+void QtCanvas::SetBrushStyle(controls::BrushStyle style) { brushStyle_ = style; }
 
-void QtCanvas::SetFontColor(Rgb color) { fontColor_ = ToQColor(color); }
+void QtCanvas::SetFontColor(controls::Rgb color) { fontColor_ = ToQColor(color); }
 
-}  // namespace vorla::widgets
+}  // namespace vorla::gui

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "widgets/controls.h"
+#include "controls/controls.h"
 
-namespace vorla::widgets {
+namespace vorla::controls {
 
 struct Rgb {
   std::uint8_t R = 0, G = 0, B = 0;
@@ -57,4 +57,4 @@ class ImageControl {
   Canvas* canvas_ = nullptr;
 };
 
-}  // namespace vorla::widgets
+}  // namespace vorla::controls

@@ -19,7 +19,7 @@
 
 #include "ephemeris/calendar.h"
 
-namespace vorla::widgets {
+namespace vorla::controls {
 
 using Handler = std::function<void()>;
 
@@ -159,4 +159,4 @@ class TimePicker {
   int width_ = 0;
 };
 
-}  // namespace vorla::widgets
+}  // namespace vorla::controls

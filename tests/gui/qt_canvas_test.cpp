@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "app/disk_view.h"
-#include "gui/canvas.h"
+#include "gui/qt_canvas.h"
 
-namespace vorla::widgets {
+namespace vorla::gui {
 namespace {
+
+using controls::BrushStyle;
+using controls::Rgb;
 
 constexpr Rgb kBackground{117, 200, 255};
 constexpr Rgb kDiskInterior{255, 255, 80};
@@ -322,8 +325,8 @@ TEST_F(QtCanvasTest, DiskPictureOnTheMainWindowImage) {
 TEST(QtCanvasEllipse, SameAsQtsOwnEllipse) {
   const struct {
     int x1, y1, x2, y2;
-  } boxes[] = {{28, 28, 249, 248}, {136, 135, 142, 141}, {0, 0, 1, 1},    {5, 5, 6, 30},
-               {-10, -7, 30, 25},  {260, 250, 300, 290}, {3, 4, 44, 17},  {40, 2, 41, 3},
+  } boxes[] = {{28, 28, 249, 248}, {136, 135, 142, 141}, {0, 0, 1, 1},   {5, 5, 6, 30},
+               {-10, -7, 30, 25},  {260, 250, 300, 290}, {3, 4, 44, 17}, {40, 2, 41, 3},
                {28, 28, 249, 248}, {-300, 10, -100, 50}, {2, 3, 4, 5}};
   for (const bool solid : {true, false}) {
     QtCanvas canvas(277, 275);
@@ -346,4 +349,4 @@ TEST(QtCanvasEllipse, SameAsQtsOwnEllipse) {
 }
 
 }  // namespace
-}  // namespace vorla::widgets
+}  // namespace vorla::gui

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/controls.h"
+#include "controls/controls.h"
 
 #include <algorithm>
 
-namespace vorla::widgets {
+namespace vorla::controls {
 
 namespace {
 void Notify(const Handler& h) {
   if (h) h();
 }
 
-std::chrono::year_month_day ClampDay(std::chrono::year y, std::chrono::month m,
-                                     unsigned day) {
+std::chrono::year_month_day ClampDay(std::chrono::year y, std::chrono::month m, unsigned day) {
   const unsigned last = static_cast<unsigned>((y / m / std::chrono::last).day());
   return y / m / std::chrono::day(std::min(day, last));
 }
@@ -69,31 +68,28 @@ void MenuItem::Click() {
   if (enabled_) Notify(OnClick);
 }
 
-DatePicker::DatePicker()
-    : date_(std::chrono::year(2000) / std::chrono::January / 1) {}
+DatePicker::DatePicker() : date_(std::chrono::year(2000) / std::chrono::January / 1) {}
 
 void DatePicker::SetDate(std::chrono::year_month_day date) {
   if (!date.ok()) return;
   const auto low = std::chrono::year(kPickerMinYear) / std::chrono::January / 1;
   const auto high = std::chrono::year(kPickerMaxYear) / std::chrono::December / 31;
-  const std::chrono::sys_days d =
-      std::clamp(std::chrono::sys_days(date), std::chrono::sys_days(low),
-                 std::chrono::sys_days(high));
+  const std::chrono::sys_days d = std::clamp(
+      std::chrono::sys_days(date), std::chrono::sys_days(low), std::chrono::sys_days(high));
   if (std::chrono::year_month_day(d) == date_) return;
   date_ = std::chrono::year_month_day(d);
   Notify(OnModelChanged);
 }
 
 void DatePicker::AddDays(std::int64_t days) {
-  const auto low = std::chrono::sys_days(std::chrono::year(kPickerMinYear) /
-                                         std::chrono::January / 1);
-  const auto high = std::chrono::sys_days(std::chrono::year(kPickerMaxYear) /
-                                          std::chrono::December / 31);
+  const auto low =
+      std::chrono::sys_days(std::chrono::year(kPickerMinYear) / std::chrono::January / 1);
+  const auto high =
+      std::chrono::sys_days(std::chrono::year(kPickerMaxYear) / std::chrono::December / 31);
   const std::int64_t now = std::chrono::sys_days(date_).time_since_epoch().count();
   const std::int64_t target =
       std::clamp<std::int64_t>(now + std::clamp<std::int64_t>(days, -10000000, 10000000),
-                               low.time_since_epoch().count(),
-                               high.time_since_epoch().count());
+                               low.time_since_epoch().count(), high.time_since_epoch().count());
   SetDate(std::chrono::sys_days(std::chrono::days(target)));
 }
 
@@ -130,7 +126,9 @@ void DatePicker::StepField(DateField field, int steps) {
   switch (field) {
     case DateField::Day: {
       const int last = static_cast<int>(static_cast<unsigned>((y / m / std::chrono::last).day()));
-      UserChange(y / m / std::chrono::day(static_cast<unsigned>(Wrap(static_cast<int>(d) + step, 1, last))));
+      UserChange(
+          y / m /
+          std::chrono::day(static_cast<unsigned>(Wrap(static_cast<int>(d) + step, 1, last))));
       break;
     }
     case DateField::Month: {
@@ -208,9 +206,15 @@ void TimePicker::StepField(TimeField field, int steps) {
   const int step = std::clamp(steps, -1000000, 1000000);
   int h = Hour(), m = Minute(), s = Second();
   switch (field) {
-    case TimeField::Hour: h = Wrap(h + step, 0, 23); break;
-    case TimeField::Minute: m = Wrap(m + step, 0, 59); break;
-    case TimeField::Second: s = Wrap(s + step, 0, 59); break;
+    case TimeField::Hour:
+      h = Wrap(h + step, 0, 23);
+      break;
+    case TimeField::Minute:
+      m = Wrap(m + step, 0, 59);
+      break;
+    case TimeField::Second:
+      s = Wrap(s + step, 0, 59);
+      break;
   }
   UserChange(h * 3600 + m * 60 + s);
 }
@@ -240,4 +244,4 @@ void TimePicker::UserSetTime(int hour, int minute, int second) {
   UserChange(hour * 3600 + minute * 60 + second);
 }
 
-}  // namespace vorla::widgets
+}  // namespace vorla::controls
