@@ -544,15 +544,9 @@ bool ForPngProgram(std::span<const std::string> args) {
 int RunCommands(std::span<const std::string> args, std::istream& in, std::ostream& out,
                 std::ostream& err, const std::string& directory, const ImageCommands& image,
                 const SheetOutput& sheets) {
-  const int status = RunCommand(args, in, out, err, directory, image, sheets);
-  // Whatever the command wrote is only out once it is flushed; a write that
-  // failed on the way (batch and session stop at one) shows here.
-  out.flush();
-  if (!out) {
-    err << "vorla-calc: cannot write the output" << FailureReason(out) << '\n';
-    return kExitOutputLost;
-  }
-  return status;
+  // A write that failed on the way (batch and session stop at one) shows
+  // at the end.
+  return FinishOutput(out, err, RunCommand(args, in, out, err, directory, image, sheets));
 }
 
 }  // namespace vorla::cli

@@ -724,12 +724,7 @@ int RunLog(std::span<const std::string> args, std::istream& in, std::ostream& ou
   } else {
     return Usage(err, "unknown log command " + std::string(sub));
   }
-  out.flush();
-  if (!out) {
-    err << "vorla-calc: cannot write the output" << FailureReason(out) << '\n';
-    return kExitOutputLost;
-  }
-  return status;
+  return FinishOutput(out, err, status);
 }
 
 }  // namespace vorla::cli
