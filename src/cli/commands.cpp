@@ -363,10 +363,8 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   if (const std::string_view* name = FindOption(a, "--instrument")) request.Instrument = *name;
 
   std::optional<regions::SrsReport> summary;
-  if (const std::string_view* srs = FindOption(a, "--regions")) {
-    summary.emplace();
-    if (!LoadRegionsOption(std::string(*srs), "grid", *summary, err)) return kExitUsage;
-  }
+  std::string summaryPath;
+  if (const int status = ReadRegionsOption(a, "grid", summary, summaryPath, err)) return status;
 
   YearCache cache(directory);
   InstantResult r;
@@ -389,7 +387,7 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   if (summary) {
     const double jd =
         JulianDate(date->Year, date->Month, date->Day, time->Hour, time->Minute, time->Second);
-    err << SummaryDateWarning(*summary, jd, std::string(*FindOption(a, "--regions")), "grid");
+    err << SummaryDateWarning(*summary, jd, summaryPath, "grid");
     MarkRegionsOnSheet(*summary, request, sheet);
   }
   if (!sheets.Write) {
