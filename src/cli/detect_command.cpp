@@ -66,6 +66,7 @@ struct Outcome {
   int Status = 0;
 };
 
+// The words after "detect": a usage message and kExitUsage for a bad one.
 int ParseDetect(std::span<const std::string> args, DetectRequest& q, std::ostream& err) {
   std::string message;
   if (!SplitArguments(args, {"--summary", "--drawing"},
@@ -254,6 +255,7 @@ void AppendDetectRows(std::string& rows, const DetectRequest& q, const DetectedI
   }
 }
 
+// One image, on a thread of its own: its rows, messages and status in `o`.
 void DetectOne(std::string_view file, const DetectRequest& q, const std::string& directory,
                const imaging::ImageIo& io, Outcome& o) {
   std::ostringstream err;

@@ -282,6 +282,7 @@ struct MeasureResult {
   std::vector<MeasureRow> Points;
 };
 
+// The words after "measure": a usage message and kExitUsage for a bad one.
 int ParseMeasure(std::span<const std::string> args, MeasureRequest& q, std::ostream& err) {
   std::string message;
   if (!SplitArguments(
@@ -306,6 +307,8 @@ int ParseMeasure(std::span<const std::string> args, MeasureRequest& q, std::ostr
   return ReadRegionsOption(a, "measure", q.Summary, q.SummaryPath, err);
 }
 
+// The image read, its disk found and its instant and orientation decided;
+// the command's message and exit status when one of them cannot be.
 int ResolveMeasure(const MeasureRequest& q, const std::string& directory,
                    const imaging::ImageIo& io, MeasuredImage& m, std::ostream& out,
                    std::ostream& err) {
@@ -330,6 +333,8 @@ int ResolveMeasure(const MeasureRequest& q, const std::string& directory,
   return 0;
 }
 
+// The points on the Sun at the image's instant, each with its nearest
+// region of the summary.
 void ComputeMeasure(const MeasureRequest& q, const MeasuredImage& m, MeasureResult& r) {
   const Date& date = m.Frame.Day;
   const Time& time = m.Frame.At;
@@ -377,6 +382,7 @@ imaging::OverlayRequest MeasureOverlay(const MeasureRequest& q, const MeasuredIm
   return request;
 }
 
+// The CSV text: the header, then a row a point.
 std::string MeasureRows(const MeasureRequest& q, const MeasureResult& r) {
   std::string text = kMeasureHeader;
   if (q.Summary) text += ",noaa";  // the number of the nearest region
@@ -392,6 +398,8 @@ std::string MeasureRows(const MeasureRequest& q, const MeasureResult& r) {
   return text;
 }
 
+// The warning of another day's summary, the overlay (exit status 2 when it
+// cannot be written, and no rows), the rows.
 int WriteMeasure(const MeasureRequest& q, const MeasuredImage& m, const MeasureResult& r,
                  const imaging::ImageIo& io, std::ostream& out, std::ostream& err) {
   err << r.RegionsWarning;
