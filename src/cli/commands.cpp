@@ -260,6 +260,17 @@ int ParamsCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   return 0;
 }
 
+// --disk D of spot and grid: the disk image's diameter in millimetres into
+// `diskMm` (left as it is without the option).
+int ReadDiskOption(const Arguments& a, double& diskMm, std::ostream& err) {
+  const std::string_view* d = FindOption(a, "--disk");
+  if (d == nullptr) return 0;
+  const auto v = ParseDisk(*d);
+  if (!v) return Usage(err, "unknown disk diameter: " + std::string(*d));
+  diskMm = *v;
+  return 0;
+}
+
 int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
                 const std::string& directory) {
   if (a.Positional.size() != 4) return Usage(err, "spot needs DATE TIME X Y");
@@ -273,11 +284,7 @@ int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   const auto y = NumberTextValue(a.Positional[3]);
   if (!y) return Usage(err, "Y is not a number: " + std::string(a.Positional[3]));
   double disk = kDefaultDiskMm;
-  if (const std::string_view* d = FindOption(a, "--disk")) {
-    const auto v = ParseDisk(*d);
-    if (!v) return Usage(err, "unknown disk diameter: " + std::string(*d));
-    disk = *v;
-  }
+  if (const int status = ReadDiskOption(a, disk, err)) return status;
   const bool flip = FindOption(a, "--flip") != nullptr;
   const bool mirror = FindOption(a, "--mirror") != nullptr;
 
@@ -328,11 +335,7 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   SheetRequest request;
   request.Product =
       FindOption(a, "--blank") != nullptr ? SheetProduct::Blank : SheetProduct::Overlay;
-  if (const std::string_view* d = FindOption(a, "--disk")) {
-    const auto v = ParseDisk(*d);
-    if (!v) return Usage(err, "unknown disk diameter: " + std::string(*d));
-    request.DiskMm = *v;
-  }
+  if (const int status = ReadDiskOption(a, request.DiskMm, err)) return status;
   request.Flip = FindOption(a, "--flip") != nullptr;
   request.Mirror = FindOption(a, "--mirror") != nullptr;
   if (const std::string_view* step = FindOption(a, "--step")) {
@@ -363,10 +366,8 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   if (const std::string_view* name = FindOption(a, "--instrument")) request.Instrument = *name;
 
   std::optional<regions::SrsReport> summary;
-  if (const std::string_view* srs = FindOption(a, "--regions")) {
-    summary.emplace();
-    if (!LoadRegionsOption(std::string(*srs), "grid", *summary, err)) return kExitUsage;
-  }
+  std::string summaryPath;
+  if (const int status = ReadRegionsOption(a, "grid", summary, summaryPath, err)) return status;
 
   YearCache cache(directory);
   InstantResult r;
@@ -389,7 +390,7 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   if (summary) {
     const double jd =
         JulianDate(date->Year, date->Month, date->Day, time->Hour, time->Minute, time->Second);
-    err << SummaryDateWarning(*summary, jd, std::string(*FindOption(a, "--regions")), "grid");
+    err << SummaryDateWarning(*summary, jd, summaryPath, "grid");
     MarkRegionsOnSheet(*summary, request, sheet);
   }
   if (!sheets.Write) {
@@ -544,15 +545,9 @@ bool ForPngProgram(std::span<const std::string> args) {
 int RunCommands(std::span<const std::string> args, std::istream& in, std::ostream& out,
                 std::ostream& err, const std::string& directory, const ImageCommands& image,
                 const SheetOutput& sheets) {
-  const int status = RunCommand(args, in, out, err, directory, image, sheets);
-  // Whatever the command wrote is only out once it is flushed; a write that
-  // failed on the way (batch and session stop at one) shows here.
-  out.flush();
-  if (!out) {
-    err << "vorla-calc: cannot write the output" << FailureReason(out) << '\n';
-    return kExitOutputLost;
-  }
-  return status;
+  // A write that failed on the way (batch and session stop at one) shows
+  // at the end.
+  return FinishOutput(out, err, RunCommand(args, in, out, err, directory, image, sheets));
 }
 
 }  // namespace vorla::cli

@@ -246,119 +246,180 @@ int FitCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
   return 0;
 }
 
-int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                   const std::string& directory, const imaging::ImageIo& io) {
-  Arguments a;
+namespace {
+
+// measure's command line, read and checked before the image is.
+struct MeasureRequest {
+  Arguments Args;  // for the disk's options and --overlay
+  std::vector<Point2> Points;
+  std::uint64_t Jp2Bound = 0;
+  frame::FrameChoice Choice;
+  double ToleranceDeg = regions::kDefaultMatchToleranceDeg;
+  std::optional<regions::SrsReport> Summary;  // --regions
+  std::string SummaryPath;
+};
+
+// The image with its disk, instant and orientation.
+struct MeasuredImage {
+  Source S;
+  Geometry G;
+  frame::ImageFrame Frame;
+};
+
+// One --at point on the Sun, and the NOAA region nearest to it (0: none).
+struct MeasureRow {
+  Point2 At;
+  imaging::PixelOnSun Sun;
+  std::int32_t Noaa = 0;
+};
+
+// What measure writes: the warning of another day's summary, the overlay
+// and the rows.
+struct MeasureResult {
+  MeasureContext Context;
+  std::vector<regions::RegionAtInstant> RegionsAt;
+  std::string RegionsWarning;
+  std::vector<MeasureRow> Points;
+};
+
+// The words after "measure": a usage message and kExitUsage for a bad one.
+int ParseMeasure(std::span<const std::string> args, MeasureRequest& q, std::ostream& err) {
   std::string message;
   if (!SplitArguments(
           args, {},
           {"--at", "--date", "--time", "--north", "--east", "--geometry", "--limb", "--centre",
            "--radius", "--overlay", "--regions", "--tolerance", "--jp2-samples-per-byte"},
-          a, message)) {
+          q.Args, message)) {
     return Usage(err, message);
   }
+  const Arguments& a = q.Args;
   if (a.Positional.size() != 1) return Usage(err, "measure needs one IMAGE");
-  std::vector<Point2> points;
   for (const auto& [name, value] : a.Options) {
     if (name != "--at") continue;
     const auto p = ParsePoint(value);
     if (!p) return Usage(err, "--at must be X,Y in pixels: " + std::string(value));
-    points.push_back(*p);
+    q.Points.push_back(*p);
   }
-  if (points.empty()) return Usage(err, "measure needs at least one --at X,Y");
-  std::uint64_t jp2Bound = 0;
-  if (const int status = ReadJp2Bound(a, jp2Bound, err)) return status;
-  frame::FrameChoice choice;
-  if (const int status = ReadFrameChoice(a, choice, err)) return status;
-  double tolerance = regions::kDefaultMatchToleranceDeg;
-  if (const std::string_view* t = FindOption(a, "--tolerance")) {
-    const auto v = ParseNumber(*t);
-    if (!v || !(*v > 0) || *v > 90) {
-      return Usage(err, "--tolerance must be degrees above 0 up to 90: " + std::string(*t));
-    }
-    tolerance = *v;
-  }
-  std::optional<regions::SrsReport> summary;
-  if (const std::string_view* srs = FindOption(a, "--regions")) {
-    summary.emplace();
-    if (!LoadRegionsOption(std::string(*srs), "measure", *summary, err)) return kExitUsage;
-  }
+  if (q.Points.empty()) return Usage(err, "measure needs at least one --at X,Y");
+  if (const int status = ReadJp2Bound(a, q.Jp2Bound, err)) return status;
+  if (const int status = ReadFrameChoice(a, q.Choice, err)) return status;
+  if (const int status = ReadTolerance(a, q.ToleranceDeg, err)) return status;
+  return ReadRegionsOption(a, "measure", q.Summary, q.SummaryPath, err);
+}
 
-  Source s;
-  s.Loaded.Jp2SamplesPerByte = jp2Bound;
-  if (const int status = LoadSource(a.Positional[0], io, s, err)) return status;
+// The image read, its disk found and its instant and orientation decided;
+// the command's message and exit status when one of them cannot be.
+int ResolveMeasure(const MeasureRequest& q, const std::string& directory,
+                   const imaging::ImageIo& io, MeasuredImage& m, std::ostream& out,
+                   std::ostream& err) {
+  Source& s = m.S;
+  s.Loaded.Jp2SamplesPerByte = q.Jp2Bound;
+  if (const int status = LoadSource(q.Args.Positional[0], io, s, err)) return status;
   Date headerDate;
   Time headerTime;
   const bool headerInstant = frame::HeaderInstant(s.Header, headerDate, headerTime);
-  if (!choice.Day && !headerInstant) {
+  if (!q.Choice.Day && !headerInstant) {
     return Usage(err, "no date: give --date YYYY-MM-DD (" + s.File + " does not give one)");
   }
-  if (!choice.At && !headerInstant) {
+  if (!q.Choice.At && !headerInstant) {
     return Usage(err, "no time: give --time HH:MM:SS (" + s.File + " does not give one)");
   }
-  Geometry g;
-  if (const int status = ResolveGeometry(a, s, true, g, out, err)) return status;
-
+  if (const int status = ResolveGeometry(q.Args, s, true, m.G, out, err)) return status;
   YearCache cache(directory);
-  frame::ImageFrame f;
-  if (const char* error = frame::ResolveFrame(s.Header, choice, cache, f)) {
+  if (const char* error = frame::ResolveFrame(s.Header, q.Choice, cache, m.Frame)) {
     err << "vorla-calc: measure: " << error << '\n';
     return 1;
   }
-  const Date* date = &f.Day;
-  const Time* time = &f.At;
-  const InstantResult& instant = f.Sun;
-  const DiskOrientation orientation = f.Orientation;
+  return 0;
+}
 
-  imaging::OverlayRequest request;
-  request.Image = &s.Loaded.Image;
-  request.Disk = g.Disk;
-  request.HasGrid = true;
-  request.Orientation = orientation;
-  request.Sun = instant.Sun;
-  request.LimbPoints = g.LimbPoints;
-  request.Points = points;
-  std::vector<regions::RegionAtInstant> regionsAt;
-  if (summary) {
+// The points on the Sun at the image's instant, each with its nearest
+// region of the summary.
+void ComputeMeasure(const MeasureRequest& q, const MeasuredImage& m, MeasureResult& r) {
+  const Date& date = m.Frame.Day;
+  const Time& time = m.Frame.At;
+  r.Context.File = m.S.File;
+  r.Context.Day = date;
+  r.Context.At = time;
+  r.Context.Disk = m.G.Disk;
+  r.Context.Orientation = m.Frame.Orientation;
+  r.Context.Instant = m.Frame.Sun;
+  if (q.Summary) {
     const double jd =
-        JulianDate(date->Year, date->Month, date->Day, time->Hour, time->Minute, time->Second);
-    regions::RegionsAtInstant(*summary, jd, instant.Sun, orientation, regionsAt);
-    err << SummaryDateWarning(*summary, jd, std::string(*FindOption(a, "--regions")), "measure");
-    for (const regions::RegionAtInstant& r : regionsAt) {
-      if (!r.Visible) continue;
-      imaging::OverlayMark mark;
-      imaging::PixelOfDiskPoint(r.Point, g.Disk, mark.At.X, mark.At.Y);
-      mark.Text = std::to_string(r.Number);
-      request.Marks.push_back(std::move(mark));
+        JulianDate(date.Year, date.Month, date.Day, time.Hour, time.Minute, time.Second);
+    regions::RegionsAtInstant(*q.Summary, jd, m.Frame.Sun.Sun, m.Frame.Orientation, r.RegionsAt);
+    r.RegionsWarning = SummaryDateWarning(*q.Summary, jd, q.SummaryPath, "measure");
+  }
+  for (const Point2& p : q.Points) {
+    MeasureRow& point = r.Points.emplace_back();
+    point.At = p;
+    point.Sun = MeasurePixel(r.Context, p.X, p.Y);
+    if (q.Summary && point.Sun.OnDisk) {
+      point.Noaa = regions::NearestRegionNumber(
+          point.Sun.Position.Latitude, point.Sun.CentralMeridianDeg, r.RegionsAt, q.ToleranceDeg);
     }
   }
-  if (const int status = WriteOverlay(a, io, request, err)) return status;
+}
 
-  MeasureContext context;
-  context.File = s.File;
-  context.Day = *date;
-  context.At = *time;
-  context.Disk = g.Disk;
-  context.Orientation = orientation;
-  context.Instant = instant;
+// The image with its limb, grid, points and the visible regions' numbers.
+imaging::OverlayRequest MeasureOverlay(const MeasureRequest& q, const MeasuredImage& m,
+                                       const MeasureResult& r) {
+  imaging::OverlayRequest request;
+  request.Image = &m.S.Loaded.Image;
+  request.Disk = m.G.Disk;
+  request.HasGrid = true;
+  request.Orientation = m.Frame.Orientation;
+  request.Sun = m.Frame.Sun.Sun;
+  request.LimbPoints = m.G.LimbPoints;
+  request.Points = q.Points;
+  for (const regions::RegionAtInstant& region : r.RegionsAt) {
+    if (!region.Visible) continue;
+    imaging::OverlayMark mark;
+    imaging::PixelOfDiskPoint(region.Point, m.G.Disk, mark.At.X, mark.At.Y);
+    mark.Text = std::to_string(region.Number);
+    request.Marks.push_back(std::move(mark));
+  }
+  return request;
+}
+
+// The CSV text: the header, then a row a point.
+std::string MeasureRows(const MeasureRequest& q, const MeasureResult& r) {
   std::string text = kMeasureHeader;
-  if (summary) text += ",noaa";  // the number of the nearest region
+  if (q.Summary) text += ",noaa";  // the number of the nearest region
   text.push_back('\n');
-  for (const Point2& p : points) {
-    const imaging::PixelOnSun sun = MeasurePixel(context, p.X, p.Y);
-    AppendMeasureRow(text, context, p.X, p.Y, sun);
-    if (summary) {
+  for (const MeasureRow& p : r.Points) {
+    AppendMeasureRow(text, r.Context, p.At.X, p.At.Y, p.Sun);
+    if (q.Summary) {
       text.push_back(',');
-      const std::int32_t number =
-          sun.OnDisk ? regions::NearestRegionNumber(sun.Position.Latitude, sun.CentralMeridianDeg,
-                                                    regionsAt, tolerance)
-                     : 0;
-      if (number > 0) AppendInt(text, number);
+      if (p.Noaa > 0) AppendInt(text, p.Noaa);
     }
     text.push_back('\n');
   }
-  out << text;
+  return text;
+}
+
+// The warning of another day's summary, the overlay (exit status 2 when it
+// cannot be written, and no rows), the rows.
+int WriteMeasure(const MeasureRequest& q, const MeasuredImage& m, const MeasureResult& r,
+                 const imaging::ImageIo& io, std::ostream& out, std::ostream& err) {
+  err << r.RegionsWarning;
+  imaging::OverlayRequest request = MeasureOverlay(q, m, r);
+  if (const int status = WriteOverlay(q.Args, io, request, err)) return status;
+  out << MeasureRows(q, r);
   return 0;
+}
+
+}  // namespace
+
+int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                   const std::string& directory, const imaging::ImageIo& io) {
+  MeasureRequest q;
+  if (const int status = ParseMeasure(args, q, err)) return status;
+  MeasuredImage m;
+  if (const int status = ResolveMeasure(q, directory, io, m, out, err)) return status;
+  MeasureResult r;
+  ComputeMeasure(q, m, r);
+  return WriteMeasure(q, m, r, io, out, err);
 }
 
 }  // namespace vorla::cli

@@ -7,7 +7,7 @@
 
 namespace vorla::cli {
 
-int ReadFrameChoice(const Arguments& a, frame::FrameChoice& choice, std::ostream& err) {
+int ReadInstantChoice(const Arguments& a, frame::FrameChoice& choice, std::ostream& err) {
   if (const std::string_view* d = FindOption(a, "--date")) {
     choice.Day = ParseDate(*d);
     if (!choice.Day) {
@@ -18,6 +18,11 @@ int ReadFrameChoice(const Arguments& a, frame::FrameChoice& choice, std::ostream
     choice.At = ParseTime(*t);
     if (!choice.At) return Usage(err, "--time must be HH:MM:SS: " + std::string(*t));
   }
+  return 0;
+}
+
+int ReadFrameChoice(const Arguments& a, frame::FrameChoice& choice, std::ostream& err) {
+  if (const int status = ReadInstantChoice(a, choice, err)) return status;
   if (const std::string_view* n = FindOption(a, "--north")) {
     if (*n == "solar") {
       choice.SolarNorthUp = true;
@@ -34,6 +39,17 @@ int ReadFrameChoice(const Arguments& a, frame::FrameChoice& choice, std::ostream
     }
     choice.EastLeft = *e == "left";
   }
+  return 0;
+}
+
+int ReadTolerance(const Arguments& a, double& deg, std::ostream& err) {
+  const std::string_view* t = FindOption(a, "--tolerance");
+  if (t == nullptr) return 0;
+  const auto v = ParseNumber(*t);
+  if (!v || !(*v > 0) || *v > 90) {
+    return Usage(err, "--tolerance must be degrees above 0 up to 90: " + std::string(*t));
+  }
+  deg = *v;
   return 0;
 }
 

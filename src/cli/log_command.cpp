@@ -17,6 +17,7 @@
 
 #include "cli/arguments.h"
 #include "calc/calculator.h"
+#include "cli/image_options.h"
 #include "tables/csv.h"
 #include "obslog/exchange.h"
 #include "cli/log_image.h"
@@ -282,10 +283,8 @@ int AddCommand(const Arguments& a, const std::string& directory, const imaging::
     const auto* date = FindOption(a, "--date");
     const auto* time = FindOption(a, "--time");
     if ((date != nullptr) != (time != nullptr)) return Usage(err, "--date and --time go together");
-    if (date && !ParseDate(*date)) {
-      return Usage(err, "--date must be YYYY-MM-DD from 1601 to 9999: " + std::string(*date));
-    }
-    if (time && !ParseTime(*time)) return Usage(err, "--time must be HH:MM:SS: " + std::string(*time));
+    frame::FrameChoice instant;  // read again for each image, with its frame
+    if (const int s = ReadInstantChoice(a, instant, err)) return s;
     for (const std::string_view file : a.Positional) {
       const std::string path(file);
       ObservationRecord& o = todo.emplace_back();
@@ -724,12 +723,7 @@ int RunLog(std::span<const std::string> args, std::istream& in, std::ostream& ou
   } else {
     return Usage(err, "unknown log command " + std::string(sub));
   }
-  out.flush();
-  if (!out) {
-    err << "vorla-calc: cannot write the output" << FailureReason(out) << '\n';
-    return kExitOutputLost;
-  }
-  return status;
+  return FinishOutput(out, err, status);
 }
 
 }  // namespace vorla::cli

@@ -82,9 +82,5 @@ int main(int argc, char** argv) {
   real << out.str();
   real.flush();
   std::cerr << err.str();
-  if (!real) {
-    std::cerr << "vorla-calc: cannot write the output" << vorla::cli::FailureReason(real) << '\n';
-    return vorla::cli::kExitOutputLost;
-  }
-  return status;
+  return vorla::cli::FinishOutput(real, std::cerr, status);
 }

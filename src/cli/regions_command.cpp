@@ -34,6 +34,16 @@ bool LoadRegionsOption(const std::string& path, const char* command, regions::Sr
   return false;
 }
 
+int ReadRegionsOption(const Arguments& a, const char* command,
+                      std::optional<regions::SrsReport>& summary, std::string& path,
+                      std::ostream& err) {
+  const std::string_view* srs = FindOption(a, "--regions");
+  if (srs == nullptr) return 0;
+  path = std::string(*srs);
+  summary.emplace();
+  return LoadRegionsOption(path, command, *summary, err) ? 0 : kExitUsage;
+}
+
 std::string SummaryDateWarning(const regions::SrsReport& report, double julianDate,
                                const std::string& path, const char* command) {
   const std::string note = regions::SummaryDateNote(report, julianDate);

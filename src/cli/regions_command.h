@@ -5,11 +5,13 @@
 // (src/regions), the solar parameters of an instant and the CSV writer,
 // no image library.
 
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "regions/rotation.h"
 #include "regions/srs.h"
 
@@ -32,6 +34,14 @@ int RegionsCommand(std::span<const std::string> args, std::ostream& out, std::os
 // error "vorla-calc: COMMAND: PATH:LINE: ..." on `err` when it cannot.
 bool LoadRegionsOption(const std::string& path, const char* command, regions::SrsReport& out,
                        std::ostream& err);
+
+// --regions SRSFILE of `command` (measure, detect, grid): the summary read
+// into `summary` and the file's name into `path`; both left empty without
+// the option. kExitUsage with LoadRegionsOption's message when the file
+// cannot be read; 0 otherwise.
+int ReadRegionsOption(const Arguments& a, const char* command,
+                      std::optional<regions::SrsReport>& summary, std::string& path,
+                      std::ostream& err);
 
 // The one-line warning "vorla-calc: COMMAND: warning: PATH: the summary of
 // ... days before the instant; used all the same" for a summary of another

@@ -111,4 +111,13 @@ bool ReadFailed(const std::istream& in) {
   return in.bad() || (buffer != nullptr && buffer->Error() != 0);
 }
 
+int FinishOutput(std::ostream& out, std::ostream& err, int status) {
+  out.flush();
+  if (!out) {
+    err << "vorla-calc: cannot write the output" << FailureReason(out) << '\n';
+    return kExitOutputLost;
+  }
+  return status;
+}
+
 }  // namespace vorla::cli

@@ -64,4 +64,10 @@ std::string FailureReason(const std::ios& stream);
 // True when reading `in` failed (not when it simply ended).
 bool ReadFailed(const std::istream& in);
 
+// The end of a command: flushes `out`, for whatever was written is only
+// out then; a write that failed on the way shows here. When it failed,
+// "vorla-calc: cannot write the output: <reason>" on `err` and
+// kExitOutputLost; `status` otherwise.
+int FinishOutput(std::ostream& out, std::ostream& err, int status);
+
 }  // namespace vorla::cli

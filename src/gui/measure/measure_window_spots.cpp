@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The measuring window's Find Spots: the Spots panel made on first use,
+// the image, disk and instant it detects on, and its settings kept.
+#include "gui/measure/measure_window.h"
+
+#include <QFileInfo>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "calc/display_text.h"
+#include "gui/measure/find_spots.h"
+#include "gui/measure/image_canvas.h"
+#include "gui/measure/measure_window_helpers.h"
+#include "measure/window_settings.h"
+
+namespace vorla::measure {
+
+using namespace window_helpers;
+
+void TMeasureWindow::EnsureSpotsPanel() {
+  if (spots_ == nullptr) {
+    // In the side panel below the points, so that the image keeps its width.
+    spots_ = new TFindSpotsPanel(this);
+    spots_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    right_->addWidget(spots_);
+    {
+      // Most of the height to the spots: the settings above scroll.
+      const QList<int> sizes = right_->sizes();
+      int total = 0;
+      for (const int h : sizes) total += h;
+      const int settings = total * 3 / 10, points = total * 15 / 100;
+      right_->setSizes({settings, points, total - settings - points});
+    }
+    connect(spots_, &TFindSpotsPanel::SelectionChanged, canvas_, [this] { canvas_->update(); });
+    connect(spots_, &TFindSpotsPanel::CentreRequested, canvas_,
+            [this](double x, double y) { canvas_->CentreOn(x, y); });
+    connect(spots_, &TFindSpotsPanel::Changed, this, [this] { RefreshList(); });
+    connect(spots_, &TFindSpotsPanel::UndoRequested, this, [this] { Undo(); });
+    {
+      // The choices kept in the settings file.
+      const MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+      detection::DetectionOptions o;
+      o.K = settings.K.value_or(o.K);
+      o.MinAreaMsh = settings.MinAreaMsh.value_or(o.MinAreaMsh);
+      o.GroupDistanceDeg = settings.GroupDistanceDeg.value_or(o.GroupDistanceDeg);
+      spots_->SetOptions(o);
+    }
+    connect(spots_, &TFindSpotsPanel::OptionsChanged, this, [this] { SaveSpotOptions(); });
+    connect(spots_, &TFindSpotsPanel::AddByClickToggled, this, [this](bool on) {
+      if (on) SetLimbMode(false);
+      canvas_->SetSeedMode(on);
+      statusBar()->showMessage(on ? tr("Click the missed spot on the image.") : QString());
+    });
+    connect(spots_, &TFindSpotsPanel::RedoRequested, this, [this] { Redo(); });
+    spots_->SetPointSource([this] {
+      std::vector<QPointF> points;
+      for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
+        const MeasuredPoint& p = list_.At(i.row());
+        points.emplace_back(p.X, p.Y);
+      }
+      if (points.empty() && list_.Count() > 0) {
+        points.emplace_back(list_.At(list_.Count() - 1).X, list_.At(list_.Count() - 1).Y);
+      }
+      return points;
+    });
+  }
+  spots_->show();
+  // A new detection or list starts the review afresh: its steps leave the
+  // history.
+  const auto isSpots = [](StepKind k) { return k == StepKind::Spots; };
+  std::erase_if(undoKinds_, isSpots);
+  std::erase_if(redoKinds_, isSpots);
+  spotDepth_ = 0;
+}
+
+detection::DetectionInput TMeasureWindow::SpotInput() const {
+  detection::DetectionInput in;
+  in.Image = imaging::ViewOf(image_.Loaded.Image);
+  in.Disk = context_.Disk;
+  in.Orientation = context_.Orientation;
+  in.HaveInstant = instantOk_;
+  in.Sun = context_.Instant.Sun;
+  return in;
+}
+
+std::string TMeasureWindow::SpotsDate() const {
+  return instantOk_ ? DateText(context_.Day) : std::string();
+}
+
+std::string TMeasureWindow::SpotsTime() const {
+  return instantOk_ ? TimeText(context_.At) : std::string();
+}
+
+void TMeasureWindow::FindSpots() {
+  EnsureSpotsPanel();
+  spots_->Find(SpotInput(), spots_->Options(), QFileInfo(path_).fileName().toStdString(),
+               SpotsDate(), SpotsTime());
+  spots_->SetRegions(regionsAt_);
+}
+
+void TMeasureWindow::SaveSpotOptions() {
+  if (spots_ == nullptr) return;
+  const detection::DetectionOptions o = spots_->Options();
+  MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  settings.K = o.K;
+  settings.MinAreaMsh = o.MinAreaMsh;
+  settings.GroupDistanceDeg = o.GroupDistanceDeg;
+  if (!WriteMeasureSettings(defaults_.Directory, settings)) {
+    statusBar()->showMessage(tr("Could not keep the spots' settings in %1.")
+                                 .arg(QLatin1String(kMeasureSettingsFileName)));
+  }
+}
+
+}  // namespace vorla::measure
