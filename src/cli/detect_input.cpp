@@ -7,6 +7,7 @@
 #include "cli/streams.h"
 #include "drawings/drawing_disk.h"
 #include "drawings/drawing_marks.h"
+#include "platform/number_text.h"
 
 namespace vorla::cli {
 
@@ -18,17 +19,17 @@ int ReadDetectSettings(const Arguments& a, DetectSettings& settings, std::ostrea
   }
   detection::DetectionOptions& options = settings.Options;
   if (const std::string_view* k = FindOption(a, "--k")) {
-    const auto v = ParseNumber(*k);
+    const auto v = ParseNumber(*k, LeadingPlus::Taken);
     if (!v || !(*v > 0)) return Usage(err, "--k must be a number above 0: " + std::string(*k));
     options.K = *v;
   }
   if (const std::string_view* m = FindOption(a, "--min-area")) {
-    const auto v = ParseNumber(*m);
+    const auto v = ParseNumber(*m, LeadingPlus::Taken);
     if (!v || *v < 0) return Usage(err, "--min-area must be MSH, 0 or more: " + std::string(*m));
     options.MinAreaMsh = *v;
   }
   if (const std::string_view* g = FindOption(a, "--group-distance")) {
-    const auto v = ParseNumber(*g);
+    const auto v = ParseNumber(*g, LeadingPlus::Taken);
     if (!v || !(*v > 0) || *v > 90) {
       return Usage(err, "--group-distance must be degrees above 0 up to 90: " + std::string(*g));
     }

@@ -46,22 +46,11 @@ int FileError(std::ostream& err, std::string_view file, std::string_view reason)
 
 }  // namespace
 
-std::optional<double> ParseNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
-      !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
-}
-
 std::optional<Point2> ParsePoint(std::string_view text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  const auto x = ParseNumber(text.substr(0, comma));
-  const auto y = ParseNumber(text.substr(comma + 1));
+  const auto x = ParseNumber(text.substr(0, comma), LeadingPlus::Taken);
+  const auto y = ParseNumber(text.substr(comma + 1), LeadingPlus::Taken);
   if (!x || !y) return std::nullopt;
   return Point2{*x, *y};
 }
@@ -118,7 +107,7 @@ int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geome
     if (!centre || !radius) return Usage(err, "--centre and --radius go together");
     const auto c = ParsePoint(*centre);
     if (!c) return Usage(err, "--centre must be X,Y in pixels: " + std::string(*centre));
-    const auto r = ParseNumber(*radius);
+    const auto r = ParseNumber(*radius, LeadingPlus::Taken);
     if (!r || !(*r > 0)) return Usage(err, "--radius must be a number above 0: " + std::string(*radius));
     g.Disk = Circle{c->X, c->Y, *r};
     g.Kind = "given";

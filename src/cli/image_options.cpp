@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/image_source.h"
+#include "platform/number_text.h"
 
 namespace vorla::cli {
 
@@ -27,7 +28,7 @@ int ReadFrameChoice(const Arguments& a, frame::FrameChoice& choice, std::ostream
     if (*n == "solar") {
       choice.SolarNorthUp = true;
     } else {
-      choice.NorthDeg = ParseNumber(*n);
+      choice.NorthDeg = ParseNumber(*n, LeadingPlus::Taken);
       if (!choice.NorthDeg) {
         return Usage(err, "--north must be a number of degrees or solar: " + std::string(*n));
       }
@@ -45,7 +46,7 @@ int ReadFrameChoice(const Arguments& a, frame::FrameChoice& choice, std::ostream
 int ReadTolerance(const Arguments& a, double& deg, std::ostream& err) {
   const std::string_view* t = FindOption(a, "--tolerance");
   if (t == nullptr) return 0;
-  const auto v = ParseNumber(*t);
+  const auto v = ParseNumber(*t, LeadingPlus::Taken);
   if (!v || !(*v > 0) || *v > 90) {
     return Usage(err, "--tolerance must be degrees above 0 up to 90: " + std::string(*t));
   }

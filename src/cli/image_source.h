@@ -18,10 +18,6 @@
 
 namespace vorla::cli {
 
-// A number as plain decimal or exponent text ("12", "-3.5", "1e3"), read
-// the same under every locale.
-std::optional<double> ParseNumber(std::string_view text);
-
 // "X,Y" in pixels.
 std::optional<imaging::Point2> ParsePoint(std::string_view text);
 
