@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
   defaults.Day = vorla::Date{2014, 3, 29};
   defaults.At = vorla::Time{10, 30, 0};
   const auto windows =
-      vorla::measure::OpenMeasureWindows({QString::fromLocal8Bit(argv[1])}, defaults, nullptr);
+      vorla::gui::measure::OpenMeasureWindows({QString::fromLocal8Bit(argv[1])}, defaults, nullptr);
   if (windows.size() != 1) return 1;
-  vorla::measure::TMeasureWindow* window = windows[0];
+  vorla::gui::measure::TMeasureWindow* window = windows[0];
   window->resize(1400, 860);
   window->show();
   if (!QTest::qWaitForWindowExposed(window)) return 1;
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     offered.Observer = "A. Observer";
     offered.Instrument = "Refractor 80/900, projection";
     offered.Seeing = 2;
-    vorla::measure::TSaveToLogDialog dialog(offered, shown.GroupList, window);
+    vorla::gui::measure::TSaveToLogDialog dialog(offered, shown.GroupList, window);
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog)) return 1;
     QTest::qWait(100);

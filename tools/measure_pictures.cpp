@@ -17,7 +17,7 @@
 
 namespace {
 
-using vorla::measure::TMeasureWindow;
+using vorla::gui::measure::TMeasureWindow;
 
 // Spots: pixels darker than this fraction of the disk's brightest, inside
 // this fraction of the radius, gathered into blobs of at least kMinBlob pixels.
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   vorla::measure::InstantDefaults defaults;
   defaults.Day = vorla::Date{2024, 6, 1};
   defaults.At = vorla::Time{9, 30, 0};
-  const auto windows = vorla::measure::OpenMeasureWindows({QString::fromLocal8Bit(argv[1])}, defaults, nullptr);
+  const auto windows = vorla::gui::measure::OpenMeasureWindows({QString::fromLocal8Bit(argv[1])}, defaults, nullptr);
   if (windows.size() != 1) return 1;
   TMeasureWindow* window = windows[0];
   window->resize(1280, 800);
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
 
   if (n > 0) {
     const QPointF at = window->Canvas()->ScreenOfPixel(spots[0].X, spots[0].Y);
-    for (int i = 0; i < 12; ++i) window->Canvas()->ZoomAbout(vorla::measure::kWheelStep, at);
+    for (int i = 0; i < 12; ++i) window->Canvas()->ZoomAbout(vorla::gui::measure::kWheelStep, at);
     const QPointF now = window->Canvas()->ScreenOfPixel(spots[0].X, spots[0].Y);
     const QPointF middle(window->Canvas()->width() / 2.0, window->Canvas()->height() / 2.0);
     window->Canvas()->Pan(middle.x() - now.x(), middle.y() - now.y());

@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
   defaults.Day = vorla::Date{2014, 3, 29};
   defaults.At = vorla::Time{10, 30, 0};
   const auto windows =
-      vorla::measure::OpenMeasureWindows({QString::fromLocal8Bit(argv[1])}, defaults, nullptr);
+      vorla::gui::measure::OpenMeasureWindows({QString::fromLocal8Bit(argv[1])}, defaults, nullptr);
   if (windows.size() != 1) return 1;
-  vorla::measure::TMeasureWindow* window = windows[0];
+  vorla::gui::measure::TMeasureWindow* window = windows[0];
   window->resize(1100, 720);
   if (!QTest::qWaitForWindowExposed(window)) return 1;
   QString reason;

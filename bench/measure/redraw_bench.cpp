@@ -49,7 +49,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   vorla::measure::InstantDefaults defaults;
-  auto* window = new vorla::measure::TMeasureWindow(SyntheticImage(), defaults);
+  auto* window = new vorla::gui::measure::TMeasureWindow(SyntheticImage(), defaults);
   window->resize(1280, 800);
   window->show();
   if (!QTest::qWaitForWindowExposed(window)) return 1;
@@ -58,24 +58,24 @@ int main(int argc, char** argv) {
     window->List().Add(3010 + 1700 * q * std::cos(a), 1990 + 1700 * q * std::sin(a));
   }
   window->SelectPoint(3);
-  vorla::measure::TImageCanvas* view = window->Canvas();
+  vorla::gui::measure::TImageCanvas* view = window->Canvas();
   view->FitToWindow();
   view->repaint();
   const QPointF anchor(view->width() * 0.45, view->height() * 0.55);
 
   // Zoom from the fitted view to 16x and back, a wheel notch a frame.
-  const double steps = std::log(vorla::measure::kMaxZoom / view->Scale()) /
-                       std::log(vorla::measure::kWheelStep);
+  const double steps = std::log(vorla::gui::measure::kMaxZoom / view->Scale()) /
+                       std::log(vorla::gui::measure::kWheelStep);
   const int perWay = static_cast<int>(std::ceil(steps));
   int frames = 0;
   const auto zoomStart = Clock::now();
   while (frames < kFrames) {
     for (int i = 0; i < perWay && frames < kFrames; ++i, ++frames) {
-      view->ZoomAbout(vorla::measure::kWheelStep, anchor);
+      view->ZoomAbout(vorla::gui::measure::kWheelStep, anchor);
       view->repaint();
     }
     for (int i = 0; i < perWay && frames < kFrames; ++i, ++frames) {
-      view->ZoomAbout(1 / vorla::measure::kWheelStep, anchor);
+      view->ZoomAbout(1 / vorla::gui::measure::kWheelStep, anchor);
       view->repaint();
     }
   }

@@ -8,8 +8,8 @@
 #include "first_paint.h"
 
 int main(int argc, char** argv) {
-  vorla::VorlaApplication app(argc, argv);
-  vorla::TVorlaWindow window;
+  vorla::gui::VorlaApplication app(argc, argv);
+  vorla::gui::TVorlaWindow window;
   QuitAfterFirstPaint quit;
   window.installEventFilter(&quit);
   window.show();

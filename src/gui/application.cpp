@@ -18,7 +18,7 @@
 #include "gui/bindings.h"
 #include "gui/main_window.h"
 
-namespace vorla {
+namespace vorla::gui {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool VorlaApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-}  // namespace vorla
+}  // namespace vorla::gui

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-namespace vorla {
+namespace vorla::gui {
 
 class VorlaApplication : public QApplication {
   Q_OBJECT
@@ -14,4 +14,4 @@ class VorlaApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-}  // namespace vorla
+}  // namespace vorla::gui

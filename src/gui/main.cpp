@@ -12,10 +12,10 @@
 #include "gui/main_window.h"
 
 int main(int argc, char** argv) {
-  std::optional<vorla::VorlaApplication> app;
+  std::optional<vorla::gui::VorlaApplication> app;
   try {
     app.emplace(argc, argv);
-    vorla::TVorlaWindow window;
+    vorla::gui::TVorlaWindow window;
     window.show();
     // `vorla IMAGE...`: a measuring window for each image.
     QStringList images = QCoreApplication::arguments();

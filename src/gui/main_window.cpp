@@ -28,7 +28,7 @@
 #include "gui/sheets/sheet_defaults.h"
 #include "gui/tools/tools_api.h"
 
-namespace vorla {
+namespace vorla::gui {
 
 using gui::BindEditBox;
 using gui::BindLabel;
@@ -269,9 +269,9 @@ void TVorlaWindow::BuildMenus() {
   connect(measure, &QAction::triggered, this, [this] { ChooseImagesToMeasure(); });
   // The items that open windows of their own, then Exit.
   // Their windows are in the tools module, loaded when first asked for.
-  AddSheetMenuItems(file, this, [this](SheetProduct product) {
+  sheets::AddSheetMenuItems(file, this, [this](SheetProduct product) {
     if (const tools::ToolsApi* api = tools_.Api(this)) {
-      api->ShowSheetDialog(product, SheetDefaultsOf(form_), this);
+      api->ShowSheetDialog(product, sheets::SheetDefaultsOf(form_), this);
     }
   });
   QAction* log = file->addAction(QStringLiteral("Observation &Log..."));
@@ -313,8 +313,8 @@ void TVorlaWindow::BuildMenus() {
   Item(help, form_.About, "About", "&About...");
 }
 
-measure::InstantDefaults TVorlaWindow::MeasureDefaults() const {
-  measure::InstantDefaults d;
+vorla::measure::InstantDefaults TVorlaWindow::MeasureDefaults() const {
+  vorla::measure::InstantDefaults d;
   const CalcState& s = form_.State;
   d.Day = Date{s.Year, s.Month, s.Day};
   d.At = Time{s.Hour, s.Minute, s.Second};
@@ -339,23 +339,23 @@ void TVorlaWindow::OpenImages(const QStringList& files) {
 }
 
 void TVorlaWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!measure::DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!gui::measure::DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TVorlaWindow::dropEvent(QDropEvent* event) {
-  const QStringList files = measure::DroppedFiles(event->mimeData());
+  const QStringList files = gui::measure::DroppedFiles(event->mimeData());
   if (files.isEmpty()) return;
   event->acceptProposedAction();
   OpenImages(files);
 }
 
 void TVorlaWindow::ShowHelpWindow() {
-  THelpForm help(this);
+  dialogs::THelpForm help(this);
   help.exec();
 }
 
 void TVorlaWindow::ShowAboutWindow() {
-  TAboutForm about(this);
+  dialogs::TAboutForm about(this);
   about.exec();
 }
 
@@ -385,4 +385,4 @@ void TVorlaWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-}  // namespace vorla
+}  // namespace vorla::gui

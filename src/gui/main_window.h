@@ -19,11 +19,9 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 
-namespace vorla {
+namespace vorla::gui {
 
-namespace gui {
 class QtCanvas;
-}
 
 // What a window takes from its surroundings before FormCreate runs.
 struct WindowEnvironment {
@@ -53,7 +51,7 @@ class TVorlaWindow : public QMainWindow {
   // Image..., a drop, the command line); the main window's instant is the
   // one used when a file gives none.
   void OpenImages(const QStringList& files);
-  measure::InstantDefaults MeasureDefaults() const;
+  vorla::measure::InstantDefaults MeasureDefaults() const;
   // The loader of the tools module behind the measuring, sheet and log
   // items (the tests name the build's module with SetModulePath).
   ToolsLoader& Tools() { return tools_; }
@@ -81,4 +79,4 @@ class TVorlaWindow : public QMainWindow {
   std::shared_ptr<std::string> regionsFolder_ = std::make_shared<std::string>();
 };
 
-}  // namespace vorla
+}  // namespace vorla::gui

@@ -10,7 +10,7 @@
 
 #include "gui/tools/tools_api.h"
 
-namespace vorla {
+namespace vorla::gui {
 
 QStringList ToolsLoader::DefaultPaths() {
   const QDir dir(QCoreApplication::applicationDirPath());
@@ -83,4 +83,4 @@ const tools::ToolsApi* ToolsLoader::Api(QWidget* parent) {
   return api_;
 }
 
-}  // namespace vorla
+}  // namespace vorla::gui

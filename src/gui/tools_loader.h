@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace vorla {
+namespace vorla::gui {
 
 namespace tools {
 struct ToolsApi;
@@ -48,4 +48,4 @@ class ToolsLoader {
   const tools::ToolsApi* api_ = nullptr;
 };
 
-}  // namespace vorla
+}  // namespace vorla::gui

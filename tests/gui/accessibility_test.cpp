@@ -21,7 +21,7 @@
 #include "app/disk_description.h"
 #include "gui/main_window.h"
 
-namespace vorla {
+namespace vorla::gui {
 namespace {
 
 class AccessibleWindowTest : public ::testing::Test {
@@ -200,4 +200,4 @@ TEST_F(AccessibleWindowTest, MenuAcceleratorsRunTheCommands) {
 }
 
 }  // namespace
-}  // namespace vorla
+}  // namespace vorla::gui

@@ -19,7 +19,7 @@
 #include "gui/main_window.h"
 #include "app/settings.h"
 
-namespace vorla {
+namespace vorla::gui {
 namespace {
 
 // Left edge and right end of a widget, worked out without overflow.
@@ -85,4 +85,4 @@ TEST(ExtremeLayout, WindowStartsAndKeepsTheStoredValues) {
 }
 
 }  // namespace
-}  // namespace vorla
+}  // namespace vorla::gui

@@ -26,7 +26,7 @@
 #include "measure/window_settings.h"
 #include "test_dir.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 namespace {
 
 // A 300 x 300 grey disk of radius 120 (limb darkening u = 0.6) with a pore
@@ -75,7 +75,7 @@ class FindSpotsTest : public ::testing::Test {
   // A measuring window on the image at the scene's instant (nullptr when
   // it does not open).
   TMeasureWindow* OpenWindow() const {
-    InstantDefaults d;
+    vorla::measure::InstantDefaults d;
     d.Day = Date{2024, 6, 1};
     d.At = Time{12, 0, 0};
     d.Directory = dir_.Path();
@@ -350,7 +350,7 @@ TEST_F(FindSpotsTest, SpotChoicesKeptForTheNextWindow) {
   distance->setValue(60);
   area->setValue(2);
   EXPECT_EQ(Counts(), QStringLiteral("g 3  f 3  R 19.8"));  // the next Find
-  const MeasureSettings kept = ReadMeasureSettings(dir_.Path());
+  const vorla::measure::MeasureSettings kept = vorla::measure::ReadMeasureSettings(dir_.Path());
   EXPECT_EQ(kept.K, 0.6);
   EXPECT_EQ(kept.GroupDistanceDeg, 60.0);
   EXPECT_EQ(kept.MinAreaMsh, 2.0);
@@ -472,4 +472,4 @@ TEST_F(FindSpotsTest, OutlinesOnThePicture) {
 }
 
 }  // namespace
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

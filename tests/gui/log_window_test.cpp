@@ -22,20 +22,20 @@
 #include "obslog/database.h"
 #include "test_dir.h"
 
-namespace vorla::logwin {
+namespace vorla::gui::log {
 namespace {
 
 const std::string kLogImage = std::string(VORLA_TEST_FIXTURES) + "/images/clean.png";
 
-measure::InstantDefaults LogDefaults(const vorla::test::TempDir& dir) {
-  measure::InstantDefaults d;
+vorla::measure::InstantDefaults LogDefaults(const vorla::test::TempDir& dir) {
+  vorla::measure::InstantDefaults d;
   d.Day = Date{2024, 6, 1};
   d.At = Time{12, 0, 0};
   d.Directory = dir.Path();
   return d;
 }
 
-void CloseLogWindow(measure::TMeasureWindow* w) {
+void CloseLogWindow(gui::measure::TMeasureWindow* w) {
   w->SetCloseQuestion([] { return static_cast<int>(QMessageBox::Discard); });
   w->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -44,7 +44,7 @@ void CloseLogWindow(measure::TMeasureWindow* w) {
 class LogWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto opened = measure::OpenMeasureWindows({QString::fromStdString(kLogImage)},
+    const auto opened = gui::measure::OpenMeasureWindows({QString::fromStdString(kLogImage)},
                                                     LogDefaults(dir_), nullptr);
     ASSERT_EQ(opened.size(), 1u);
     window_ = opened[0];
@@ -75,7 +75,7 @@ class LogWindowTest : public ::testing::Test {
   }
 
   vorla::test::TempDir dir_;
-  measure::TMeasureWindow* window_ = nullptr;
+  gui::measure::TMeasureWindow* window_ = nullptr;
 };
 
 TEST_F(LogWindowTest, CtrlLSavesWhatTheWindowShows) {
@@ -106,10 +106,10 @@ TEST_F(LogWindowTest, CtrlLSavesWhatTheWindowShows) {
   // The same image at the same instant: refused, then replaced on request.
   QString message;
   EXPECT_EQ(window_->SaveToLogFile(LogPath(), false, message),
-            measure::TMeasureWindow::LogResult::Duplicate);
+            gui::measure::TMeasureWindow::LogResult::Duplicate);
   window_->List().Add(120, 100);
   EXPECT_EQ(window_->SaveToLogFile(LogPath(), true, message),
-            measure::TMeasureWindow::LogResult::Saved)
+            gui::measure::TMeasureWindow::LogResult::Saved)
       << message.toStdString();
   all = All();
   ASSERT_EQ(all.size(), 1u);
@@ -134,10 +134,10 @@ TEST_F(LogWindowTest, ChosenLogFileIsWhereSaveToLogWrites) {
   }
   ASSERT_EQ(there.size(), 1u);
   EXPECT_EQ(there[0].Spots, 3);
-  EXPECT_EQ(measure::ReadMeasureSettings(dir_.Path()).LogPath, chosen.toStdString());
+  EXPECT_EQ(vorla::measure::ReadMeasureSettings(dir_.Path()).LogPath, chosen.toStdString());
   // A new window and the Log window start with it.
   const auto opened =
-      measure::OpenMeasureWindows({QString::fromStdString(kLogImage)}, LogDefaults(dir_), nullptr);
+      gui::measure::OpenMeasureWindows({QString::fromStdString(kLogImage)}, LogDefaults(dir_), nullptr);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]->LogPath(), chosen);
   CloseLogWindow(opened[0]);
@@ -148,7 +148,7 @@ TEST_F(LogWindowTest, ChosenLogFileIsWhereSaveToLogWrites) {
   // Chosen there: the Log window shows it, the settings file keeps it.
   ASSERT_TRUE(log->SetLogFile(LogPath()));
   EXPECT_EQ(log->Table()->rowCount(), 0);
-  EXPECT_EQ(measure::ReadMeasureSettings(dir_.Path()).LogPath, LogPath().toStdString());
+  EXPECT_EQ(vorla::measure::ReadMeasureSettings(dir_.Path()).LogPath, LogPath().toStdString());
   log->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -156,8 +156,8 @@ TEST_F(LogWindowTest, ChosenLogFileIsWhereSaveToLogWrites) {
 TEST_F(LogWindowTest, LogWindowListsDrawsOpensAndDeletes) {
   QString message;
   ASSERT_EQ(window_->SaveToLogFile(LogPath(), false, message),
-            measure::TMeasureWindow::LogResult::Saved);
-  const std::vector<measure::MeasuredPoint> points = window_->List().State().Points;
+            gui::measure::TMeasureWindow::LogResult::Saved);
+  const std::vector<vorla::measure::MeasuredPoint> points = window_->List().State().Points;
   CloseLogWindow(window_);
   window_ = nullptr;
 
@@ -176,9 +176,9 @@ TEST_F(LogWindowTest, LogWindowListsDrawsOpensAndDeletes) {
   QString reason;
   const auto before = QApplication::topLevelWidgets().size();
   ASSERT_TRUE(log->OpenRow(0, reason)) << reason.toStdString();
-  measure::TMeasureWindow* opened = nullptr;
+  gui::measure::TMeasureWindow* opened = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* m = qobject_cast<measure::TMeasureWindow*>(w)) opened = m;
+    if (auto* m = qobject_cast<gui::measure::TMeasureWindow*>(w)) opened = m;
   }
   EXPECT_GT(QApplication::topLevelWidgets().size(), before);
   ASSERT_NE(opened, nullptr);
@@ -201,11 +201,11 @@ TEST_F(LogWindowTest, LogWindowListsDrawsOpensAndDeletes) {
 // with the user's corrections.
 TEST(LogSaveSpots, StoresTheReviewedDetection) {
   vorla::test::TempDir dir;
-  const auto opened = measure::OpenMeasureWindows(
+  const auto opened = gui::measure::OpenMeasureWindows(
       {QString::fromStdString(std::string(VORLA_TEST_FIXTURES) + "/images/spots_jpeg75.jpg")},
       LogDefaults(dir), nullptr);
   ASSERT_EQ(opened.size(), 1u);
-  measure::TMeasureWindow* w = opened[0];
+  gui::measure::TMeasureWindow* w = opened[0];
   w->FindSpots();
   ASSERT_NE(w->SpotsPanel(), nullptr);
   const detection::DetectionResult& found = w->SpotsPanel()->Review().Result();
@@ -213,7 +213,7 @@ TEST(LogSaveSpots, StoresTheReviewedDetection) {
   ASSERT_GE(found.Features.size(), 2u);
   const QString log = QString::fromStdString(dir.File("log.sqlite"));
   QString message;
-  ASSERT_EQ(w->SaveToLogFile(log, false, message), measure::TMeasureWindow::LogResult::Saved)
+  ASSERT_EQ(w->SaveToLogFile(log, false, message), gui::measure::TMeasureWindow::LogResult::Saved)
       << message.toStdString();
   obslog::Error error;
   auto db = obslog::Database::Open(log.toStdString(), error);
@@ -252,7 +252,7 @@ TEST(LogMenu, LogWindowOutlivesTheMeasuringWindows) {
   ASSERT_FALSE(log.isNull());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(log.data()));
   const auto opened =
-      measure::OpenMeasureWindows({QString::fromStdString(kLogImage)}, LogDefaults(dir), nullptr);
+      gui::measure::OpenMeasureWindows({QString::fromStdString(kLogImage)}, LogDefaults(dir), nullptr);
   ASSERT_EQ(opened.size(), 1u);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(opened[0]));
   CloseLogWindow(opened[0]);
@@ -263,4 +263,4 @@ TEST(LogMenu, LogWindowOutlivesTheMeasuringWindows) {
 }
 
 }  // namespace
-}  // namespace vorla::logwin
+}  // namespace vorla::gui::log

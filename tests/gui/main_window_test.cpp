@@ -42,7 +42,7 @@
 #include "gui/qt_canvas.h"
 #include "locale_guard.h"
 
-namespace vorla {
+namespace vorla::gui {
 namespace {
 
 using std::chrono::year_month_day;
@@ -605,7 +605,7 @@ TEST_F(WindowTest, HelpOpensModallyWithItsPageAndLeavesNothingBehind) {
     bool vertical = false, horizontal = true, modal = false;
     const bool seen = WithModal([&] { Action("Help2")->trigger(); },
                                 [&](QWidget* w) {
-                                  modal = w->isModal() && qobject_cast<THelpForm*>(w) != nullptr;
+                                  modal = w->isModal() && qobject_cast<dialogs::THelpForm*>(w) != nullptr;
                                   EXPECT_EQ(w->windowTitle(), QStringLiteral("Help"));
                                   for (const char* name :
                                        {"HelpLabel1", "HelpLabel2", "HelpLabel3", "HelpLabel4",
@@ -631,7 +631,7 @@ TEST_F(WindowTest, HelpOpensModallyWithItsPageAndLeavesNothingBehind) {
     EXPECT_TRUE(vertical) << "the last label lies below the scroll box's edge";
     EXPECT_FALSE(horizontal);
     QApplication::processEvents();
-    EXPECT_TRUE(window_->findChildren<THelpForm*>().isEmpty());
+    EXPECT_TRUE(window_->findChildren<dialogs::THelpForm*>().isEmpty());
   }
 }
 
@@ -659,9 +659,9 @@ TEST_F(WindowTest, AboutClosesWithOkOrCloseBoxAndChangesNothing) {
                                 });
     ASSERT_TRUE(seen);
     EXPECT_EQ(title, QStringLiteral("About Vorla Lat & Long"));
-    EXPECT_EQ(copyright, QString::fromUtf8(TAboutForm::kCopyright));
+    EXPECT_EQ(copyright, QString::fromUtf8(dialogs::TAboutForm::kCopyright));
     QApplication::processEvents();
-    EXPECT_TRUE(window_->findChildren<TAboutForm*>().isEmpty());
+    EXPECT_TRUE(window_->findChildren<dialogs::TAboutForm*>().isEmpty());
   }
   EXPECT_EQ(Form().State.SpotX, before.SpotX);
   EXPECT_EQ(Form().State.SpotLatitude, before.SpotLatitude);
@@ -865,4 +865,4 @@ TEST_F(WindowTest, CommaLocaleKeepsTheStoredDiameter) {
 }
 
 }  // namespace
-}  // namespace vorla
+}  // namespace vorla::gui

@@ -26,21 +26,21 @@
 #include "measure/window_settings.h"
 #include "test_dir.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 namespace {
 
 const std::string kFilesImage = std::string(VORLA_TEST_FIXTURES) + "/images/clean.png";
 constexpr double kFileAngleTolerance = 1e-9;
 
-InstantDefaults FileDefaults(const vorla::test::TempDir& dir) {
-  InstantDefaults d;
+vorla::measure::InstantDefaults FileDefaults(const vorla::test::TempDir& dir) {
+  vorla::measure::InstantDefaults d;
   d.Day = Date{2024, 3, 20};
   d.At = Time{12, 0, 0};
   d.Directory = dir.Path();
   return d;
 }
 
-TMeasureWindow* Open(const std::string& file, const InstantDefaults& d) {
+TMeasureWindow* Open(const std::string& file, const vorla::measure::InstantDefaults& d) {
   std::vector<TMeasureWindow*> opened =
       OpenMeasureWindows({QString::fromStdString(file)}, d, nullptr);
   if (opened.size() != 1) return nullptr;
@@ -98,7 +98,7 @@ TEST(MeasureWindowFiles, ColourShownInColour) {
 
 TEST(MeasureWindowFiles, UsesTheScreenAndKeepsItsPlace) {
   const vorla::test::TempDir dir;
-  const InstantDefaults d = FileDefaults(dir);
+  const vorla::measure::InstantDefaults d = FileDefaults(dir);
   TMeasureWindow* w = Open(kFilesImage, d);
   ASSERT_NE(w, nullptr);
   const QRect available = w->screen()->availableGeometry();
@@ -112,7 +112,7 @@ TEST(MeasureWindowFiles, UsesTheScreenAndKeepsItsPlace) {
   split->setSizes({smaller.width() / 2, smaller.width() / 2});
   const QSize kept = w->size();  // no smaller than the window's least size
   CloseWindow(w);
-  const MeasureSettings saved = ReadMeasureSettings(dir.Str());
+  const vorla::measure::MeasureSettings saved = vorla::measure::ReadMeasureSettings(dir.Str());
   ASSERT_TRUE(saved.Geometry.has_value());
   EXPECT_EQ(saved.Geometry->Width, kept.width());
   EXPECT_EQ(saved.Geometry->Height, kept.height());
@@ -175,7 +175,7 @@ std::string WriteExifJpeg(const vorla::test::TempDir& dir, const char* name, con
 
 TEST(MeasureWindowFiles, CameraClockOffsetPerModel) {
   const vorla::test::TempDir dir;
-  const InstantDefaults d = FileDefaults(dir);
+  const vorla::measure::InstantDefaults d = FileDefaults(dir);
   const std::string first = WriteExifJpeg(dir, "a.jpg", "2024:03:21 00:30:00", "Canon EOS 600D");
   TMeasureWindow* w = Open(first, d);
   ASSERT_NE(w, nullptr);
@@ -185,7 +185,7 @@ TEST(MeasureWindowFiles, CameraClockOffsetPerModel) {
   EXPECT_EQ(w->Context().At.Hour, 23);
   EXPECT_EQ(w->Context().At.Minute, 30);
   CloseWindow(w);
-  EXPECT_EQ(ReadMeasureSettings(dir.Str()).CameraOffsets.at("Canon EOS 600D"), 60);
+  EXPECT_EQ(vorla::measure::ReadMeasureSettings(dir.Str()).CameraOffsets.at("Canon EOS 600D"), 60);
   // The next image from that camera is brought to UT at once.
   const std::string second = WriteExifJpeg(dir, "b.jpg", "2024:03:21 10:00:00", "Canon EOS 600D");
   TMeasureWindow* next = Open(second, d);
@@ -205,4 +205,4 @@ TEST(MeasureWindowFiles, CameraClockOffsetPerModel) {
 }
 
 }  // namespace
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -21,7 +21,7 @@
 #include "gui/measure/measure_window.h"
 #include "test_dir.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 namespace {
 
 const std::string kRegionsImage = std::string(VORLA_TEST_FIXTURES) + "/images/spots_jpeg75.jpg";
@@ -39,7 +39,7 @@ void ClickAt(QWidget* w, QPointF at) {
 class MeasureRegionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstantDefaults d;
+    vorla::measure::InstantDefaults d;
     d.Day = Date{2014, 3, 29};
     d.At = Time{10, 30, 0};
     d.Directory = dir_.Path();
@@ -141,4 +141,4 @@ TEST_F(MeasureRegionsTest, ABadSummaryIsRefusedWithItsLine) {
 }
 
 }  // namespace
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

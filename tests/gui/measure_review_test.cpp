@@ -38,7 +38,7 @@
 #include "tables/spot_rows.h"
 #include "test_dir.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 // Its own namespace: the window tests are built as a few units.
 namespace review_test {
 namespace {
@@ -79,7 +79,7 @@ class MeasureReviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SpotsImage().save(ImagePath(), "PNG"));
-    InstantDefaults d;
+    vorla::measure::InstantDefaults d;
     d.Day = Date{2024, 6, 1};
     d.At = Time{12, 0, 0};
     d.Directory = dir_.Path();
@@ -482,16 +482,16 @@ TEST_F(MeasureReviewTest, SaveToLogAsksTheObserverAndOpensBackWithLabels) {
   EXPECT_EQ(o.GroupList[2].Label, "C");
 
   // Offered again, to any window.
-  const MeasureSettings settings = ReadMeasureSettings(dir_.Path());
+  const vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(dir_.Path());
   EXPECT_EQ(settings.Observer, "A. Observer");
   EXPECT_EQ(settings.Instrument, "Refractor 80/900");
   EXPECT_EQ(settings.Seeing, 2);
   EXPECT_EQ(window_->OfferedDetails(o).Observer, "A. Observer");
 
   // Opened back from the Log window: every point in its labelled group.
-  InstantDefaults d;
+  vorla::measure::InstantDefaults d;
   d.Directory = dir_.Path();
-  auto* logWindow = new logwin::TLogWindow(log, d);
+  auto* logWindow = new gui::log::TLogWindow(log, d);
   logWindow->show();
   QString reason;
   ASSERT_TRUE(logWindow->OpenRow(0, reason)) << reason.toStdString();
@@ -547,7 +547,7 @@ TEST(MeasureReviewRealImage, MdiFoundAtAWrongInstantFollowsTheTypedOne) {
       VORLA_SHARED_DATA "/images/2005_01_11__23_59_32_227__SOHO_MDI_MDI_continuum.jp2");
   if (!QFileInfo::exists(image)) GTEST_SKIP() << "no shared data";
   vorla::test::TempDir dir;
-  InstantDefaults d;
+  vorla::measure::InstantDefaults d;
   d.Day = Date{2024, 6, 1};
   d.At = Time{12, 0, 0};
   d.Directory = dir.Path();
@@ -609,10 +609,10 @@ TEST(MeasureReviewRealImage, MdiFoundAtAWrongInstantFollowsTheTypedOne) {
 TEST(MeasureReviewLayout, ImageKeepsTwoThirdsOfAStoredSplitter) {
   vorla::test::TempDir dir;
   ASSERT_TRUE(SpotsImage().save(QString::fromStdString(dir.File("spots.png")), "PNG"));
-  MeasureSettings settings;
+  vorla::measure::MeasureSettings settings;
   settings.Splitter = std::pair(300, 900);
-  ASSERT_TRUE(WriteMeasureSettings(dir.Path(), settings));
-  InstantDefaults d;
+  ASSERT_TRUE(vorla::measure::WriteMeasureSettings(dir.Path(), settings));
+  vorla::measure::InstantDefaults d;
   d.Directory = dir.Path();
   const auto opened =
       OpenMeasureWindows({QString::fromStdString(dir.File("spots.png"))}, d, nullptr);
@@ -656,4 +656,4 @@ TEST(SpotsPanelAreas, TenthsBelowTenMsh) {
 
 }  // namespace
 }  // namespace review_test
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

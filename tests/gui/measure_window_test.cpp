@@ -35,7 +35,7 @@
 #include "test_dir.h"
 #include "tools_cast.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 namespace {
 
 // The fixture's true disk (tests/fixtures/images/truth.csv) and how close
@@ -47,8 +47,8 @@ constexpr double kFoundTolerancePx = 0.5;
 constexpr double kDragTolerancePx = 1.0;
 constexpr double kAngleTolerance = 1e-9;
 
-InstantDefaults Defaults(const vorla::test::TempDir& dir) {
-  InstantDefaults d;
+vorla::measure::InstantDefaults Defaults(const vorla::test::TempDir& dir) {
+  vorla::measure::InstantDefaults d;
   d.Day = Date{2024, 6, 1};
   d.At = Time{12, 0, 0};
   d.Directory = dir.Path();
@@ -209,7 +209,7 @@ TEST_F(MeasureWindowTest, LimbPointsModeFitsTheCircleThroughTheClicks) {
 TEST_F(MeasureWindowTest, UndoAndRedoTakeBackPointsMovesAndTheFit) {
   Click(canvas_, At(150, 60));
   Click(canvas_, At(80, 130));
-  const MeasureState two = window_->List().State();
+  const vorla::measure::MeasureState two = window_->List().State();
   // A marker dragged, then the limb.
   Drag(canvas_, At(80, 130), At(90, 120));
   EXPECT_NEAR(window_->List().At(1).X, 90, kDragTolerancePx);
@@ -345,7 +345,7 @@ TEST_F(MeasureWindowTest, HelpOfItsOwn) {
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->shortcut(), QKeySequence(QKeySequence::HelpContents));
   item->trigger();
-  auto* help = window_->findChild<TTopicHelp*>(QStringLiteral("MeasureHelpWindow"));
+  auto* help = window_->findChild<dialogs::TTopicHelp*>(QStringLiteral("MeasureHelpWindow"));
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->isVisible());
   const QString page = help->Page()->toPlainText();
@@ -439,4 +439,4 @@ TEST(MainWindowMeasure, DroppedImageOpensAMeasuringWindow) {
 }
 
 }  // namespace
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -41,7 +41,7 @@
 #include "gui/sheets/sheet_dialog.h"
 #include "tools_cast.h"
 
-namespace vorla {
+namespace vorla::gui {
 namespace {
 
 // The limb's diameter read back from a file against the asked one.
@@ -127,7 +127,7 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
 
   const QString svg = Path("overlay.svg");
   const bool seen = WithModal([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
-    auto* dialog = vorla::test::ToolsCast<TSheetDialog>(modal);
+    auto* dialog = vorla::test::ToolsCast<sheets::TSheetDialog>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Child<QComboBox>(dialog, "ProductBox")->currentIndex(), 1);  // overlay
     EXPECT_EQ(Child<QDateEdit>(dialog, "DateEdit")->date(), QDate(2003, 9, 7));
@@ -179,7 +179,7 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
   // Opened again (for a blank): the remembered choices are back.
   const bool again = WithModal([&] { Action("PrintDrawingBlank")->trigger(); },
                                [&](QWidget* modal) {
-    auto* dialog = vorla::test::ToolsCast<TSheetDialog>(modal);
+    auto* dialog = vorla::test::ToolsCast<sheets::TSheetDialog>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Child<QComboBox>(dialog, "ProductBox")->currentIndex(), 0);  // blank
     EXPECT_EQ(Child<QLineEdit>(dialog, "ObserverEdit")->text(), QStringLiteral("A. Observer"));
@@ -196,10 +196,10 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
 // main window's Help window is not involved.
 TEST_F(SheetDialogTest, HelpOfItsOwn) {
   const bool seen = WithModal([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
-    auto* dialog = vorla::test::ToolsCast<TSheetDialog>(modal);
+    auto* dialog = vorla::test::ToolsCast<sheets::TSheetDialog>(modal);
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(Child<QPushButton>(dialog, "HelpButton"), Qt::LeftButton);
-    auto* help = vorla::test::ToolsChild<TTopicHelp>(dialog, QStringLiteral("SheetHelpWindow"));
+    auto* help = vorla::test::ToolsChild<dialogs::TTopicHelp>(dialog, QStringLiteral("SheetHelpWindow"));
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     const QString page = help->Page()->toPlainText();
@@ -213,7 +213,7 @@ TEST_F(SheetDialogTest, HelpOfItsOwn) {
 }
 
 TEST_F(SheetDialogTest, PrintsAtActualSize) {
-  SheetDialogDefaults d;
+  sheets::SheetDialogDefaults d;
   d.Year = 1996;
   d.Month = 3;
   d.Day = 6;
@@ -221,7 +221,7 @@ TEST_F(SheetDialogTest, PrintsAtActualSize) {
   d.DiskMm = 150;
   d.Mirror = true;
   d.Directory = dir_.path().toStdString();
-  TSheetDialog dialog(SheetProduct::Blank, d, window_.get());
+  sheets::TSheetDialog dialog(SheetProduct::Blank, d, window_.get());
   ASSERT_TRUE(dialog.HasSheet());
   Child<QComboBox>(&dialog, "PageBox")->setCurrentIndex(0);  // A4
   QPrinter printer(QPrinter::HighResolution);
@@ -250,12 +250,12 @@ TEST_F(SheetDialogTest, PrintsAtActualSize) {
 }
 
 TEST_F(SheetDialogTest, TooLargeADiskCannotBeSaved) {
-  SheetDialogDefaults d;
+  sheets::SheetDialogDefaults d;
   d.Year = 2003;
   d.Month = 9;
   d.Day = 7;
   d.Directory = dir_.path().toStdString();
-  TSheetDialog dialog(SheetProduct::Overlay, d, window_.get());
+  sheets::TSheetDialog dialog(SheetProduct::Overlay, d, window_.get());
   EXPECT_TRUE(dialog.HasSheet());
   Child<QDoubleSpinBox>(&dialog, "DiameterBox")->setValue(200);
   EXPECT_FALSE(dialog.HasSheet());
@@ -277,4 +277,4 @@ TEST_F(SheetDialogTest, TooLargeADiskCannotBeSaved) {
 }
 
 }  // namespace
-}  // namespace vorla
+}  // namespace vorla::gui

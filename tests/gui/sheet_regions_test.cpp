@@ -15,13 +15,13 @@
 
 #include "gui/sheets/sheet_dialog.h"
 
-namespace vorla {
+namespace vorla::gui {
 namespace {
 
 const QString kSummary = QStringLiteral(VORLA_TEST_FIXTURES "/srs/20140329SRS.txt");
 
-SheetDialogDefaults At1030(const QTemporaryDir& dir) {
-  SheetDialogDefaults d;
+sheets::SheetDialogDefaults At1030(const QTemporaryDir& dir) {
+  sheets::SheetDialogDefaults d;
   d.Year = 2014;
   d.Month = 3;
   d.Day = 29;
@@ -33,7 +33,7 @@ SheetDialogDefaults At1030(const QTemporaryDir& dir) {
 
 TEST(SheetRegions, MarkedAtTheSheetsInstant) {
   QTemporaryDir dir;
-  TSheetDialog dialog(SheetProduct::Overlay, At1030(dir));
+  sheets::TSheetDialog dialog(SheetProduct::Overlay, At1030(dir));
   EXPECT_TRUE(dialog.Sheet().Marks.empty());
   ASSERT_TRUE(dialog.SetRegionsFile(kSummary));
   EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("RegionsEdit"))->text(), kSummary);
@@ -64,7 +64,7 @@ TEST(SheetRegions, ABadSummaryIsSaidInTheStatusLine) {
     std::ofstream f(bad.toStdString());
     f << "not a summary\n";
   }
-  TSheetDialog dialog(SheetProduct::Blank, At1030(dir));
+  sheets::TSheetDialog dialog(SheetProduct::Blank, At1030(dir));
   ASSERT_TRUE(dialog.SetRegionsFile(kSummary));
   EXPECT_FALSE(dialog.SetRegionsFile(bad));
   EXPECT_TRUE(dialog.Sheet().Marks.empty());
@@ -75,4 +75,4 @@ TEST(SheetRegions, ABadSummaryIsSaidInTheStatusLine) {
 }
 
 }  // namespace
-}  // namespace vorla
+}  // namespace vorla::gui

@@ -9,7 +9,7 @@
 #include "gui/dialogs/about_form.h"
 #include "gui/dialogs/help_form.h"
 
-namespace vorla {
+namespace vorla::gui {
 namespace {
 
 // Pixels darker than mid-grey: the ink of a text.
@@ -23,8 +23,8 @@ int Ink(QWidget* w) {
 }
 
 TEST(DialogTitles, DrawnInBold) {
-  TAboutForm about;
-  THelpForm help;
+  dialogs::TAboutForm about;
+  dialogs::THelpForm help;
   about.FormActivate();
   help.FormActivate();
   for (QLabel* title : {about.findChild<QLabel*>(QStringLiteral("AboutLabel1")),
@@ -44,4 +44,4 @@ TEST(DialogTitles, DrawnInBold) {
 }
 
 }  // namespace
-}  // namespace vorla
+}  // namespace vorla::gui

@@ -26,7 +26,7 @@
 #include "test_dir.h"
 #include "tools_cast.h"
 
-namespace vorla {
+namespace vorla::gui {
 namespace {
 
 const QString kModule = QStringLiteral(VORLA_TOOLS_MODULE);
@@ -41,17 +41,17 @@ bool ModuleLoaded() {
   return true;
 }
 
-std::vector<measure::TMeasureWindow*> MeasureWindows() {
-  std::vector<measure::TMeasureWindow*> found;
+std::vector<gui::measure::TMeasureWindow*> MeasureWindows() {
+  std::vector<gui::measure::TMeasureWindow*> found;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* m = vorla::test::ToolsCast<measure::TMeasureWindow>(w);
+    auto* m = vorla::test::ToolsCast<gui::measure::TMeasureWindow>(w);
     if (m != nullptr && m->isVisible()) found.push_back(m);
   }
   return found;
 }
 
-void CloseAll(const std::vector<measure::TMeasureWindow*>& windows) {
-  for (measure::TMeasureWindow* w : windows) w->close();
+void CloseAll(const std::vector<gui::measure::TMeasureWindow*>& windows) {
+  for (gui::measure::TMeasureWindow* w : windows) w->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -107,7 +107,7 @@ TEST(ToolsModule, MeasureItemOpensAMeasuringWindowThroughTheModule) {
   const auto windows = MeasureWindows();
   ASSERT_EQ(windows.size(), 1u);
   // The module's copy of the class, not the test program's.
-  EXPECT_NE(windows[0]->metaObject(), &measure::TMeasureWindow::staticMetaObject);
+  EXPECT_NE(windows[0]->metaObject(), &gui::measure::TMeasureWindow::staticMetaObject);
   EXPECT_TRUE(windows[0]->windowTitle().startsWith(QStringLiteral("clean.png")));
   EXPECT_EQ(windows[0]->Context().Day.Year, main.Form().State.Year);
   EXPECT_EQ(main.Tools().LoadedPath(), kModule);
@@ -147,8 +147,8 @@ TEST(ToolsModule, UnloadableModuleNamedAndTheMainWindowWorksOn) {
       {qtCore, QStringLiteral("vorla_tools_api")},  // undefined symbol
       {QStringLiteral(VORLA_TOOLS_OTHER_VERSION),
        QStringLiteral("version %1 of the tools; this program needs version %2")
-           .arg(tools::kToolsApiVersion + 1)
-           .arg(tools::kToolsApiVersion)},
+           .arg(gui::tools::kToolsApiVersion + 1)
+           .arg(gui::tools::kToolsApiVersion)},
   };
 
   TVorlaWindow main(Environment(dir));
@@ -187,4 +187,4 @@ TEST(ToolsModule, UnloadableModuleNamedAndTheMainWindowWorksOn) {
 }
 
 }  // namespace
-}  // namespace vorla
+}  // namespace vorla::gui

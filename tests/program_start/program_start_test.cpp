@@ -26,7 +26,7 @@
 #include "gui/main_window.h"
 #include "test_dir.h"
 
-namespace vorla {
+namespace vorla::gui {
 namespace {
 
 // The shared objects this process has mapped whose path contains `part`.
@@ -123,7 +123,7 @@ TEST(ProgramStart, ChosenStyleKept) {
 }
 
 }  // namespace
-}  // namespace vorla
+}  // namespace vorla::gui
 
 int main(int argc, char** argv) {
   // Without a display (a build listing the tests) the offscreen platform.
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
-  vorla::VorlaApplication app(argc, argv);
+  vorla::gui::VorlaApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -10,7 +10,7 @@
 #include "gui/dialogs/dialog_setup.h"
 #include "gui/bindings.h"
 
-namespace vorla {
+namespace vorla::gui::dialogs {
 
 const char* const TAboutForm::kCopyright = "Copyright (C) 2026 the Vorla authors";
 const char* const TAboutForm::kDistribution = "GNU GPL version 3 or later";
@@ -72,4 +72,4 @@ void TAboutForm::FormActivate() {
   web_->resize(wrapWidth, web_->heightForWidth(wrapWidth));
 }
 
-}  // namespace vorla
+}  // namespace vorla::gui::dialogs

@@ -8,7 +8,7 @@
 
 class QLabel;
 
-namespace vorla {
+namespace vorla::gui::dialogs {
 
 class TAboutForm : public TFixedDialog {
   Q_OBJECT
@@ -28,4 +28,4 @@ class TAboutForm : public TFixedDialog {
   QLabel* web_;
 };
 
-}  // namespace vorla
+}  // namespace vorla::gui::dialogs

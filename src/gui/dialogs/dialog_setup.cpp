@@ -5,7 +5,7 @@
 
 #include "gui/bindings.h"
 
-namespace vorla {
+namespace vorla::gui::dialogs {
 
 TFixedDialog::TFixedDialog(QWidget* parent, const QString& objectName, const QString& title,
                            int width, int height)
@@ -31,4 +31,4 @@ void TFixedDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-}  // namespace vorla
+}  // namespace vorla::gui::dialogs

@@ -10,7 +10,7 @@
 class QEvent;
 class QShowEvent;
 
-namespace vorla {
+namespace vorla::gui::dialogs {
 
 class TFixedDialog : public QDialog {
  public:
@@ -24,4 +24,4 @@ class TFixedDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 };
 
-}  // namespace vorla
+}  // namespace vorla::gui::dialogs

@@ -11,7 +11,7 @@
 #include "gui/dialogs/dialog_setup.h"
 #include "gui/bindings.h"
 
-namespace vorla {
+namespace vorla::gui::dialogs {
 
 namespace {
 
@@ -110,4 +110,4 @@ void THelpForm::FormActivate() {
   page_->resize(scrollBox_->viewport()->width(), bottom);
 }
 
-}  // namespace vorla
+}  // namespace vorla::gui::dialogs

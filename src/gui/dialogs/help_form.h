@@ -9,7 +9,7 @@ class QLabel;
 class QScrollArea;
 class QWidget;
 
-namespace vorla {
+namespace vorla::gui::dialogs {
 
 class THelpForm : public TFixedDialog {
   Q_OBJECT
@@ -25,4 +25,4 @@ class THelpForm : public TFixedDialog {
   QLabel* title_;
 };
 
-}  // namespace vorla
+}  // namespace vorla::gui::dialogs

@@ -6,7 +6,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-namespace vorla {
+namespace vorla::gui::dialogs {
 
 TTopicHelp::TTopicHelp(QWidget* parent, const QString& objectName, const QString& title,
                        const QString& html)
@@ -36,4 +36,4 @@ TTopicHelp* ShowTopicHelp(QWidget* parent, const QString& objectName, const QStr
   return help;
 }
 
-}  // namespace vorla
+}  // namespace vorla::gui::dialogs

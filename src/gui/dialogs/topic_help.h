@@ -10,7 +10,7 @@
 
 class QTextBrowser;
 
-namespace vorla {
+namespace vorla::gui::dialogs {
 
 class TTopicHelp : public QDialog {
   Q_OBJECT
@@ -31,4 +31,4 @@ class TTopicHelp : public QDialog {
 TTopicHelp* ShowTopicHelp(QWidget* parent, const QString& objectName, const QString& title,
                           const QString& html);
 
-}  // namespace vorla
+}  // namespace vorla::gui::dialogs

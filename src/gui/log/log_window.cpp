@@ -30,7 +30,7 @@
 #include "obslog/sources.h"
 #include "tables/csv.h"
 
-namespace vorla::logwin {
+namespace vorla::gui::log {
 
 namespace {
 
@@ -46,13 +46,13 @@ std::unique_ptr<obslog::Database> OpenLog(const QString& path, QString& reason) 
 
 }  // namespace
 
-TLogWindow::TLogWindow(QString logPath, measure::InstantDefaults defaults, QWidget* parent)
+TLogWindow::TLogWindow(QString logPath, vorla::measure::InstantDefaults defaults, QWidget* parent)
     : QMainWindow(parent), logPath_(std::move(logPath)), defaults_(std::move(defaults)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("LogWindow"));
   if (logPath_.isEmpty()) {
     logPath_ = QFile::decodeName(
-        QByteArray::fromStdString(measure::ReadMeasureSettings(defaults_.Directory).LogPath));
+        QByteArray::fromStdString(vorla::measure::ReadMeasureSettings(defaults_.Directory).LogPath));
   }
   if (logPath_.isEmpty()) logPath_ = Q(obslog::DefaultLogPath());
   setWindowTitle(tr("Observation Log — %1").arg(logPath_));
@@ -106,7 +106,7 @@ TLogWindow::TLogWindow(QString logPath, measure::InstantDefaults defaults, QWidg
     if (!path.isEmpty() && !SetLogFile(path)) {
       QMessageBox::warning(this, tr("Log File"),
                            tr("The log file could not be kept in %1.")
-                               .arg(QLatin1String(measure::kMeasureSettingsFileName)));
+                               .arg(QLatin1String(vorla::measure::kMeasureSettingsFileName)));
     }
   });
 
@@ -148,9 +148,9 @@ bool TLogWindow::SetLogFile(const QString& path) {
   logPath_ = path;
   setWindowTitle(tr("Observation Log — %1").arg(logPath_));
   Reload();
-  measure::MeasureSettings settings = measure::ReadMeasureSettings(defaults_.Directory);
+  vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
   settings.LogPath = QFile::encodeName(path).toStdString();
-  return measure::WriteMeasureSettings(defaults_.Directory, settings);
+  return vorla::measure::WriteMeasureSettings(defaults_.Directory, settings);
 }
 
 QImage TLogWindow::PlotImage(int tab) const {
@@ -264,9 +264,9 @@ bool TLogWindow::OpenRow(int row, QString& reason) {
       reason = tr("%1 cannot be read.").arg(image);
       return false;
     }
-    measure::SavedList saved;
+    vorla::measure::SavedList saved;
     std::string why;
-    if (!measure::ReadListCsv(file.readAll().toStdString(), saved, why)) {
+    if (!vorla::measure::ReadListCsv(file.readAll().toStdString(), saved, why)) {
       reason = image + QStringLiteral(": ") + Q(why);
       return false;
     }
@@ -279,13 +279,13 @@ bool TLogWindow::OpenRow(int row, QString& reason) {
     return false;
   }
   QString failure;
-  const auto windows = measure::OpenMeasureWindows(
+  const auto windows = gui::measure::OpenMeasureWindows(
       {image}, defaults_, this, [&](const QString&, const QString& why) { failure = why; });
   if (windows.empty()) {
     reason = image + QStringLiteral(": ") + failure;
     return false;
   }
-  measure::TMeasureWindow* w = windows.front();
+  gui::measure::TMeasureWindow* w = windows.front();
   w->SetLogPath(logPath_);
   if (o.Source == obslog::kSourceList) {
     QString why;
@@ -296,7 +296,7 @@ bool TLogWindow::OpenRow(int row, QString& reason) {
     return true;
   }
   // The observation's instant, disk, orientation and points.
-  measure::SavedList saved;
+  vorla::measure::SavedList saved;
   const auto day = ParseDate(o.Date);
   const auto at = ParseTime(o.Time);
   saved.HasSetup = day && at;
@@ -346,7 +346,7 @@ void TLogWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
 }
 
-TLogWindow* ShowLogWindow(const measure::InstantDefaults& defaults, QWidget* parent) {
+TLogWindow* ShowLogWindow(const vorla::measure::InstantDefaults& defaults, QWidget* parent) {
   static QPointer<TLogWindow> window;
   if (window.isNull()) {
     window = new TLogWindow(QString(), defaults, parent);
@@ -358,4 +358,4 @@ TLogWindow* ShowLogWindow(const measure::InstantDefaults& defaults, QWidget* par
   return window;
 }
 
-}  // namespace vorla::logwin
+}  // namespace vorla::gui::log

@@ -16,7 +16,7 @@ class QLineEdit;
 class QTabWidget;
 class QTableWidget;
 
-namespace vorla::logwin {
+namespace vorla::gui::log {
 
 class TLogWindow : public QMainWindow {
   Q_OBJECT
@@ -24,7 +24,7 @@ class TLogWindow : public QMainWindow {
   // `logPath` empty: the log file of the measuring window's settings file
   // (Log File...), else the default log. `defaults` for the measuring
   // windows it opens (and the folder of that settings file).
-  TLogWindow(QString logPath, measure::InstantDefaults defaults, QWidget* parent = nullptr);
+  TLogWindow(QString logPath, vorla::measure::InstantDefaults defaults, QWidget* parent = nullptr);
 
   const QString& LogPath() const { return logPath_; }
   QTableWidget* Table() const { return table_; }
@@ -55,7 +55,7 @@ class TLogWindow : public QMainWindow {
   void ShowPlot(int tab, const QImage& image);
 
   QString logPath_;
-  measure::InstantDefaults defaults_;
+  vorla::measure::InstantDefaults defaults_;
   QTabWidget* tabs_ = nullptr;
   QTableWidget* table_ = nullptr;
   QLabel* plots_[4] = {};
@@ -65,6 +65,6 @@ class TLogWindow : public QMainWindow {
 };
 
 // Opens (or raises) the one Log window of the program.
-TLogWindow* ShowLogWindow(const measure::InstantDefaults& defaults, QWidget* parent);
+TLogWindow* ShowLogWindow(const vorla::measure::InstantDefaults& defaults, QWidget* parent);
 
-}  // namespace vorla::logwin
+}  // namespace vorla::gui::log

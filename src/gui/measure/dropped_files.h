@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 inline QStringList DroppedFiles(const QMimeData* data) {
   QStringList files;
@@ -20,4 +20,4 @@ inline QStringList DroppedFiles(const QMimeData* data) {
   return files;
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

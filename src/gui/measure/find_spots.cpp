@@ -28,7 +28,7 @@
 #include "measure/window_settings.h"
 #include "tables/spot_rows.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 namespace {
 
@@ -233,7 +233,7 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   k_->setAccessibleName(tr("k"));
   k_->setToolTip(tr("The observer's factor k of R = k (10 g + f)"));
   k_->setAccessibleDescription(k_->toolTip());
-  k_->setRange(0.01, kMaxK);
+  k_->setRange(0.01, vorla::measure::kMaxK);
   k_->setDecimals(2);
   k_->setSingleStep(0.05);
   k_->setValue(1);
@@ -274,11 +274,11 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
   minArea_ = spin("SpotMinArea", tr("Smallest &area:"),
                   tr("Features smaller than this are left out (millionths of the hemisphere); "
                      "applies to the next Find Spots"),
-                  0, kMaxMinAreaMsh, 1, 1, tr(" MSH"));
+                  0, vorla::measure::kMaxMinAreaMsh, 1, 1, tr(" MSH"));
   groupDistance_ = spin("SpotGroupDistance", tr("Group &distance:"),
                         tr("Features nearer than this join one group (degrees); applies to the "
                            "next Find Spots"),
-                        0.5, kMaxGroupDistanceDeg, 1, 0.5, QString::fromUtf8("\u00b0"));
+                        0.5, vorla::measure::kMaxGroupDistanceDeg, 1, 0.5, QString::fromUtf8("\u00b0"));
   groupDistance_->setValue(detection::DetectionOptions{}.GroupDistanceDeg);
   choices->addStretch(1);
   layout->addLayout(choices);
@@ -298,7 +298,7 @@ std::string TFindSpotsPanel::RowsText() const {
 }
 
 bool TFindSpotsPanel::SaveTo(const QString& path) const {
-  return SaveListFile(QFile::encodeName(path).toStdString(), RowsText());
+  return vorla::measure::SaveListFile(QFile::encodeName(path).toStdString(), RowsText());
 }
 
 void TFindSpotsPanel::SaveAs() {
@@ -585,4 +585,4 @@ void TFindSpotsPanel::Draw(QPainter& painter, double scale, QPointF origin,
   }
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

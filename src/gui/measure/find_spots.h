@@ -21,7 +21,7 @@ class QPainter;
 class QPushButton;
 class QTableWidget;
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 // Columns of the spots' list.
 enum SpotColumn : int {
@@ -141,4 +141,4 @@ class TFindSpotsPanel : public QDockWidget {
   std::vector<regions::RegionAtInstant> regions_;
 };
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -13,7 +13,7 @@
 
 #include "grid/disk_grid.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 namespace {
 
@@ -504,4 +504,4 @@ void TImageCanvas::contextMenuEvent(QContextMenuEvent* event) {
   if (menu.exec(event->globalPos()) == remove) emit DeleteRequested(marker);
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

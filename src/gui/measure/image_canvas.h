@@ -19,7 +19,7 @@ namespace vorla {
 struct DiskGrid;
 }
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 // Zoom limits in screen pixels per image pixel.
 inline constexpr double kMaxZoom = 16.0;
@@ -31,7 +31,7 @@ inline constexpr double kGrabDistance = 7.0;
 
 // What the canvas draws besides the picture.
 struct CanvasScene {
-  const PointList* List = nullptr;
+  const vorla::measure::PointList* List = nullptr;
   const DiskGrid* Grid = nullptr;  // nullptr: no grid
   std::int32_t Selected = -1;
   const std::vector<imaging::Point2>* LimbPoints = nullptr;
@@ -70,7 +70,7 @@ class TImageCanvas : public QWidget {
   void SetSeedMode(bool on) { seedMode_ = on; }
   bool SeedMode() const { return seedMode_; }
   // The list changes through the canvas (adding, dragging); it tells the window.
-  void SetList(PointList* list) { list_ = list; }
+  void SetList(vorla::measure::PointList* list) { list_ = list; }
 
   double Scale() const { return scale_; }
   QPointF Origin() const { return origin_; }
@@ -119,7 +119,7 @@ class TImageCanvas : public QWidget {
   QImage picture_;
   std::vector<QImage> levels_;  // picture_ halved again and again, for drawing small
   CanvasScene scene_;
-  PointList* list_ = nullptr;
+  vorla::measure::PointList* list_ = nullptr;
   double scale_ = 1;
   QPointF origin_;
   bool fitted_ = true;  // follows the window's size until the user zooms
@@ -131,4 +131,4 @@ class TImageCanvas : public QWidget {
   QPointF dragLast_;
 };
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

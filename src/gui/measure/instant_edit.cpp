@@ -7,7 +7,7 @@
 
 #include "calc/calculator.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 namespace {
 
@@ -117,4 +117,4 @@ void TInstantEdit::focusOutEvent(QFocusEvent* event) {
   QDateTimeEdit::focusOutEvent(event);
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

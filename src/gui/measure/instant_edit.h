@@ -9,7 +9,7 @@
 
 #include <QDateTimeEdit>
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 class TInstantEdit : public QDateTimeEdit {
   Q_OBJECT
@@ -33,4 +33,4 @@ class TInstantEdit : public QDateTimeEdit {
   const QValidator* validator_ = nullptr;  // the box's own, set aside while typing
 };
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -14,7 +14,7 @@
 #include "gui/measure/table_keys.h"
 #include "measure/window_settings.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 namespace {
 
@@ -50,7 +50,7 @@ TSaveToLogDialog::TSaveToLogDialog(const obslog::ObserverDetails& offered,
   k_ = new QDoubleSpinBox;
   k_->setObjectName(QStringLiteral("LogK"));
   k_->setAccessibleName(tr("k"));
-  k_->setRange(0.01, kMaxK);
+  k_->setRange(0.01, vorla::measure::kMaxK);
   k_->setDecimals(2);
   k_->setSingleStep(0.05);
   k_->setValue(offered.K);
@@ -110,4 +110,4 @@ obslog::ObserverDetails TSaveToLogDialog::Details() const {
   return d;
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

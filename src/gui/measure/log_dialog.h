@@ -15,7 +15,7 @@ class QDoubleSpinBox;
 class QLineEdit;
 class QTableWidget;
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 // Columns of the groups' table.
 enum LogGroupColumn : int { kLogGroupNumber, kLogGroupNoaa, kLogGroupClass, kLogGroupLabel };
@@ -44,4 +44,4 @@ class TSaveToLogDialog : public QDialog {
   QTableWidget* groups_ = nullptr;
 };
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -40,7 +40,7 @@
 #include "imaging_qt/image_file.h"
 #include "measure/window_settings.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 using namespace window_helpers;
 
@@ -55,7 +55,7 @@ constexpr std::int32_t kSmallestDisplayLevel = 256;
 
 }  // namespace
 
-TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& defaults, QWidget* parent)
+TMeasureWindow::TMeasureWindow(vorla::measure::OpenedImage image, const vorla::measure::InstantDefaults& defaults, QWidget* parent)
     : QMainWindow(parent),
       image_(std::move(image)),
       defaults_(defaults),
@@ -67,17 +67,17 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
   setAcceptDrops(true);
 
   logPath_ = QFile::decodeName(
-      QByteArray::fromStdString(ReadMeasureSettings(defaults_.Directory).LogPath));
+      QByteArray::fromStdString(vorla::measure::ReadMeasureSettings(defaults_.Directory).LogPath));
   context_.File = image_.Path;
   context_.Day = image_.Day;
   context_.At = image_.At;
   {
-    MeasureState start;
+    vorla::measure::MeasureState start;
     start.Disk = image_.Disk;
     list_.Replace(start, false);
     list_.MarkSaved();
   }
-  stretch_ = AutoStretch(image_.Loaded.Image);
+  stretch_ = vorla::measure::AutoStretch(image_.Loaded.Image);
 
   canvas_ = new TImageCanvas;
   canvas_->setObjectName(QStringLiteral("ImageCanvas"));
@@ -174,10 +174,10 @@ TMeasureWindow::TMeasureWindow(OpenedImage image, const InstantDefaults& default
   // The instant first: the header's orientation needs P.
   Recompute();
   if (instantOk_) {
-    const DiskOrientation o = StartingOrientation(image_, context_.Instant.Sun.P);
+    const DiskOrientation o = vorla::measure::StartingOrientation(image_, context_.Instant.Sun.P);
     context_.Orientation = o;
   } else {
-    context_.Orientation = StartingOrientation(image_, 0);
+    context_.Orientation = vorla::measure::StartingOrientation(image_, 0);
   }
   {
     const QSignalBlocker a(north_), b(east_);
@@ -321,7 +321,7 @@ void TMeasureWindow::BuildMenus() {
   }
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   add(help, tr("Measuring Window &Help"), "MeasureHelp", QKeySequence::HelpContents, [this] {
-    ShowTopicHelp(this, QStringLiteral("MeasureHelpWindow"), tr("Measuring Window Help"),
+    dialogs::ShowTopicHelp(this, QStringLiteral("MeasureHelpWindow"), tr("Measuring Window Help"),
                   QString::fromUtf8(kMeasureHelp));
   });
   UpdateActions();
@@ -331,22 +331,22 @@ void TMeasureWindow::BuildMenus() {
 // indices are made once, each stretch is one look-up a pixel on every core.
 void TMeasureWindow::RebuildPicture(bool refit) {
   if (display_.Levels.empty()) {
-    BuildDisplayIndex(image_.Loaded.Image, image_.Loaded.Rgb, kSmallestDisplayLevel, display_);
+    vorla::measure::BuildDisplayIndex(image_.Loaded.Image, image_.Loaded.Rgb, kSmallestDisplayLevel, display_);
   }
   static std::array<std::uint8_t, 65536> grey;  // GUI thread only
   std::array<std::uint8_t, 256> channel{};
   if (display_.Colour) {
-    ChannelTable(display_, stretch_, channel);
+    vorla::measure::ChannelTable(display_, stretch_, channel);
   } else {
-    GreyTable(display_, stretch_, grey);
+    vorla::measure::GreyTable(display_, stretch_, grey);
   }
   const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   const QImage::Format format = display_.Colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
   std::vector<QImage> pictures;
   pictures.reserve(display_.Levels.size());
-  for (const DisplayLevel& level : display_.Levels) {
+  for (const vorla::measure::DisplayLevel& level : display_.Levels) {
     QImage picture(level.Width, level.Height, format);
-    ApplyTable(level, grey, channel, display_.Colour, picture.bits(), picture.bytesPerLine(),
+    vorla::measure::ApplyTable(level, grey, channel, display_.Colour, picture.bits(), picture.bytesPerLine(),
                threads);
     pictures.push_back(std::move(picture));
   }
@@ -355,7 +355,7 @@ void TMeasureWindow::RebuildPicture(bool refit) {
   canvas_->SetPictureLevels(std::move(full), std::move(pictures), refit);
 }
 
-void TMeasureWindow::SetStretch(const Stretch& s) {
+void TMeasureWindow::SetStretch(const vorla::measure::Stretch& s) {
   stretch_ = s;
   RebuildPicture(false);
 }
@@ -442,12 +442,12 @@ void TMeasureWindow::ShowPointer(double x, double y, bool inside) {
 QString TMeasureWindow::StatusText() const { return pointer_->text(); }
 
 void TMeasureWindow::PlaceWindow() {
-  const MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  const vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
   QScreen* screen = this->screen();
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
   QRect wanted;
   if (settings.Geometry) {
-    const WindowGeometry& g = *settings.Geometry;
+    const vorla::measure::WindowGeometry& g = *settings.Geometry;
     wanted = QRect(g.X, g.Y, g.Width, g.Height);
   }
   if (wanted.isEmpty() || !available.intersects(wanted)) {
@@ -482,14 +482,14 @@ void TMeasureWindow::PlaceWindow() {
 }
 
 void TMeasureWindow::SaveWindowSettings() {
-  MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
   const QRect g = geometry();
-  settings.Geometry = WindowGeometry{g.x(), g.y(), g.width(), g.height()};
+  settings.Geometry = vorla::measure::WindowGeometry{g.x(), g.y(), g.width(), g.height()};
   const QList<int> s = split_->sizes();
   if (s.size() == 2) settings.Splitter = std::pair(s[0], s[1]);
   const QList<int> p = right_->sizes();
   if (p.size() == 2) settings.Panel = std::pair(p[0], p[1]);
-  WriteMeasureSettings(defaults_.Directory, settings);
+  vorla::measure::WriteMeasureSettings(defaults_.Directory, settings);
 }
 
 bool TMeasureWindow::HasUnsavedChanges() const {
@@ -546,14 +546,14 @@ void TMeasureWindow::dropEvent(QDropEvent* event) {
 }
 
 std::vector<TMeasureWindow*> OpenMeasureWindows(
-    const QStringList& files, const InstantDefaults& defaults, QWidget* dialogParent,
+    const QStringList& files, const vorla::measure::InstantDefaults& defaults, QWidget* dialogParent,
     const std::function<void(const QString& file, const QString& reason)>& report) {
   std::vector<TMeasureWindow*> windows;
   const imaging::ImageIo io = imaging::QtImageIo();
   for (const QString& file : files) {
-    OpenedImage image;
+    vorla::measure::OpenedImage image;
     std::string reason;
-    if (!OpenImageFile(file.toStdString(), io, defaults, image, reason)) {
+    if (!vorla::measure::OpenImageFile(file.toStdString(), io, defaults, image, reason)) {
       if (report) {
         report(file, Q(reason));
       } else {
@@ -569,4 +569,4 @@ std::vector<TMeasureWindow*> OpenMeasureWindows(
   return windows;
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -36,7 +36,7 @@ class QSlider;
 class QSplitter;
 class QTableWidget;
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 class TImageCanvas;
 class TFindSpotsPanel;
@@ -51,10 +51,10 @@ class TMeasureWindow : public QMainWindow {
   Q_OBJECT
  public:
   // Takes the image as read; the window deletes itself when closed.
-  TMeasureWindow(OpenedImage image, const InstantDefaults& defaults, QWidget* parent = nullptr);
+  TMeasureWindow(vorla::measure::OpenedImage image, const vorla::measure::InstantDefaults& defaults, QWidget* parent = nullptr);
   ~TMeasureWindow() override;
 
-  PointList& List() { return list_; }
+  vorla::measure::PointList& List() { return list_; }
   const tables::MeasureContext& Context() const { return context_; }
   TImageCanvas* Canvas() const { return canvas_; }
   QTableWidget* Table() const { return table_; }
@@ -70,7 +70,7 @@ class TMeasureWindow : public QMainWindow {
   bool LoadListFrom(const QString& path, QString& reason);
   // Puts a list's points, disk, orientation and instant on this image (as
   // read from a file, or an observation of the log); marked as saved.
-  void ApplySavedList(const SavedList& saved);
+  void ApplySavedList(const vorla::measure::SavedList& saved);
   // The image with grid and markers at the image's own size.
   QImage RenderPicture() const;
   bool ExportPictureTo(const QString& path);
@@ -117,8 +117,8 @@ class TMeasureWindow : public QMainWindow {
   bool SetCameraOffset(const QString& offset);
   void SetEastLeft(bool left);
   void SetGridShown(bool on);
-  void SetStretch(const Stretch& s);
-  const Stretch& CurrentStretch() const { return stretch_; }
+  void SetStretch(const vorla::measure::Stretch& s);
+  const vorla::measure::Stretch& CurrentStretch() const { return stretch_; }
   void SetLimbMode(bool on);
   // Fits the circle to the limb points clicked so far (3 or more); one undo step.
   bool FitLimbPoints();
@@ -194,20 +194,20 @@ class TMeasureWindow : public QMainWindow {
   void UpdateNorthSource();
   void ApplyCameraOffset();
 
-  OpenedImage image_;
-  InstantDefaults defaults_;
+  vorla::measure::OpenedImage image_;
+  vorla::measure::InstantDefaults defaults_;
   QString path_;
   QString listPath_;
   QString logPath_;
-  PointList list_;
+  vorla::measure::PointList list_;
   calc::YearCache years_;
   tables::MeasureContext context_;
   bool instantOk_ = false;
   QString instantError_;
   DiskGrid grid_;
   bool gridShown_ = true;
-  Stretch stretch_;
-  DisplayIndex display_;  // the image's values as indices, with their pyramid
+  vorla::measure::Stretch stretch_;
+  vorla::measure::DisplayIndex display_;  // the image's values as indices, with their pyramid
   std::vector<imaging::Point2> limbPoints_;
   bool limbMode_ = false;
   std::int32_t selected_ = -1;
@@ -257,7 +257,7 @@ class TMeasureWindow : public QMainWindow {
 // message box naming it and the reason (`report` instead, when given).
 // Returns the windows opened.
 std::vector<TMeasureWindow*> OpenMeasureWindows(
-    const QStringList& files, const InstantDefaults& defaults, QWidget* dialogParent,
+    const QStringList& files, const vorla::measure::InstantDefaults& defaults, QWidget* dialogParent,
     const std::function<void(const QString& file, const QString& reason)>& report = {});
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -20,22 +20,22 @@
 #include "gui/measure/measure_window_helpers.h"
 #include "measure/list_file.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 using namespace window_helpers;
 
 std::string TMeasureWindow::ListText() const {
-  std::string text = ListCsv(context_, list_.State());
+  std::string text = vorla::measure::ListCsv(context_, list_.State());
   // After Find Spots: the features as the panel has them, after the points.
   if (spots_ != nullptr && spots_->Review().Result().Ok) {
-    AppendListSpots(text, spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
+    vorla::measure::AppendListSpots(text, spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
                     SpotsDate(), SpotsTime());
   }
   return text;
 }
 
 bool TMeasureWindow::SaveListTo(const QString& path, bool quiet) {
-  if (!instantOk_ || !SaveListFile(path.toStdString(), ListText())) {
+  if (!instantOk_ || !vorla::measure::SaveListFile(path.toStdString(), ListText())) {
     if (!quiet) {
       QMessageBox::warning(this, tr("Save List"),
                            tr("%1: the list could not be written.").arg(path));
@@ -76,9 +76,9 @@ bool TMeasureWindow::LoadListFrom(const QString& path, QString& reason) {
     return false;
   }
   const QByteArray bytes = file.readAll();
-  SavedList saved;
+  vorla::measure::SavedList saved;
   std::string why;
-  if (!ReadListCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+  if (!vorla::measure::ReadListCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    saved, why)) {
     reason = Q(why);
     return false;
@@ -88,7 +88,7 @@ bool TMeasureWindow::LoadListFrom(const QString& path, QString& reason) {
   return true;
 }
 
-void TMeasureWindow::ApplySavedList(const SavedList& saved) {
+void TMeasureWindow::ApplySavedList(const vorla::measure::SavedList& saved) {
   if (saved.HasSetup) {
     list_.Replace(saved.State);
     const QSignalBlocker a(north_), b(east_), c(when_);
@@ -102,7 +102,7 @@ void TMeasureWindow::ApplySavedList(const SavedList& saved) {
                                    QTime(saved.At.Hour, saved.At.Minute, saved.At.Second)));
     whenNote_->setText(tr("from the saved list (UT)"));
   } else {
-    MeasureState s = list_.State();
+    vorla::measure::MeasureState s = list_.State();
     s.Points.clear();
     list_.Replace(s);
   }
@@ -170,4 +170,4 @@ void TMeasureWindow::ExportPicture() {
   }
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

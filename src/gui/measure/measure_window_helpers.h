@@ -13,7 +13,7 @@
 
 #include "calc/display_text.h"
 
-namespace vorla::measure::window_helpers {
+namespace vorla::gui::measure::window_helpers {
 
 inline QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -55,4 +55,4 @@ inline QPushButton* Button(const QString& text, const QString& name, const QStri
   return b;
 }
 
-}  // namespace vorla::measure::window_helpers
+}  // namespace vorla::gui::measure::window_helpers

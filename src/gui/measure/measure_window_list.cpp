@@ -17,7 +17,7 @@
 #include "imaging/pixel_to_sun.h"
 #include "measure/list_file.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 using namespace window_helpers;
 
@@ -35,7 +35,7 @@ void TMeasureWindow::RefreshList() {
   if (selected_ >= n) selected_ = n - 1;
   table_->setRowCount(n);
   for (std::int32_t i = 0; i < n; ++i) {
-    const MeasuredPoint& p = list_.At(i);
+    const vorla::measure::MeasuredPoint& p = list_.At(i);
     const imaging::PixelOnSun sun = tables::MeasurePixel(context_, p.X, p.Y);
     const bool on = sun.OnDisk && instantOk_;
     const std::int32_t noaa =
@@ -169,7 +169,7 @@ void TMeasureWindow::CopySelectedRows() {
   if (rows.empty()) {
     for (std::int32_t i = 0; i < list_.Count(); ++i) rows.push_back(i);
   }
-  std::string text = ListTsv(context_, list_.State(), rows);
+  std::string text = vorla::measure::ListTsv(context_, list_.State(), rows);
   // After Find Spots: the selected features (all when none is selected)
   // below, with vorla-calc detect's header.
   if (spots_ != nullptr && spots_->Review().Result().Ok) {
@@ -178,10 +178,10 @@ void TMeasureWindow::CopySelectedRows() {
       features.push_back(index.row());
     }
     if (!text.empty()) text += '\n';
-    text += SpotsTsv(spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
+    text += vorla::measure::SpotsTsv(spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
                      SpotsDate(), SpotsTime(), features);
   }
   QApplication::clipboard()->setText(Q(text));
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -16,7 +16,7 @@
 #include "obslog/file_hash.h"
 #include "obslog/sources.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 bool TMeasureWindow::ObservationShown(obslog::ObservationRecord& o, QString& message) const {
   if (!instantOk_) {
@@ -42,7 +42,7 @@ bool TMeasureWindow::ObservationShown(obslog::ObservationRecord& o, QString& mes
 }
 
 obslog::ObserverDetails TMeasureWindow::OfferedDetails(const obslog::ObservationRecord& o) const {
-  const MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  const vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
   obslog::ObserverDetails d;
   d.Observer = settings.Observer;
   d.Instrument = settings.Instrument;
@@ -90,11 +90,11 @@ TMeasureWindow::LogResult TMeasureWindow::SaveToLogFile(const QString& logPath, 
 bool TMeasureWindow::SetLogFile(const QString& path) {
   if (path.isEmpty()) return false;
   logPath_ = path;
-  MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
   settings.LogPath = QFile::encodeName(path).toStdString();
-  if (!WriteMeasureSettings(defaults_.Directory, settings)) {
+  if (!vorla::measure::WriteMeasureSettings(defaults_.Directory, settings)) {
     statusBar()->showMessage(tr("Could not keep the log file in %1.")
-                                 .arg(QLatin1String(kMeasureSettingsFileName)));
+                                 .arg(QLatin1String(vorla::measure::kMeasureSettingsFileName)));
     return false;
   }
   statusBar()->showMessage(tr("Save to Log writes into %1").arg(path));
@@ -139,13 +139,13 @@ void TMeasureWindow::SaveToLog() {
   }
   {
     // Offered again next time, in every window.
-    MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+    vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
     settings.Observer = details.Observer;
     settings.Instrument = details.Instrument;
     settings.Seeing = details.Seeing;
-    if (!WriteMeasureSettings(defaults_.Directory, settings)) {
+    if (!vorla::measure::WriteMeasureSettings(defaults_.Directory, settings)) {
       statusBar()->showMessage(
-          tr("Could not keep the observer in %1.").arg(QLatin1String(kMeasureSettingsFileName)));
+          tr("Could not keep the observer in %1.").arg(QLatin1String(vorla::measure::kMeasureSettingsFileName)));
     }
   }
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -163,4 +163,4 @@ void TMeasureWindow::SaveToLog() {
   }
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -25,7 +25,7 @@
 #include "gui/measure/measure_window_helpers.h"
 #include "measure/window_settings.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 using namespace window_helpers;
 
@@ -47,20 +47,20 @@ QWidget* TMeasureWindow::BuildPanel() {
   whenNote_->setObjectName(QStringLiteral("InstantSource"));
   whenNote_->setWordWrap(true);
   switch (image_.Origin) {
-    case InstantOrigin::Header:
+    case vorla::measure::InstantOrigin::Header:
       whenNote_->setText(tr("from the FITS header (UT)"));
       break;
-    case InstantOrigin::Camera:
+    case vorla::measure::InstantOrigin::Camera:
       whenNote_->setText(
           tr("<b>local camera time \u2014 confirm</b> and set to UT, or give "
              "the camera's offset from UT below"));
       break;
-    case InstantOrigin::CameraUt:
+    case vorla::measure::InstantOrigin::CameraUt:
       whenNote_->setText(
           tr("camera time of %1 brought to UT (clock %2)")
-              .arg(Q(image_.CameraModel), Q(UtcOffsetText(image_.CameraOffsetMinutes))));
+              .arg(Q(image_.CameraModel), Q(vorla::measure::UtcOffsetText(image_.CameraOffsetMinutes))));
       break;
-    case InstantOrigin::MainWindow:
+    case vorla::measure::InstantOrigin::MainWindow:
       whenNote_->setText(tr("the main window's instant (the file gives none)"));
       break;
   }
@@ -132,10 +132,10 @@ QWidget* TMeasureWindow::BuildPanel() {
     cameraOffset_->setEditable(true);
     cameraOffset_->addItem(tr("UT"));
     for (int h = -12; h <= 14; ++h) {
-      if (h != 0) cameraOffset_->addItem(Q(UtcOffsetText(h * 60)));
+      if (h != 0) cameraOffset_->addItem(Q(vorla::measure::UtcOffsetText(h * 60)));
     }
-    cameraOffset_->setCurrentText(image_.Origin == InstantOrigin::CameraUt
-                                      ? Q(UtcOffsetText(image_.CameraOffsetMinutes))
+    cameraOffset_->setCurrentText(image_.Origin == vorla::measure::InstantOrigin::CameraUt
+                                      ? Q(vorla::measure::UtcOffsetText(image_.CameraOffsetMinutes))
                                       : QStringLiteral("+01:00"));
     const QString model = image_.CameraModel.empty() ? tr("this camera") : Q(image_.CameraModel);
     Accessible(cameraOffset_, tr("Camera clock"),
@@ -182,7 +182,7 @@ QWidget* TMeasureWindow::BuildPanel() {
   Accessible(brightness_, tr("Brightness"), tr("Moves the display levels"));
   contrast_ = new QSlider(Qt::Horizontal);
   contrast_->setObjectName(QStringLiteral("Contrast"));
-  contrast_->setRange(kMinContrast, kMaxContrast);
+  contrast_->setRange(vorla::measure::kMinContrast, vorla::measure::kMaxContrast);
   contrast_->setValue(100);
   Accessible(contrast_, tr("Contrast"), tr("Narrows or widens the display levels, percent"));
   curve_ = new QComboBox;
@@ -229,10 +229,10 @@ QWidget* TMeasureWindow::BuildPanel() {
   connect(limbButton_, &QPushButton::toggled, this, [this](bool on) { SetLimbMode(on); });
   connect(fitLimbButton_, &QPushButton::clicked, this, [this] { FitLimbPoints(); });
   const auto stretchChanged = [this] {
-    Stretch s = stretch_;
+    vorla::measure::Stretch s = stretch_;
     s.Brightness = brightness_->value();
     s.Contrast = contrast_->value();
-    s.Curve = static_cast<StretchCurve>(curve_->currentIndex());
+    s.Curve = static_cast<vorla::measure::StretchCurve>(curve_->currentIndex());
     SetStretch(s);
   };
   // The picture follows the sliders as they move, at any size (a table
@@ -332,34 +332,34 @@ bool TMeasureWindow::SetCameraOffset(const QString& offset) {
   if (cameraOffset_ == nullptr) return false;
   cameraOffset_->setCurrentText(offset);
   ApplyCameraOffset();
-  return image_.Origin == InstantOrigin::CameraUt;
+  return image_.Origin == vorla::measure::InstantOrigin::CameraUt;
 }
 
 void TMeasureWindow::ApplyCameraOffset() {
-  const auto minutes = ParseUtcOffset(cameraOffset_->currentText().trimmed().toStdString());
+  const auto minutes = vorla::measure::ParseUtcOffset(cameraOffset_->currentText().trimmed().toStdString());
   if (!minutes) {
     statusBar()->showMessage(tr("The camera clock's offset is +HH:MM or -HH:MM from UT, or UT."));
     return;
   }
   Date day;
   Time at;
-  CameraTimeToUt(image_.CameraDay, image_.CameraAt, *minutes, day, at);
+  vorla::measure::CameraTimeToUt(image_.CameraDay, image_.CameraAt, *minutes, day, at);
   image_.CameraOffsetMinutes = *minutes;
-  image_.Origin = InstantOrigin::CameraUt;
+  image_.Origin = vorla::measure::InstantOrigin::CameraUt;
   if (!image_.CameraModel.empty()) {
-    MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+    vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
     settings.CameraOffsets[image_.CameraModel] = *minutes;
-    if (!WriteMeasureSettings(defaults_.Directory, settings)) {
+    if (!vorla::measure::WriteMeasureSettings(defaults_.Directory, settings)) {
       statusBar()->showMessage(tr("Could not keep the camera's offset in %1.")
-                                   .arg(QLatin1String(kMeasureSettingsFileName)));
+                                   .arg(QLatin1String(vorla::measure::kMeasureSettingsFileName)));
     }
   }
   whenNote_->setText(
       tr("camera time of %1 brought to UT (clock %2)")
           .arg(image_.CameraModel.empty() ? tr("this camera") : Q(image_.CameraModel),
-               Q(UtcOffsetText(*minutes))));
+               Q(vorla::measure::UtcOffsetText(*minutes))));
   whenNote_->setAccessibleDescription(whenNote_->text());
   SetInstant(day, at);
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

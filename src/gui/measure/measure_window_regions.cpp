@@ -15,7 +15,7 @@
 #include "gui/measure/measure_window_helpers.h"
 #include "imaging/pixel_to_sun.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 using namespace window_helpers;
 
@@ -101,4 +101,4 @@ void TMeasureWindow::ChooseRegions() {
   }
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

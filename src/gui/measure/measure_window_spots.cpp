@@ -15,7 +15,7 @@
 #include "gui/measure/measure_window_helpers.h"
 #include "measure/window_settings.h"
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 using namespace window_helpers;
 
@@ -40,7 +40,7 @@ void TMeasureWindow::EnsureSpotsPanel() {
     connect(spots_, &TFindSpotsPanel::UndoRequested, this, [this] { Undo(); });
     {
       // The choices kept in the settings file.
-      const MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+      const vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
       detection::DetectionOptions o;
       o.K = settings.K.value_or(o.K);
       o.MinAreaMsh = settings.MinAreaMsh.value_or(o.MinAreaMsh);
@@ -57,7 +57,7 @@ void TMeasureWindow::EnsureSpotsPanel() {
     spots_->SetPointSource([this] {
       std::vector<QPointF> points;
       for (const QModelIndex& i : table_->selectionModel()->selectedRows()) {
-        const MeasuredPoint& p = list_.At(i.row());
+        const vorla::measure::MeasuredPoint& p = list_.At(i.row());
         points.emplace_back(p.X, p.Y);
       }
       if (points.empty() && list_.Count() > 0) {
@@ -103,14 +103,14 @@ void TMeasureWindow::FindSpots() {
 void TMeasureWindow::SaveSpotOptions() {
   if (spots_ == nullptr) return;
   const detection::DetectionOptions o = spots_->Options();
-  MeasureSettings settings = ReadMeasureSettings(defaults_.Directory);
+  vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
   settings.K = o.K;
   settings.MinAreaMsh = o.MinAreaMsh;
   settings.GroupDistanceDeg = o.GroupDistanceDeg;
-  if (!WriteMeasureSettings(defaults_.Directory, settings)) {
+  if (!vorla::measure::WriteMeasureSettings(defaults_.Directory, settings)) {
     statusBar()->showMessage(tr("Could not keep the spots' settings in %1.")
-                                 .arg(QLatin1String(kMeasureSettingsFileName)));
+                                 .arg(QLatin1String(vorla::measure::kMeasureSettingsFileName)));
   }
 }
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -8,7 +8,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
-namespace vorla::measure {
+namespace vorla::gui::measure {
 
 // Ctrl+Tab (Ctrl+Shift+Tab, Ctrl+Backtab): the next (previous) cell of the
 // table becomes current; true when the key was one of them.
@@ -42,4 +42,4 @@ class TTableKeys : public QObject {
   }
 };
 
-}  // namespace vorla::measure
+}  // namespace vorla::gui::measure

@@ -6,9 +6,9 @@
 
 #include "app/vorla_form.h"
 
-namespace vorla {
+namespace vorla::gui::sheets {
 
-SheetDialogDefaults SheetDefaultsOf(const TVorlaForm& form) {
+SheetDialogDefaults SheetDefaultsOf(const vorla::TVorlaForm& form) {
   const CalcState& s = form.State;
   SheetDialogDefaults d;
   d.Year = s.Year;
@@ -34,4 +34,4 @@ void AddSheetMenuItems(QMenu* menu, QWidget* parent, std::function<void(SheetPro
   QObject::connect(grid, &QAction::triggered, parent, [open] { open(SheetProduct::Overlay); });
 }
 
-}  // namespace vorla
+}  // namespace vorla::gui::sheets

@@ -16,6 +16,10 @@ class QMenu;
 class QWidget;
 
 namespace vorla {
+class TVorlaForm;
+}  // namespace vorla
+
+namespace vorla::gui::sheets {
 
 // What the dialog starts from: the main window's instant, disk and
 // orientation, and the folder of its settings and year files.
@@ -29,13 +33,11 @@ struct SheetDialogDefaults {
   std::string Directory;  // empty: the working directory
 };
 
-class TVorlaForm;
-
 // The defaults of the main window's state of the moment.
-SheetDialogDefaults SheetDefaultsOf(const TVorlaForm& form);
+SheetDialogDefaults SheetDefaultsOf(const vorla::TVorlaForm& form);
 
 // Adds "&Print Drawing Blank..." and "Export &Grid..." to `menu` (in that
 // order, at its end); each calls `open` with its product.
 void AddSheetMenuItems(QMenu* menu, QWidget* parent, std::function<void(SheetProduct)> open);
 
-}  // namespace vorla
+}  // namespace vorla::gui::sheets

@@ -37,7 +37,7 @@
 #include "gui/dialogs/topic_help.h"
 #include "gui/util.h"
 
-namespace vorla {
+namespace vorla::gui::sheets {
 
 using gui::ToQString;
 
@@ -309,7 +309,7 @@ void TSheetDialog::BuildControls(SheetProduct product, const SheetDialogDefaults
   Accessible(help, "Help", "How to use the drawing blanks and overlay grids");
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
-    ShowTopicHelp(this, QStringLiteral("SheetHelpWindow"), QStringLiteral("Drawing Blank and Grid Help"),
+    dialogs::ShowTopicHelp(this, QStringLiteral("SheetHelpWindow"), QStringLiteral("Drawing Blank and Grid Help"),
                   QString::fromUtf8(kSheetHelp));
   });
   connect(print_, &QPushButton::clicked, this, [this] { Print(); });
@@ -490,4 +490,4 @@ void TSheetDialog::done(int result) {
   QDialog::done(result);
 }
 
-}  // namespace vorla
+}  // namespace vorla::gui::sheets

@@ -30,11 +30,11 @@ class QPrinter;
 class QPushButton;
 class QTimeEdit;
 
-namespace vorla {
-
-namespace calc {
+namespace vorla::calc {
 class YearCache;
-}
+}  // namespace vorla::calc
+
+namespace vorla::gui::sheets {
 
 class TSheetPreview;
 
@@ -111,4 +111,4 @@ class TSheetDialog : public QDialog {
   QPushButton* saveSvg_ = nullptr;
 };
 
-}  // namespace vorla
+}  // namespace vorla::gui::sheets

@@ -17,7 +17,7 @@
 
 class QWidget;
 
-namespace vorla::tools {
+namespace vorla::gui::tools {
 
 // Raised whenever a function is added, removed or changes its arguments.
 inline constexpr std::uint32_t kToolsApiVersion = 1;
@@ -29,17 +29,17 @@ struct ToolsApi {
   std::uint32_t Size;     // sizeof(ToolsApi) of the module
   // A measuring window for each file; a file that cannot be read: a
   // message box naming it and the reason, parented to `dialogParent`.
-  void (*OpenMeasureWindows)(const QStringList& files, const measure::InstantDefaults& defaults,
+  void (*OpenMeasureWindows)(const QStringList& files, const vorla::measure::InstantDefaults& defaults,
                              QWidget* dialogParent);
   // The sheet dialog for `product` (modal; returns when it is closed).
-  void (*ShowSheetDialog)(SheetProduct product, const SheetDialogDefaults& defaults,
+  void (*ShowSheetDialog)(SheetProduct product, const sheets::SheetDialogDefaults& defaults,
                           QWidget* parent);
   // Opens (or raises) the one Log window of the program.
-  QWidget* (*ShowLogWindow)(const measure::InstantDefaults& defaults, QWidget* parent);
+  QWidget* (*ShowLogWindow)(const vorla::measure::InstantDefaults& defaults, QWidget* parent);
 };
 
 // The type of the entry point: the module's table, which lives as long as
 // the module.
 using ToolsEntryPoint = const ToolsApi* (*)();
 
-}  // namespace vorla::tools
+}  // namespace vorla::gui::tools

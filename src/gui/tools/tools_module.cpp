@@ -8,29 +8,29 @@
 #include "gui/sheets/sheet_dialog.h"
 #include "gui/tools/tools_api.h"
 
-namespace vorla::tools {
+namespace vorla::gui::tools {
 namespace {
 
-void OpenMeasureWindows(const QStringList& files, const measure::InstantDefaults& defaults,
+void OpenMeasureWindows(const QStringList& files, const vorla::measure::InstantDefaults& defaults,
                         QWidget* dialogParent) {
-  measure::OpenMeasureWindows(files, defaults, dialogParent);
+  gui::measure::OpenMeasureWindows(files, defaults, dialogParent);
 }
 
-void ShowSheetDialog(SheetProduct product, const SheetDialogDefaults& defaults, QWidget* parent) {
-  TSheetDialog dialog(product, defaults, parent);
+void ShowSheetDialog(SheetProduct product, const sheets::SheetDialogDefaults& defaults, QWidget* parent) {
+  sheets::TSheetDialog dialog(product, defaults, parent);
   dialog.exec();
 }
 
-QWidget* ShowLogWindow(const measure::InstantDefaults& defaults, QWidget* parent) {
-  return logwin::ShowLogWindow(defaults, parent);
+QWidget* ShowLogWindow(const vorla::measure::InstantDefaults& defaults, QWidget* parent) {
+  return log::ShowLogWindow(defaults, parent);
 }
 
 constexpr ToolsApi kApi{kToolsApiVersion, sizeof(ToolsApi), &OpenMeasureWindows, &ShowSheetDialog,
                         &ShowLogWindow};
 
 }  // namespace
-}  // namespace vorla::tools
+}  // namespace vorla::gui::tools
 
-extern "C" __attribute__((visibility("default"))) const vorla::tools::ToolsApi* vorla_tools_api() {
-  return &vorla::tools::kApi;
+extern "C" __attribute__((visibility("default"))) const vorla::gui::tools::ToolsApi* vorla_tools_api() {
+  return &vorla::gui::tools::kApi;
 }
