@@ -152,7 +152,7 @@ TEST(RealFileFaults, CoresOfACoarseNoisyImageCountOneEach) {
 // A spot drawn on a finer disk (radius 360 px, 2.7 arcsec a pixel): umbra
 // of 6 px at 0.3, penumbra of 16 px at 0.75, with a lane of quiet Sun one
 // pixel wide through the penumbra 11 px east of the centre (a light
-// bridge) that cuts off a piece without umbra (about 80 pixels). Reference:
+// bridge) that cuts off a piece without umbra (about 70 pixels). Reference:
 // one umbra drawn, one spot; a second spot with its own umbra across the
 // same lane stays a spot.
 std::vector<FaultCase> BridgeCases() {
