@@ -24,9 +24,20 @@ using vorla::detection::DetectionResult;
 using vorla::detection::DetectSpots;
 
 // A flat disc of contrast `level` (intensity / quiet Sun) drawn over what
-// is there: every pixel whose centre lies within `radius` of (x, y).
+// is there: every pixel whose centre lies within `radius` of (x, y), the
+// x distance counted 1 / Squash times (an ellipse of semi-axes Radius
+// Squash across and Radius down, as a spot foreshortened towards the east
+// or west limb).
 struct Disc {
   double X, Y, Radius, Level;
+  double Squash = 1;
+};
+
+// A dark rectangle x0..x1, y0..y1 (pixels from the disk's centre) of
+// contrast `level`: a misplaced tile's piece.
+struct Box {
+  int X0, Y0, X1, Y1;
+  double Level;
 };
 
 // A lane of quiet Sun one `width` wide across the picture at x = X0 .. X0
@@ -42,6 +53,7 @@ struct DrawnDisk {
   double Streaks = 0;            // depth of sinusoidal cloud streaks (0: none)
   double StreakWavelength = 60;  // pixels
   std::vector<Disc> Discs;       // centres relative to the disk's centre
+  std::vector<Box> Boxes;        // relative to the disk's centre
   Lane Bridge;                   // relative to the disk's centre
 };
 
@@ -83,7 +95,14 @@ DetectionInput DrawFaultDisk(const DrawnDisk& d, std::vector<float>& pixels) {
       const double mu = std::sqrt(1.0 - r2);
       double contrast = 1.0;
       for (const Disc& s : d.Discs) {
-        if (std::hypot(dx - s.X, dy - s.Y) <= s.Radius) contrast = std::min(contrast, s.Level);
+        if (std::hypot((dx - s.X) / s.Squash, dy - s.Y) <= s.Radius) {
+          contrast = std::min(contrast, s.Level);
+        }
+      }
+      for (const Box& b : d.Boxes) {
+        if (dx >= b.X0 && dx <= b.X1 && dy >= b.Y0 && dy <= b.Y1) {
+          contrast = std::min(contrast, b.Level);
+        }
       }
       const int lx = static_cast<int>(std::lround(dx));
       if (d.Bridge.Width > 0 && lx >= d.Bridge.X0 && lx < d.Bridge.X0 + d.Bridge.Width) {
@@ -216,6 +235,41 @@ TEST(RealFileFaults, FaintSpotsUnderStreaksOfCloud) {
     EXPECT_LT(r.Model.NoiseSigma, 0.015);  // the streaks followed, not taken for noise
     EXPECT_EQ(static_cast<int>(r.Features.size()), fc.Features);
     EXPECT_EQ(r.Counts.Spots, fc.Spots);
+  }
+}
+
+// A spot foreshortened near the east limb is an ellipse 6 px across and
+// 20 px down (as a generated scene's spot at mu 0.3 that was taken for a
+// straight edge); as pixels show it, its sides keep one column over 12
+// rows, as long as a straight edge must be, but shorter than the straight
+// side of a misplaced tile's piece of the same size. Drawn on the finer
+// disk (radius 360 px, noise 0.5 %) at 0.6 of its radius east of the
+// centre. Reference: the ellipse is a spot; the rectangle is listed apart
+// as straight-edged.
+std::vector<FaultCase> EdgeCases() {
+  DrawnDisk base;
+  base.Size = 760;
+  base.Radius = 360;
+  base.Noise = 0.005;
+  std::vector<FaultCase> c;
+  DrawnDisk ellipse = base;
+  ellipse.Discs = {{-216, 0, 9.7, 0.7, 0.33}};
+  c.push_back({"foreshortened_spot", ellipse, 1, 1});
+  DrawnDisk box = base;
+  box.Boxes = {{-219, -8, -214, 9, 0.7}};
+  c.push_back({"tile_piece", box, 0, 0});
+  return c;
+}
+
+TEST(RealFileFaults, ForeshortenedSpotIsNoStraightEdge) {
+  for (const FaultCase& fc : EdgeCases()) {
+    SCOPED_TRACE(fc.Name);
+    std::vector<float> pixels;
+    const DetectionResult r = DetectSpots(DrawFaultDisk(fc.Disk, pixels), DetectionOptions{});
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(static_cast<int>(r.Features.size()), fc.Features);
+    EXPECT_EQ(r.Counts.Spots, fc.Spots);
+    EXPECT_EQ(r.Rejected.size(), fc.Features == 0 ? 1u : 0u);
   }
 }
 
