@@ -2,7 +2,9 @@
 #include "detection/feature_measure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "base/constants.h"
 #include "detection/connected_runs.h"
@@ -92,7 +94,101 @@ constexpr double kSignificantDepth = 2.0;
 // Or its darkest pixel as it stands this many sigma below the quiet Sun.
 constexpr double kSignificantPixel = 8.0;
 
+// A small core: its pixels lie below 1 - kCoreLevelSigmas sigma (one
+// pixel's noise) of the quiet Sun, at most kCoreHalf pixels from its
+// darkest, at least kCoreMinPixels of them, and their summed deficit stands
+// kCoreSnr sigma of the sum out of the noise.
+constexpr double kCoreLevelSigmas = 3.0;
+constexpr std::int32_t kCoreHalf = 3;
+constexpr std::int32_t kCoreSide = 2 * kCoreHalf + 1;
+constexpr std::size_t kCoreMinPixels = 2;
+constexpr double kCoreSnr = 12.0;
+
 }  // namespace
+
+// The core round the darkest pixel of a region too small for the smoothed
+// masks: the 8-connected pixels of the image as it stands (not smoothed)
+// whose contrast lies below 1 - 3 sigma, grown from that pixel within a
+// square of 7 pixels and through no pixel of another region of the masks.
+// It is kept when it holds at least 2 pixels and its summed deficit
+// sum(1 - contrast) is at least 12 times sigma sqrt(n), the noise of a sum
+// of n pixels: the significance of a source from the sum over its
+// connected pixels (the isophotal detection of Bertin & Arnouts, A&AS 117,
+// 393, 1996). A core of two or three pixels, which the 3 x 3 kernel
+// spreads below the masks' threshold, is then found; single pixels of
+// noise (a sum of one) and faint patches of granulation (a small sum) are
+// not. Unitless contrasts; pixels.
+bool GrowSmallCore(FeaturePixels& a, const DetectionInput& input, const QuietSunModel& m,
+                   const DetectionOptions& options) {
+  if (a.Runs.empty() || !(m.NoiseSigma > 0)) return false;
+  const Evaluator ev{&input, &m};
+  std::int32_t sx = a.Runs.front().X0, sy = a.Runs.front().Y;
+  double darkest = 2;
+  for (const PixelRun& r : a.Runs) {
+    for (std::int32_t x = r.X0; x <= r.X1; ++x) {
+      float mu = 1;
+      const double c = ev.Contrast(x, r.Y, mu);
+      if (c < darkest) darkest = c, sx = x, sy = r.Y;
+    }
+  }
+  const double level = 1.0 - kCoreLevelSigmas * m.NoiseSigma;
+  if (!(darkest < level)) return false;
+  const auto own = [&](std::int32_t x, std::int32_t y) {
+    for (const PixelRun& r : a.Runs) {
+      if (r.Y == y && x >= r.X0 && x <= r.X1) return true;
+    }
+    return false;
+  };
+  const imaging::ImageView& im = input.Image;
+  const double cx = input.Disk.CentreX, cy = input.Disk.CentreY;
+  const double edge = options.EdgeFraction * input.Disk.Radius;
+  struct Pixel {
+    std::int32_t X, Y;
+  };
+  std::array<Pixel, kCoreSide * kCoreSide> core{};
+  std::array<bool, kCoreSide * kCoreSide> seen{};
+  const auto slot = [&](std::int32_t x, std::int32_t y) {
+    return static_cast<std::size_t>((y - sy + kCoreHalf) * kCoreSide + (x - sx + kCoreHalf));
+  };
+  std::size_t n = 0;
+  core[n++] = Pixel{sx, sy};
+  seen[slot(sx, sy)] = true;
+  double deficit = 0;
+  for (std::size_t next = 0; next < n; ++next) {
+    const Pixel p = core[next];
+    float mu = 1;
+    deficit += 1.0 - ev.Contrast(p.X, p.Y, mu);
+    for (std::int32_t dy = -1; dy <= 1; ++dy) {
+      for (std::int32_t dx = -1; dx <= 1; ++dx) {
+        const std::int32_t x = p.X + dx, y = p.Y + dy;
+        if (std::abs(x - sx) > kCoreHalf || std::abs(y - sy) > kCoreHalf) continue;
+        if (x < 0 || y < 0 || x >= im.Width || y >= im.Height) continue;
+        if (seen[slot(x, y)] || std::hypot(x - cx, y - cy) > edge) continue;
+        seen[slot(x, y)] = true;
+        if (!(ev.Contrast(x, y, mu) < level)) continue;
+        if (!own(x, y) && ev.MaskContrast(x, y) < m.PenumbraThreshold) continue;
+        core[n++] = Pixel{x, y};
+      }
+    }
+  }
+  if (n < kCoreMinPixels || deficit < kCoreSnr * m.NoiseSigma * std::sqrt(static_cast<double>(n))) {
+    return false;
+  }
+  std::sort(core.begin(), core.begin() + static_cast<std::ptrdiff_t>(n),
+            [](const Pixel& l, const Pixel& r) { return l.Y != r.Y ? l.Y < r.Y : l.X < r.X; });
+  a.Runs.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Pixel& p = core[i];
+    if (!a.Runs.empty() && a.Runs.back().Y == p.Y && a.Runs.back().X1 + 1 == p.X) {
+      a.Runs.back().X1 = p.X;
+    } else {
+      a.Runs.push_back(PixelRun{p.Y, p.X, p.X});
+    }
+  }
+  a.Pixels = static_cast<std::int64_t>(n);
+  a.Core = true;
+  return true;
+}
 
 // Measures one feature from its pixels (runs sorted by row, then x) as
 // DetectSpots describes: its centroid, areas, umbrae, penumbra, position,
@@ -100,8 +196,8 @@ constexpr double kSignificantPixel = 8.0;
 // the smallest feature or area kept.
 bool MeasureFeature(FeaturePixels& a, const DetectionInput& input, const QuietSunModel& m,
                     const DetectionOptions& options, DetectedFeature& f) {
-  if (a.Pixels < m.MinFeaturePixels) return false;
-  {
+  if (a.Pixels < m.MinFeaturePixels && !a.Core) return false;
+  if (!a.Core) {
     // Too faint to tell from the granulation and the noise: its darkest
     // pixel as the masks read it less than two sigma below the threshold,
     // and its darkest pixel as it stands less than eight sigma below the
@@ -197,7 +293,11 @@ bool MeasureFeature(FeaturePixels& a, const DetectionInput& input, const QuietSu
     }
   }
   f.AreaMsh = area * mshPerPixel;
-  if (level < m.PenumbraThreshold - 0.02) {
+  if (a.Core) {
+    // A small core's ring holds the other cores of its cluster: the light
+    // its own pixels take away.
+    f.AreaMsh = DeficitArea(a.Runs, level, ev, edge * rad, 0) * mshPerPixel;
+  } else if (level < m.PenumbraThreshold - 0.02) {
     // Less than half the pixels' own area: the surroundings are not the
     // flat quiet Sun the light's measure needs (near the limb of a noisy
     // picture); the pixels' area then stands.
@@ -241,6 +341,86 @@ bool MeasureFeature(FeaturePixels& a, const DetectionInput& input, const QuietSu
   f.Runs = std::move(a.Runs);
   f.UmbraRuns = std::move(a.UmbraRuns);
   return true;
+}
+
+namespace {
+
+// The widest lane between a penumbral fragment and its spot, pixels and
+// arcsec: a light bridge (1-3 arcsec; e.g. Sobotka et al., Solar Physics
+// 148, 1993, for their widths).
+constexpr std::int32_t kBridgeLanePx = 1;
+constexpr double kBridgeLaneArcsec = 3.0;
+
+// The gap between two pixel sets as the chessboard distance of their
+// nearest pixels: 1 when they touch, 2 across a lane of one pixel.
+std::int32_t RunsGap(const std::vector<PixelRun>& a, const std::vector<PixelRun>& b,
+                     std::int32_t within) {
+  std::int32_t best = within + 1;
+  for (const PixelRun& r : a) {
+    for (const PixelRun& q : b) {
+      const std::int32_t dy = std::abs(r.Y - q.Y);
+      if (dy >= best) continue;
+      const std::int32_t dx = std::max({0, r.X0 - q.X1, q.X0 - r.X1});
+      best = std::min(best, std::max(dx, dy));
+    }
+  }
+  return best;
+}
+
+std::vector<PixelRun> MergedRuns(const std::vector<PixelRun>& a, const std::vector<PixelRun>& b) {
+  std::vector<PixelRun> out(a.size() + b.size());
+  std::merge(
+      a.begin(), a.end(), b.begin(), b.end(), out.begin(),
+      [](const PixelRun& l, const PixelRun& r) { return l.Y != r.Y ? l.Y < r.Y : l.X0 < r.X0; });
+  return out;
+}
+
+}  // namespace
+
+// Light bridges and the penumbra's own filaments cut a piece off a spot's
+// penumbra; an observer counts the umbrae (Waldmeier's rule for f), so the
+// piece adds no spot. A fragment is a feature with a penumbra and no
+// umbral pixel; it joins the nearest feature with umbrae whose pixels lie
+// across a lane of at most kBridgeLanePx pixels, when that lane is no
+// wider than kBridgeLaneArcsec (on a coarse image a pixel's lane is a
+// wider gap than a light bridge). The joined pixels are measured again by
+// MeasureFeature.
+void JoinPenumbralFragments(std::vector<DetectedFeature>& fs, const DetectionInput& input,
+                            const QuietSunModel& m, const DetectionOptions& options) {
+  const SolarParameters sun = SunOrDefault(input);
+  const double arcsecPerPx = (sun.DiamMin * 60.0 + sun.DiamSec) / 2.0 / input.Disk.Radius;
+  if (!(arcsecPerPx * kBridgeLanePx <= kBridgeLaneArcsec)) return;
+  const std::int32_t within = kBridgeLanePx + 1;
+  for (std::size_t i = 0; i < fs.size();) {
+    const DetectedFeature& frag = fs[i];
+    std::size_t into = fs.size();
+    if (frag.Penumbra && frag.UmbraRuns.empty()) {
+      std::int32_t best = within + 1;
+      for (std::size_t k = 0; k < fs.size(); ++k) {
+        if (k == i || fs[k].UmbraRuns.empty()) continue;
+        const std::int32_t gap = RunsGap(frag.Runs, fs[k].Runs, within);
+        if (gap < best) best = gap, into = k;
+      }
+    }
+    if (into == fs.size()) {
+      ++i;
+      continue;
+    }
+    FeaturePixels joined;
+    joined.Runs = MergedRuns(fs[into].Runs, frag.Runs);
+    joined.UmbraRuns = fs[into].UmbraRuns;
+    for (const PixelRun& r : joined.Runs) joined.Pixels += r.X1 - r.X0 + 1;
+    DetectionOptions keep = options;
+    keep.MinAreaMsh = 0;
+    DetectedFeature whole;
+    if (!MeasureFeature(joined, input, m, keep, whole)) {
+      ++i;
+      continue;
+    }
+    fs[into] = std::move(whole);
+    fs.erase(fs.begin() + static_cast<std::ptrdiff_t>(i));
+    i = 0;  // the joined feature may now reach another fragment
+  }
 }
 
 }  // namespace vorla::detection

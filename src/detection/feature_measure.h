@@ -31,7 +31,15 @@ struct Evaluator {
 struct FeaturePixels {
   std::vector<PixelRun> Runs, UmbraRuns;
   std::int64_t Pixels = 0;
+  bool Core = false;  // a small core read from the pixels as they stand (GrowSmallCore)
 };
+
+// A dark region of the smoothed masks smaller than the smallest feature
+// (a core of 1-3 pixels that the smoothing dilutes) read again from the
+// pixels as they stand; true when it is a core to keep, its runs then the
+// pixels of the core (see the definition for the test).
+bool GrowSmallCore(FeaturePixels& pixels, const DetectionInput& input, const QuietSunModel& model,
+                   const DetectionOptions& options);
 
 // Measures one feature from its pixels (runs sorted by row, then x) as
 // DetectSpots describes: its centroid, areas, umbrae, penumbra, position,
@@ -40,5 +48,12 @@ struct FeaturePixels {
 // feature or area kept.
 bool MeasureFeature(FeaturePixels& pixels, const DetectionInput& input, const QuietSunModel& model,
                     const DetectionOptions& options, DetectedFeature& f);
+
+// Joins each penumbral fragment (a feature with a penumbra and no umbra)
+// that lies next to a feature with umbrae, across a lane of at most one
+// pixel and 3 arcsec (a light bridge), to that feature, measured again
+// as one: a piece of its penumbra, not a spot of its own.
+void JoinPenumbralFragments(std::vector<DetectedFeature>& features, const DetectionInput& input,
+                            const QuietSunModel& model, const DetectionOptions& options);
 
 }  // namespace vorla::detection

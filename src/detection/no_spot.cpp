@@ -49,8 +49,14 @@ std::string WhyNoSpot(const DetectedFeature& f, const DetectionInput& in) {
   // bottom rows.
   {
     int straight = 0;
-    const auto longEnough = [](std::int32_t n, std::int32_t extent) {
-      return n >= kStraightEdgePx && n >= kStraightEdgeShare * extent;
+    // Longer, too, than the flat side of an ellipse of the feature's
+    // extent as pixels show it (a spot foreshortened near the limb): the
+    // rows (or columns) within a pixel of its widest, 2 b sqrt(2 a - 1) / a
+    // for semi-axes a across the edge and b along it.
+    const auto longEnough = [](std::int32_t n, std::int32_t extent, std::int32_t across) {
+      const double a = 0.5 * across;  // a line one pixel wide: no flat side
+      const double flat = extent * std::sqrt(std::max(0.0, 2.0 * a - 1.0)) / a;
+      return n >= kStraightEdgePx && n >= kStraightEdgeShare * extent && n > flat;
     };
     for (const bool left : {true, false}) {
       std::int32_t best = 0, run = 0, prevY = -2, prevX = -1;
@@ -70,7 +76,7 @@ std::string WhyNoSpot(const DetectedFeature& f, const DetectionInput& in) {
         prevY = y, prevX = edge;
         i = j;
       }
-      straight += longEnough(best, h) ? 1 : 0;
+      straight += longEnough(best, h, w) ? 1 : 0;
     }
     for (const std::int32_t y : {y0, y1}) {
       if (y == 0 || y == im.Height - 1) continue;
@@ -78,7 +84,7 @@ std::string WhyNoSpot(const DetectedFeature& f, const DetectionInput& in) {
       for (const PixelRun& r : runs) {
         if (r.Y == y) longest = std::max(longest, r.X1 - r.X0 + 1);
       }
-      straight += longEnough(longest, w) ? 1 : 0;
+      straight += longEnough(longest, w, h) ? 1 : 0;
     }
     if (straight >= 2) return kStraightEdged;
   }

@@ -304,14 +304,73 @@ constexpr int kBackgroundCells = 16;
 // Samples a cell needs for its own level.
 constexpr std::size_t kCellSamples = 30;
 
+// A cell's level of the contrast: the median, then the median of the
+// values within 3 sigma of it (1.4826 MAD, at least 0.005), so that a
+// spot covering less than half of the cell does not pull it. NaN with
+// fewer than kCellSamples values. `near` is scratch.
+double CellLevel(std::vector<double>& v, std::vector<double>& near) {
+  if (v.size() < kCellSamples) return std::nan("");
+  const double first = Median(v);
+  near.clear();
+  for (const double x : v) near.push_back(std::fabs(x - first));
+  const double sigma = std::max(0.005, kMadToSigma * Median(near));
+  near.clear();
+  for (const double x : v) {
+    if (std::fabs(x - first) <= 3.0 * sigma) near.push_back(x);
+  }
+  return near.empty() ? first : Median(near);
+}
+
+// The cells' levels (cells x cells, row by row, NaN where a cell has
+// none) smoothed by a running median over the 3 x 3 cells round each
+// (Tukey 1977), which keeps what is broader than one cell and drops what
+// one cell alone sees, then multiplied into the grid, bilinearly between
+// the cells' centres. Cells of side 2 R / cells from the disk's top left.
+void MultiplyGridByCells(QuietSunModel& m, const imaging::Circle& disk, int cells,
+                         const std::vector<double>& level) {
+  const double cell = 2.0 * disk.Radius / cells;
+  const double left = disk.CentreX - disk.Radius, top = disk.CentreY - disk.Radius;
+  std::vector<double> smooth(level.size(), 1.0);
+  std::vector<double> near;
+  for (int j = 0; j < cells; ++j) {
+    for (int i = 0; i < cells; ++i) {
+      near.clear();
+      for (int dj = -1; dj <= 1; ++dj) {
+        for (int di = -1; di <= 1; ++di) {
+          const int a = i + di, b = j + dj;
+          if (a < 0 || b < 0 || a >= cells || b >= cells) continue;
+          const double l = level[static_cast<std::size_t>(b * cells + a)];
+          if (std::isfinite(l)) near.push_back(l);
+        }
+      }
+      if (near.size() >= 3) smooth[static_cast<std::size_t>(j * cells + i)] = Median(near);
+    }
+  }
+  const auto at = [&](int i, int j) {
+    i = std::clamp(i, 0, cells - 1);
+    j = std::clamp(j, 0, cells - 1);
+    return smooth[static_cast<std::size_t>(j * cells + i)];
+  };
+  for (std::int32_t gj = 0; gj < m.GridH; ++gj) {
+    for (std::int32_t gi = 0; gi < m.GridW; ++gi) {
+      const double u = (m.GridX0 + gi * m.GridStep - left) / cell - 0.5;
+      const double w = (m.GridY0 + gj * m.GridStep - top) / cell - 0.5;
+      const int i = static_cast<int>(std::floor(u)), j = static_cast<int>(std::floor(w));
+      const double fu = u - i, fw = w - j;
+      const double l = (1 - fw) * ((1 - fu) * at(i, j) + fu * at(i + 1, j)) +
+                       fw * ((1 - fu) * at(i, j + 1) + fu * at(i + 1, j + 1));
+      float& g = m.Grid[static_cast<std::size_t>(gj) * static_cast<std::size_t>(m.GridW) +
+                        static_cast<std::size_t>(gi)];
+      g = static_cast<float>(std::clamp(g * l, 0.2, 5.0));
+    }
+  }
+}
+
 // The local background: what the smooth model still leaves on scales of an
 // eighth of the radius (thin cloud, a stacking's uneven light), as the
-// level of the contrast in cells of that size: the median, then the median
-// of the samples within 3 sigma of it, so that a spot covering less than
-// half of a cell does not pull it. A running median over the 3 x 3 cells
-// round each (Tukey 1977) keeps what is broader than one cell (cloud) and
-// drops what one cell alone sees (a stitched tile, a large spot); the
-// levels multiply the grid, bilinearly between the cells' centres.
+// level of the contrast in cells of that size (CellLevel), smoothed and
+// multiplied into the grid (MultiplyGridByCells): a stitched tile or a
+// large spot, which one cell alone sees, drops out; cloud stays.
 template <typename SampleT>
 void ApplyLocalBackground(QuietSunModel& m, const imaging::Circle& disk,
                           const std::vector<SampleT>& samples) {
@@ -331,53 +390,8 @@ void ApplyLocalBackground(QuietSunModel& m, const imaging::Circle& disk,
   }
   std::vector<double> level(kCells, std::nan(""));
   std::vector<double> near;
-  for (std::size_t c = 0; c < kCells; ++c) {
-    auto& v = values[c];
-    if (v.size() < kCellSamples) continue;
-    const double first = Median(v);
-    near.clear();
-    for (const double x : v) near.push_back(std::fabs(x - first));
-    const double sigma = std::max(0.005, kMadToSigma * Median(near));
-    near.clear();
-    for (const double x : v) {
-      if (std::fabs(x - first) <= 3.0 * sigma) near.push_back(x);
-    }
-    level[c] = near.empty() ? first : Median(near);
-  }
-  std::vector<double> smooth(kCells, 1.0);
-  for (int j = 0; j < kBackgroundCells; ++j) {
-    for (int i = 0; i < kBackgroundCells; ++i) {
-      near.clear();
-      for (int dj = -1; dj <= 1; ++dj) {
-        for (int di = -1; di <= 1; ++di) {
-          const int a = i + di, b = j + dj;
-          if (a < 0 || b < 0 || a >= kBackgroundCells || b >= kBackgroundCells) continue;
-          const double l = level[static_cast<std::size_t>(b * kBackgroundCells + a)];
-          if (std::isfinite(l)) near.push_back(l);
-        }
-      }
-      if (near.size() >= 3)
-        smooth[static_cast<std::size_t>(j * kBackgroundCells + i)] = Median(near);
-    }
-  }
-  const auto at = [&](int i, int j) {
-    i = std::clamp(i, 0, kBackgroundCells - 1);
-    j = std::clamp(j, 0, kBackgroundCells - 1);
-    return smooth[static_cast<std::size_t>(j * kBackgroundCells + i)];
-  };
-  for (std::int32_t gj = 0; gj < m.GridH; ++gj) {
-    for (std::int32_t gi = 0; gi < m.GridW; ++gi) {
-      const double u = (m.GridX0 + gi * m.GridStep - left) / cell - 0.5;
-      const double w = (m.GridY0 + gj * m.GridStep - top) / cell - 0.5;
-      const int i = static_cast<int>(std::floor(u)), j = static_cast<int>(std::floor(w));
-      const double fu = u - i, fw = w - j;
-      const double l = (1 - fw) * ((1 - fu) * at(i, j) + fu * at(i + 1, j)) +
-                       fw * ((1 - fu) * at(i, j + 1) + fu * at(i + 1, j + 1));
-      float& g = m.Grid[static_cast<std::size_t>(gj) * static_cast<std::size_t>(m.GridW) +
-                        static_cast<std::size_t>(gi)];
-      g = static_cast<float>(std::clamp(g * l, 0.2, 5.0));
-    }
-  }
+  for (std::size_t c = 0; c < kCells; ++c) level[c] = CellLevel(values[c], near);
+  MultiplyGridByCells(m, disk, kBackgroundCells, level);
 }
 
 // Robust fits of the correction per sector: Tukey's biweight (Beaton &
@@ -478,6 +492,93 @@ double RobustSigma(std::vector<double>& values) {
   const double med = Median(values);
   for (double& v : values) v = std::fabs(v - med);
   return kMadToSigma * Median(values);
+}
+
+// Cells of the background under cloud across the disk's diameter (a
+// sixteenth of the radius each); samples read per cell side.
+constexpr int kCloudCells = 64;
+constexpr double kCloudSamplesPerSide = 8.0;
+// The background under cloud is kept when it takes the scatter of the
+// contrast below this share of what it was.
+constexpr double kCloudGain = 0.6;
+
+// The background under thin cloud whose streaks are finer than the local
+// background's cells: the level of the contrast in cells of a
+// thirty-second of the disk's diameter from every few pixels of the disk
+// (CellLevel), the pixels below the present threshold 1 - 5 sigma (the
+// spots, as the model stands) left out, smoothed by the 3 x 3 running
+// median and multiplied into the grid (MultiplyGridByCells): a streak two
+// cells wide stays, a spot of one or two cells drops out. The two-pass
+// background with the sources masked of source extraction (Bertin &
+// Arnouts, A&AS 117, 393, 1996), on the contrast. Kept, and the new
+// scatter of the contrast (1.4826 MAD of the model's samples) returned,
+// when it takes that scatter below kCloudGain of what it was: cloud, not
+// the pixels' noise or the granulation, which no cell follows. Else the
+// grid is left as it was and 0 returned.
+double ApplyCloudBackground(const imaging::ImageView& im, const imaging::Circle& disk, double edge,
+                            const std::vector<Sample>& samples, QuietSunModel& m) {
+  const double cx = disk.CentreX, cy = disk.CentreY, rad = disk.Radius;
+  const double cell = 2.0 * rad / kCloudCells;
+  const double left = cx - rad, top = cy - rad;
+  const int step = std::max(1, static_cast<int>(cell / kCloudSamplesPerSide));
+  const double below = 1.0 - 5.0 * m.NoiseSigma;
+  constexpr auto kCells = static_cast<std::size_t>(kCloudCells * kCloudCells);
+  // (cell, contrast) of every step-th pixel of the disk, then grouped by
+  // cell (a counting sort).
+  struct CellValue {
+    std::uint32_t Cell;
+    float Contrast;
+  };
+  std::vector<CellValue> read;
+  read.reserve(static_cast<std::size_t>(kPi * rad * rad / (step * step)) + 4 * im.Height + 16);
+  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - edge * rad)));
+  const int y1 = std::min(im.Height - 1, static_cast<int>(std::floor(cy + edge * rad)));
+  for (int y = y0; y <= y1; y += step) {
+    const double Y = (cy - y) / rad;
+    const double half2 = edge * edge - Y * Y;
+    if (half2 <= 0) continue;
+    const double half = std::sqrt(half2) * rad;
+    const int x0 = std::max(0, static_cast<int>(std::ceil(cx - half)));
+    const int x1 = std::min(im.Width - 1, static_cast<int>(std::floor(cx + half)));
+    const int j = std::clamp(static_cast<int>((y - top) / cell), 0, kCloudCells - 1);
+    for (int x = x0; x <= x1; x += step) {
+      float mu = 1;
+      const double q = QuietSunAt(m, disk, x, y, mu);
+      const float v = RepairedPixel(im, m, x, y);
+      if (!(q > 0) || !std::isfinite(v)) continue;
+      const double c = v / q;
+      if (c < below) continue;
+      const int i = std::clamp(static_cast<int>((x - left) / cell), 0, kCloudCells - 1);
+      read.push_back(
+          CellValue{static_cast<std::uint32_t>(j * kCloudCells + i), static_cast<float>(c)});
+    }
+  }
+  std::vector<std::size_t> start(kCells + 1, 0);
+  for (const CellValue& r : read) ++start[r.Cell + 1];
+  for (std::size_t c = 0; c < kCells; ++c) start[c + 1] += start[c];
+  std::vector<float> byCell(read.size());
+  {
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const CellValue& r : read) byCell[next[r.Cell]++] = r.Contrast;
+  }
+  std::vector<double> level(kCells, std::nan("")), values, near;
+  for (std::size_t c = 0; c < kCells; ++c) {
+    values.assign(byCell.begin() + static_cast<std::ptrdiff_t>(start[c]),
+                  byCell.begin() + static_cast<std::ptrdiff_t>(start[c + 1]));
+    level[c] = CellLevel(values, near);
+  }
+  const std::vector<float> before = m.Grid;
+  MultiplyGridByCells(m, disk, kCloudCells, level);
+  values.clear();
+  for (const Sample& s : samples) {
+    float mu = 1;
+    const double q = QuietSunAt(m, disk, s.Px, s.Py, mu);
+    if (q > 0) values.push_back(s.Value / q);
+  }
+  const double sigma = values.size() >= 100 ? RobustSigma(values) : 0.0;
+  if (std::isfinite(sigma) && sigma > 0 && sigma < kCloudGain * m.NoiseSigma) return sigma;
+  m.Grid = before;
+  return 0;
 }
 
 }  // namespace
@@ -637,6 +738,12 @@ bool FitQuietSun(const imaging::ImageView& im, const imaging::Circle& disk, doub
   if (scratch.size() < 100) return false;
   m.NoiseSigma = RobustSigma(scratch);
   if (!std::isfinite(m.NoiseSigma)) return false;
+  if (1.0 - 5.0 * m.NoiseSigma < 0.9) {
+    // The scatter raises the threshold: when it is cloud finer than the
+    // local background, a background that follows it takes it away.
+    const double sigma = ApplyCloudBackground(im, disk, edge, samples, m);
+    if (sigma > 0) m.NoiseSigma = sigma;
+  }
   m.Smoothed = 1.0 - 5.0 * m.NoiseSigma < 0.9;
   m.MaskSigma = m.NoiseSigma;
   if (m.Smoothed) {

@@ -32,6 +32,10 @@ double MsSince(double& t) {
   return ms;
 }
 
+// A small pore, MSH: about 5 arcsec across (a pixel of 2 arcsec, a disk
+// 1000 pixels across, shows it as 5 pixels).
+constexpr double kSmallPoreMsh = 4.0;
+
 // How far from the seed pixel GrowFeature looks for the darkest pixel to
 // start from, pixels: a click a little beside a small spot still finds it.
 constexpr std::int32_t kSeedSearchPx = 2;
@@ -214,8 +218,15 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
     if (f >= 0) acc[static_cast<std::size_t>(f)].UmbraRuns.push_back(umbraRuns[i]);
   }
 
+  // On a coarse image the smallest feature the smoothed masks keep is
+  // larger than a small pore; a region they leave smaller may be such a
+  // pore or one core of a cluster, which the smoothing dilutes: it is read
+  // again from the pixels as they stand.
+  const double smallestMsh = m.MinFeaturePixels * 1e6 / (2.0 * kPi * rad * rad);
+  const bool coarse = m.Smoothed && smallestMsh > kSmallPoreMsh;
   std::vector<DetectedFeature> kept;
   for (FeaturePixels& a : acc) {
+    if (coarse && a.Pixels < m.MinFeaturePixels) GrowSmallCore(a, input, m, options);
     DetectedFeature f;
     if (!MeasureFeature(a, input, m, options, f)) continue;
     std::string why = WhyNoSpot(f, input);
@@ -225,6 +236,7 @@ DetectionResult DetectSpots(const DetectionInput& input, const DetectionOptions&
       result.Rejected.push_back(RejectedFeature{std::move(f), std::move(why)});
     }
   }
+  JoinPenumbralFragments(kept, input, m, options);
   SetApartPatch(kept, rad, result.Rejected, result.Features);
   result.Timings.MeasureMs = MsSince(clock);
   Regroup(result, input, options, true);

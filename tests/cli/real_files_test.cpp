@@ -30,27 +30,34 @@ struct ObservedFile {
   std::vector<std::string> Options;
   int Groups;  // my count of groups
   int GroupTolerance;
+  int Spots;                    // my count of spots (f)
   std::vector<Region> Regions;  // every spot I see; nothing of 5 MSH or more elsewhere
 };
 
 // A false feature smaller than this may be a pore I did not see; at and
 // above it, nothing counted lies outside my regions.
 constexpr double kFalseFeatureMsh = 5.0;
+// The spots counted may differ from mine by this share of my count: two
+// observers' counts of one picture differ so (small spots seen or not,
+// a cluster's cores told apart or not).
+constexpr double kSpotTolerance = 0.25;
 
 std::vector<ObservedFile> Files() {
   return {
       // SDO/HMI 512 px: (328, 157) one spot; a small cluster (418-423,
-      // 162-167); (65-68, 290-297), a spot one pixel wide at mu 0.3;
-      // (422-428, 325-332); a faint pore at (126, 315). Groups 4 or 5.
+      // 162-167) of two cores; (65-68, 290-297), a spot one pixel wide at
+      // mu 0.3; (422-428, 325-332); a faint pore at (126, 315), two
+      // pixels. Groups 4 or 5, 6 spots.
       {"images/2023_01_31__03_39_23_200__SDO_HMI_HMI_continuum.jp2",
        {},
        4,
        1,
+       6,
        {{328, 157, 10, true},
         {421, 165, 10, true},
         {67, 293, 10, false},
         {425, 328, 10, true},
-        {126, 315, 8, false}}},
+        {126, 315, 8, true}}},
       // SOHO/MDI 1024 px with its line of missing data (row 113): a group
       // of about six spots round (131-154, 362-383), a bipolar group with
       // the leader at (290, 528) and followers at (215, 547), (250, 554).
@@ -58,19 +65,28 @@ std::vector<ObservedFile> Files() {
        {},
        2,
        1,
+       12,
        {{142, 372, 30, true}, {290, 528, 30, true}, {262, 540, 60, false}}},
       // SDO/HMI 4096 px: the big round spot (1590, 1212) with pores east of
-      // it; a penumbral spot (868, 1660) with a small one at (851, 1653).
+      // it; a penumbral spot (868, 1660) with a small one at (851, 1653),
+      // a light bridge between them. 5 spots at first; looked at in full
+      // resolution, the pores east of the big spot are three, each darker
+      // than any lane of the granulation round it: (1538, 1163) and (1546,
+      // 1159), round, and (1492, 1242), elongated, at 0.67 the darkest of
+      // them: 6 spots. A dark dot of 1.3 MSH at (2694, 1737) is real too,
+      // but below what a telescope shows: not in my count.
       {"images/2010_12_06__18_56_41_105__SDO_HMI_HMI_continuum.jp2",
        {},
        2,
        1,
+       6,
        {{1592, 1216, 40, true}, {1520, 1210, 80, false}, {860, 1655, 40, true}}},
       // A DSLR Herschel-prism stack, darker along its lower limb.
       {"photos/amateur_2014-04-13_herschel_canon600d_stack.jpg",
        {"--date", "2014-04-13", "--time", "12:00:00"},
        5,
        1,
+       7,
        {{417, 298, 12, true},
         {376, 338, 12, true},
         {352, 427, 12, true},
@@ -85,6 +101,7 @@ std::vector<ObservedFile> Files() {
        {"--date", "2013-12-03", "--time", "13:30:00", "--north", "solar"},
        7,
        1,
+       19,
        {{517, 662, 45, true},
         {540, 752, 10, false},
         // A pore of 2 pixels I overlooked at first and saw on looking again.
@@ -105,6 +122,7 @@ std::vector<ObservedFile> Files() {
        {},
        8,
        1,
+       37,
        {{1786, 570, 70, true},
         {1946, 649, 15, true},
         {1465, 805, 60, true},
@@ -113,6 +131,23 @@ std::vector<ObservedFile> Files() {
         {962, 1095, 15, false},
         {2245, 984, 10, false},
         {990, 1523, 10, false}}},
+      // A webcam frame holding part of the disk: a spot at the left edge
+      // (8, 116) and a pair (433-444, 445-453).
+      {"photos/smallobs_2016-10-05_1022UT_partial-disk.png",
+       {"--date", "2016-10-05", "--time", "10:22:00"},
+       2,
+       1,
+       3,
+       {{8, 116, 10, true}, {438, 449, 15, true}}},
+      // The same webcam five days later under streaks of thin cloud: a
+      // spot (580, 236), a faint pair (412, 314) and (422, 320), and a
+      // fainter dot (130, 343), 4 % below its surroundings.
+      {"photos/smallobs_2016-10-10_0945UT_clouds_partial-disk.png",
+       {"--date", "2016-10-10", "--time", "09:45:00"},
+       3,
+       1,
+       4,
+       {{580, 236, 10, true}, {416, 318, 15, true}, {130, 343, 8, false}}},
   };
 }
 
@@ -131,8 +166,10 @@ TEST(RealFiles, DetectionAsACarefulObserverCounts) {
     const Csv rows = ParseCsv(run.Out);
     std::set<std::string> groups;
     std::vector<bool> found(file.Regions.size(), false);
+    double spots = 0;
     for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
       groups.insert(rows.At(i, "group"));
+      spots += rows.Number(i, "umbrae");
       const double x = rows.Number(i, "x_px"), y = rows.Number(i, "y_px");
       bool inside = false;
       for (std::size_t k = 0; k < file.Regions.size(); ++k) {
@@ -150,6 +187,7 @@ TEST(RealFiles, DetectionAsACarefulObserverCounts) {
       }
     }
     EXPECT_LE(std::abs(static_cast<int>(groups.size()) - file.Groups), file.GroupTolerance);
+    EXPECT_LE(std::fabs(spots - file.Spots), kSpotTolerance * file.Spots) << spots << " spots";
   }
 }
 
