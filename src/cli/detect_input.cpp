@@ -10,7 +10,6 @@
 #include "drawings/drawing_disk.h"
 #include "drawings/drawing_marks.h"
 #include "drawings/sheet_reader.h"
-#include "grid/sheet.h"
 #include "platform/number_text.h"
 
 namespace vorla::cli {
@@ -62,11 +61,6 @@ int PrepareDetection(const Source& s, const Geometry& g, const DetectSettings& s
 bool IsDrawing(const Arguments& a) { return FindOption(a, "--drawing") != nullptr; }
 
 namespace {
-
-// The printed circle, when the circle finder on the rectified sheet finds
-// it within this share of the radius, is the finder's (a fraction of a
-// pixel on the line itself); otherwise the payload's through the marks.
-constexpr double kRefineShareOfRadius = 0.01;
 
 std::string CodeInstantText(const drawings::SheetCode& c) {
   return calc::DateText(calc::Date{c.Year, c.Month, c.Day}) + ' ' +
@@ -155,26 +149,15 @@ int DetectImage(Source& s, const Arguments& a, const DetectSettings& given,
     drawings::RectifiedSheet sheet;
     bool rectified = false;
     ReadBlankCode(s, a, settings, sheet, rectified, err);
-    if (rectified) {
-      s.Loaded.Image = std::move(sheet.Image);
-      s.Loaded.Rgb = std::move(sheet.Rgb);
-    }
     drawings::DrawingDiskWorkspace ws;
     drawings::DrawingDisk disk;
-    const char* why = drawings::FindDrawingDisk(imaging::ViewOf(s.Loaded.Image), disk, ws);
+    const char* why = nullptr;
     if (rectified) {
-      // The printed circle through the marks, or the finder's when it agrees.
-      const imaging::Circle& p = sheet.Disk;
-      const bool agrees = why == nullptr &&
-                          std::hypot(disk.Disk.CentreX - p.CentreX, disk.Disk.CentreY - p.CentreY) <
-                              kRefineShareOfRadius * p.Radius &&
-                          std::fabs(disk.Disk.Radius - p.Radius) < kRefineShareOfRadius * p.Radius;
-      if (!agrees) {
-        disk = drawings::DrawingDisk{};
-        disk.Disk = p;
-        disk.LineWidthPx = kLimbLineMm * sheet.PxPerMm;
-      }
-      why = nullptr;
+      drawings::DiskOfRectifiedSheet(sheet, ws, disk);
+      s.Loaded.Image = std::move(sheet.Image);
+      s.Loaded.Rgb = std::move(sheet.Rgb);
+    } else {
+      why = drawings::FindDrawingDisk(imaging::ViewOf(s.Loaded.Image), disk, ws);
     }
     if (why != nullptr) {
       err << "vorla-calc: " << s.File << ": " << why << '\n';

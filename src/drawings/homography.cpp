@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drawings/homography.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorla::drawings {
 namespace {
 
 using Matrix9 = std::array<std::array<double, 9>, 9>;
+
+// Four pairs are met to this share of the points' spread (rounding only).
+constexpr double kExactFit = 1e-6;
 
 // The similarity that moves points to their centroid and scales their mean
 // distance from it to sqrt(2), as a 3 x 3 matrix (rows first).
@@ -140,12 +144,15 @@ bool HomographyFromPoints(const imaging::Point2* from, const imaging::Point2* to
   // Three of four points on a line leave a singular map.
   std::array<double, 9> unused{};
   if (!Inverse3(h, unused)) return false;
-  // Every pair must be met: a degenerate set fits none well.
+  // Four pairs determine the map exactly: a set that leaves it undetermined
+  // (three points on a line) gives one that misses some of them.
+  Homography fitted;
+  fitted.H = h;
+  const double spread = std::sqrt(2.0) / t2[0];  // the image points' mean distance
   for (std::size_t i = 0; i < n; ++i) {
     double x = 0, y = 0;
-    Homography test;
-    test.H = h;
-    if (!MapPoint(test, from[i].X, from[i].Y, x, y)) return false;
+    if (!MapPoint(fitted, from[i].X, from[i].Y, x, y)) return false;
+    if (n == 4 && !(std::hypot(x - to[i].X, y - to[i].Y) <= kExactFit * spread)) return false;
   }
   out.H = h;
   return true;

@@ -19,8 +19,8 @@ struct Homography {
 
 // The homography that takes `from[i]` to `to[i]` for n >= 4 points, in the
 // least-squares sense of the algebraic error when n > 4. False when the
-// points do not determine one (three of four on a line, a point not
-// finite).
+// points do not determine one (three of four on a line, so that the map
+// found misses a pair; a point not finite).
 bool HomographyFromPoints(const imaging::Point2* from, const imaging::Point2* to, std::size_t n,
                           Homography& out);
 

@@ -28,6 +28,11 @@ constexpr double kMostMarkArea = 2.5;
 // A square seen at any angle fills at least half of its bounding box; a
 // letter's strokes fill less.
 constexpr double kLeastMarkFill = 0.4;
+// Area over the square root of the second moments' determinant: 12 for
+// a filled square seen at any angle, less for letters and strokes.
+constexpr double kLeastMarkSolidity = 10.5;
+// The ink must be darker than the paper by this share of the paper.
+constexpr double kLeastMarkContrast = 0.3;
 // The code's corners through the map of the marks must fall within this
 // many mm of where the decoder saw them.
 constexpr double kMostCodeMismatchMm = 2.0;
@@ -37,6 +42,12 @@ constexpr double kRectifiedRadii = 1.3;
 constexpr double kLeastPxPerMm = 1.0;
 constexpr double kMostPxPerMm = 50.0;
 constexpr std::int32_t kMostRectifiedSide = 12000;
+// The circle finder's disk is taken when it agrees with the printed one
+// within this share of the radius.
+constexpr double kRefineShareOfRadius = 0.01;
+// The width of the blank's printed limb, mm (grid/sheet.h's kLimbLineMm:
+// the sheets lie above this layer).
+constexpr double kPrintedLimbMm = 0.35;
 
 struct ScannerDeleter {
   void operator()(zbar::zbar_image_scanner_t* s) const { zbar::zbar_image_scanner_destroy(s); }
@@ -160,11 +171,11 @@ double LocalScale(const Homography& h, double x, double y) {
 // The centre of one registration mark near `predicted` (pixels), where
 // `pxPerMm` is the sheet's scale there. Method: in a window of
 // `searchMm` each way, the paper's level (the 0.9 quantile) and the
-// ink's (0.02 quantile); pixels darker than half-way between are ink;
-// 8-connected components by flood fill; the mark is the component clear of
-// the window's edge with about the square's area (within kLeastMarkArea ..
-// kMostMarkArea of it) that fills kLeastMarkFill of its bounding box, the
-// closest in area and place; its centre the centroid of its pixels
+// ink's (the darkest pixel: the mark may be a small share of the window); pixels darker than
+// half-way between are ink; 8-connected components by flood fill; the mark is the component clear
+// of the window's edge with about the square's area (within kLeastMarkArea .. kMostMarkArea of it)
+// that fills kLeastMarkFill of its bounding box and is solid by its second moments
+// (kLeastMarkSolidity), the closest in area and place; its centre the centroid of its pixels
 // weighted by darkness (for a symmetric blur, the square's centre to a
 // fraction of a pixel).
 bool FindMark(const ImageView& im, Point2 predicted, double pxPerMm, double searchMm,
@@ -200,8 +211,9 @@ bool FindMark(const ImageView& im, Point2 predicted, double pxPerMm, double sear
                      ws.Sorted.end());
     return ws.Sorted[k];
   };
-  const float paper = at(0.9), ink = at(0.02);
-  if (!(paper - ink > 0)) return false;
+  const float paper = at(0.9);
+  const float ink = *std::min_element(ws.Sorted.begin(), ws.Sorted.end());
+  if (!(paper - ink > kLeastMarkContrast * paper)) return false;
   const float threshold = 0.5f * (paper + ink);
   // Labels: 0 light, -1 ink not yet labelled, k > 0 component k.
   ws.Labels.resize(n);
@@ -219,6 +231,7 @@ bool FindMark(const ImageView& im, Point2 predicted, double pxPerMm, double sear
     std::int64_t area = 0;
     std::int32_t minX = w, minY = h, maxX = -1, maxY = -1;
     double sw = 0, sx = 0, sy = 0;
+    double mx = 0, my = 0, mxx = 0, myy = 0, mxy = 0;  // unweighted moments
     while (!ws.Stack.empty()) {
       const std::int32_t i = ws.Stack.back();
       ws.Stack.pop_back();
@@ -232,6 +245,8 @@ bool FindMark(const ImageView& im, Point2 predicted, double pxPerMm, double sear
       sw += weight;
       sx += weight * x;
       sy += weight * y;
+      const double fx = x, fy = y;
+      mx += fx, my += fy, mxx += fx * fx, myy += fy * fy, mxy += fx * fy;
       for (std::int32_t dy = -1; dy <= 1; ++dy) {
         for (std::int32_t dx = -1; dx <= 1; ++dx) {
           const std::int32_t nx = x + dx, ny = y + dy;
@@ -248,6 +263,13 @@ bool FindMark(const ImageView& im, Point2 predicted, double pxPerMm, double sear
     if (a < kLeastMarkArea * expected || a > kMostMarkArea * expected) continue;
     const double box = static_cast<double>(maxX - minX + 1) * static_cast<double>(maxY - minY + 1);
     if (a < kLeastMarkFill * box) continue;
+    // Solid: a filled square or parallelogram has area / sqrt(det C) = 12
+    // for its covariance C (a filled ellipse 4 pi); strokes spread their
+    // pixels and score lower.
+    const double cx0 = mx / a, cy0 = my / a;
+    const double cxx = mxx / a - cx0 * cx0, cyy = myy / a - cy0 * cy0, cxy = mxy / a - cx0 * cy0;
+    const double spread = std::sqrt(std::max(0.0, cxx * cyy - cxy * cxy));
+    if (!(a >= kLeastMarkSolidity * spread)) continue;
     const double cx = x0 + sx / sw, cy = y0 + sy / sw;
     const double score =
         std::fabs(std::log(a / expected)) + std::hypot(cx - predicted.X, cy - predicted.Y) / half;
@@ -277,9 +299,10 @@ float SampleClamped(const ImageView& im, double x, double y) {
 }  // namespace
 
 // The blank's code, then its four registration marks: each mark is
-// looked for where an affine map fitted by least squares to the points
-// known so far (the code's corners, sheet mm from its text and pixels from
-// the decoder, then the marks found) puts it, nearest first, in a window
+// looked for where a map fitted by least squares to the points known so
+// far (the code's corners, sheet mm from its text and pixels from the
+// decoder, then the marks found: affine, projective once two marks are
+// known) puts it, nearest first, in a window
 // that grows with its distance from them (perspective bends what the
 // affine map leaves out); the four marks' centres give the map of the
 // sheet (normalised DLT, drawings/homography.h), checked against the
@@ -315,8 +338,11 @@ const char* ReadSheetRegistration(const ImageView& image, SheetRegistration& out
       }
       if (d < nextDistance) nextDistance = d, next = i;
     }
+    // Once two marks are known besides the code, the points are spread
+    // enough for the projective map (least squares over them all).
     Homography affine;
-    if (!AffineFromPoints(knownMm.data(), knownPx.data(), known, affine)) {
+    if (!(known >= 6 && HomographyFromPoints(knownMm.data(), knownPx.data(), known, affine)) &&
+        !AffineFromPoints(knownMm.data(), knownPx.data(), known, affine)) {
       return "the code's corners give no map of the sheet";
     }
     Point2 predicted;
@@ -346,6 +372,7 @@ const char* ReadSheetRegistration(const ImageView& image, SheetRegistration& out
     worst = std::max(worst, std::hypot(x - out.CodeCornersPx[i].X, y - out.CodeCornersPx[i].Y));
   }
   out.ReprojectionPx = worst;
+
   const double scale =
       LocalScale(out.SheetToImage, out.Payload.CodeCorner.X, out.Payload.CodeCorner.Y);
   if (!(worst <= kMostCodeMismatchMm * scale)) {
@@ -411,6 +438,22 @@ bool RectifySheet(const ImageView& image, const unsigned char* rgb, const SheetR
   out.Disk = imaging::Circle{(c.Centre.X - out.OriginXMm) * s, (c.Centre.Y - out.OriginYMm) * s,
                              radiusMm * s};
   return true;
+}
+
+void DiskOfRectifiedSheet(const RectifiedSheet& sheet, DrawingDiskWorkspace& ws, DrawingDisk& out) {
+  const imaging::Circle& p = sheet.Disk;
+  DrawingDisk found;
+  const bool agrees = FindDrawingDisk(ViewOf(sheet.Image), found, ws) == nullptr &&
+                      std::hypot(found.Disk.CentreX - p.CentreX, found.Disk.CentreY - p.CentreY) <
+                          kRefineShareOfRadius * p.Radius &&
+                      std::fabs(found.Disk.Radius - p.Radius) < kRefineShareOfRadius * p.Radius;
+  if (agrees) {
+    out = found;
+    return;
+  }
+  out = DrawingDisk{};
+  out.Disk = p;
+  out.LineWidthPx = kPrintedLimbMm * sheet.PxPerMm;
 }
 
 }  // namespace vorla::drawings

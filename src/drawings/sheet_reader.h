@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawings/drawing_disk.h"
 #include "drawings/homography.h"
 #include "drawings/sheet_code.h"
 #include "imaging/circle_fit.h"
@@ -68,5 +69,13 @@ const char* ReadSheetRegistration(const imaging::ImageView& image, SheetRegistra
 // width). False when the map cannot be used or memory runs out.
 bool RectifySheet(const imaging::ImageView& image, const unsigned char* rgb,
                   const SheetRegistration& registration, RectifiedSheet& out);
+
+// The disk of a rectified sheet: the printed circle of the code through
+// the marks, or the circle finder's (FindDrawingDisk, a fraction of a pixel
+// on the line itself) where it agrees with it within 1 % of the radius.
+// The line's width is the finder's, or the blank's limb line at the
+// sheet's scale.
+void DiskOfRectifiedSheet(const RectifiedSheet& sheet, DrawingDiskWorkspace& workspace,
+                          DrawingDisk& out);
 
 }  // namespace vorla::drawings
