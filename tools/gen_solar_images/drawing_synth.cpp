@@ -56,8 +56,12 @@ SheetRequest DefaultDrawingSheet() {
 }
 
 DrawingPlan RandomDrawingPlan(std::uint64_t seed, std::int32_t groups) {
+  return RandomDrawingPlan(seed, groups, DefaultDrawingSheet());
+}
+
+DrawingPlan RandomDrawingPlan(std::uint64_t seed, std::int32_t groups, const SheetRequest& sheet) {
   DrawingPlan plan;
-  plan.Sheet = DefaultDrawingSheet();
+  plan.Sheet = sheet;
   plan.Seed = seed;
   Random rng(seed * 7919 + 17);
   SheetLayout layout;

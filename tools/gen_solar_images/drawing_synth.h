@@ -90,8 +90,10 @@ void PhotographDrawing(const QImage& scan, double dpi, const PhotoPlan& photo, Q
 // A plan of `groups` groups of 1-4 spots each at random places of the
 // visible disk (mu at least 0.35, groups at least 20 degrees apart), some
 // spots ringed with two or three dots, each group numbered beside it: for
-// 2014-03-29 10:30 UT unless `sheet` says otherwise.
+// 2014-03-29 10:30 UT unless `sheet` says otherwise (another instant or
+// orientation: the spots are placed on its disk).
 DrawingPlan RandomDrawingPlan(std::uint64_t seed, std::int32_t groups);
+DrawingPlan RandomDrawingPlan(std::uint64_t seed, std::int32_t groups, const SheetRequest& sheet);
 
 // The plan's sheet for 2014-03-29 10:30 UT with the instant's parameters.
 SheetRequest DefaultDrawingSheet();
