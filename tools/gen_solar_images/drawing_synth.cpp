@@ -273,7 +273,7 @@ bool RenderDrawing(DrawingPlan& plan, QImage& image, DrawingTruth& truth, std::s
 }
 
 PhotoPlan RandomPhotoPlan(std::uint64_t seed, double maxTiltDeg) {
-  Random rng(seed * 104729 + 3);
+  Random rng(MixSeed(seed, 104729, 3));
   PhotoPlan p;
   p.TiltDeg = rng.Uniform(0, maxTiltDeg);
   p.TiltAxisDeg = rng.Uniform(0, 360);
