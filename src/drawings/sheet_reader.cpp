@@ -130,10 +130,10 @@ std::array<Point2, 4> CodeCornersMm(const SheetCode& c) {
   return {Point2{x, y}, Point2{x, y + s}, Point2{x + s, y + s}, Point2{x + s, y}};
 }
 
-// The affine map (least squares over the n >= 3 points) from `from` to
-// `to`, as a homography with last row 0 0 1: the normal equations of
-// u = a x + b y + c and of v, solved by Cramer's rule about the points'
-// centroid.
+// The affine map (linear least squares over the n >= 3 points, Gauss's
+// normal equations) from `from` to `to` (sheet mm to pixels), as a
+// homography with last row 0 0 1: u = a x + b y + c and v alike, solved by
+// Cramer's rule about the points' centroid.
 bool AffineFromPoints(const Point2* from, const Point2* to, std::size_t n, Homography& out) {
   if (n < 3) return false;
   double mx = 0, my = 0, mu = 0, mv = 0;
@@ -169,15 +169,17 @@ double LocalScale(const Homography& h, double x, double y) {
 }
 
 // The centre of one registration mark near `predicted` (pixels), where
-// `pxPerMm` is the sheet's scale there. Method: in a window of
-// `searchMm` each way, the paper's level (the 0.9 quantile) and the
-// ink's (the darkest pixel: the mark may be a small share of the window); pixels darker than
-// half-way between are ink; 8-connected components by flood fill; the mark is the component clear
-// of the window's edge with about the square's area (within kLeastMarkArea .. kMostMarkArea of it)
-// that fills kLeastMarkFill of its bounding box and is solid by its second moments
-// (kLeastMarkSolidity), the closest in area and place; its centre the centroid of its pixels
-// weighted by darkness (for a symmetric blur, the square's centre to a
-// fraction of a pixel).
+// `pxPerMm` is the sheet's scale there. Method: in a window of `searchMm`
+// each way, the paper's level (the 0.9 quantile) and the ink's (the
+// darkest pixel: the mark may be a small share of the window); pixels
+// darker than half-way between are ink; 8-connected components by flood
+// fill (Rosenfeld & Pfaltz, J. ACM 13, 471, 1966); the mark is the
+// component clear of the window's edge with about the square's area
+// (kLeastMarkArea .. kMostMarkArea of it) that fills kLeastMarkFill of its
+// bounding box and is solid by its second moments (Hu, IRE Trans. IT-8,
+// 179, 1962; kLeastMarkSolidity), the closest in area and place; its
+// centre the centroid of its pixels weighted by darkness, pixels (for a
+// symmetric blur, the square's centre to a fraction of a pixel).
 bool FindMark(const ImageView& im, Point2 predicted, double pxPerMm, double searchMm,
               SheetReaderWorkspace& ws, Point2& centre) {
   const double half = searchMm * pxPerMm;
@@ -281,7 +283,8 @@ bool FindMark(const ImageView& im, Point2 predicted, double pxPerMm, double sear
   return std::isfinite(bestScore);
 }
 
-// Bilinear sample of the luminance at (x, y), the edge's value beyond it.
+// Bilinear interpolation of the luminance at (x, y) pixels, the edge's
+// value beyond it.
 float SampleClamped(const ImageView& im, double x, double y) {
   x = std::clamp(x, 0.0, static_cast<double>(im.Width - 1));
   y = std::clamp(y, 0.0, static_cast<double>(im.Height - 1));
@@ -382,10 +385,12 @@ const char* ReadSheetRegistration(const ImageView& image, SheetRegistration& out
   return nullptr;
 }
 
-// The sheet resampled through the map: each pixel of the square grid on
-// the sheet (mm) mapped to the image and sampled bilinearly (the colour as
-// well); the scale is the map's own at the disk's centre, so the drawing
-// keeps its resolution. The printed circle is the payload's, on the grid.
+// The sheet resampled through the map by inverse mapping (Wolberg, Digital
+// Image Warping, 1990, ch. 3): each pixel of the square grid on the sheet
+// (mm) mapped to the image and sampled bilinearly (the colour as well);
+// the scale, pixels per mm, is the map's own at the disk's centre, so the
+// drawing keeps its resolution. The printed circle is the payload's, on
+// the grid, in its pixels.
 bool RectifySheet(const ImageView& image, const unsigned char* rgb, const SheetRegistration& reg,
                   RectifiedSheet& out) {
   if (!reg.HasMarks || image.Width < 2 || image.Height < 2) return false;
