@@ -3,8 +3,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "ephemeris/calendar.h"
+#include "platform/number_text.h"
 
 namespace vorla::drawings {
 namespace {
@@ -15,16 +17,11 @@ constexpr std::size_t kMostWholeDigits = 4;
 constexpr std::size_t kMostDecimals = 2;
 constexpr double kMostNorthDeg = 360.0;
 
-// A length or angle to 0.01 without trailing zeros: "150", "174.75", "-90.5".
+// A length or angle to 0.01 without trailing zeros: "150", "174.75",
+// "-90.5" (every value the code holds is below 1000: six digits are exact).
 void AppendNumber(std::string& out, double v) {
   const double rounded = std::round(v * 100.0) / 100.0;
-  char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded,
-                               std::chars_format::fixed, 2);
-  std::string_view text(buffer, static_cast<std::size_t>(r.ptr - buffer));
-  while (text.back() == '0') text.remove_suffix(1);
-  if (text.back() == '.') text.remove_suffix(1);
-  out += text;
+  out += NumberToText(rounded == 0 ? 0.0 : rounded, 6);
 }
 
 void AppendPadded(std::string& out, std::int32_t v, int width) {
@@ -96,14 +93,13 @@ class Reader {
       ok_ = false;
       return 0;
     }
-    double v = 0;
-    const auto r = std::from_chars(rest_.data(), rest_.data() + n, v, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != rest_.data() + n) {
+    const std::optional<double> v = ParseNumber(rest_.substr(0, n));
+    if (!v) {
       ok_ = false;
       return 0;
     }
     rest_.remove_prefix(n);
-    return v;
+    return *v;
   }
 
   // A length in mm: above 0, below kSheetCodeMaxMm.
