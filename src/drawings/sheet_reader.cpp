@@ -22,7 +22,7 @@ constexpr double kMarkSearchMm = 12.0;
 constexpr double kMarkSearchGrowth = 0.3;
 constexpr double kMostMarkSearchMm = 110.0;
 // A mark's area may differ from the expected one by these factors (the
-// threshold's half-darkness edge, blur, perspective across the mark).
+// threshold's half-darkness edge, blur, foreshortening across the mark).
 constexpr double kLeastMarkArea = 0.35;
 constexpr double kMostMarkArea = 2.5;
 // A square seen at any angle fills at least half of its bounding box; a
@@ -305,9 +305,9 @@ float SampleClamped(const ImageView& im, double x, double y) {
 // looked for where a map fitted by least squares to the points known so
 // far (the code's corners, sheet mm from its text and pixels from the
 // decoder, then the marks found: affine, projective once two marks are
-// known) puts it, nearest first, in a window
-// that grows with its distance from them (perspective bends what the
-// affine map leaves out); the four marks' centres give the map of the
+// known) puts it, nearest first, in a window that grows with its
+// distance from them (the camera's foreshortening bends what the affine
+// map leaves out); the four marks' centres give the map of the
 // sheet (normalised DLT, drawings/homography.h), checked against the
 // code's corners.
 const char* ReadSheetRegistration(const ImageView& image, SheetRegistration& out,

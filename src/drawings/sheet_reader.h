@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The program's own drawing blank read back by its machine-readable parts:
+// The program's own drawing blank read back by its machine-readable marks:
 // the QR code (the instant, the disk, the orientation and where the marks
 // lie, drawings/sheet_code.h), the four registration marks at the page's
 // corners, the map from the sheet to the image they give, and the sheet

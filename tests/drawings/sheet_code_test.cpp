@@ -170,8 +170,8 @@ void Apply(const Homography& h, const Point2& p, Point2& q) {
 }
 
 // The maps: a scan at 300 dpi (11.81 px/mm, shifted), the same turned by
-// 90 degrees, and two photographs with strong perspective (third rows as
-// a camera tilted by some 30 degrees gives them on an A4 sheet).
+// 90 degrees, and two photographs strongly foreshortened (third rows as a
+// camera tilted by some 30 degrees gives them on an A4 sheet).
 TEST(SheetMap, TheNormalisedDltRecoversKnownMaps) {
   const MapCase cases[] = {
       {"scan at 300 dpi", {{11.811, 0, 12.5, 0, 11.811, -40, 0, 0, 1}}},
