@@ -203,9 +203,8 @@ int Photo(int count, std::uint64_t seed, double maxTilt) {
     const vorla::drawings::SheetCode& c = reg.Payload;
     vorla::calc::YearCache cache;
     vorla::calc::InstantResult instant;
-    if (vorla::calc::ComputeInstant(cache, vorla::calc::Date{c.Year, c.Month, c.Day},
-                                    vorla::calc::Time{c.Hour, c.Minute, c.Second},
-                                    instant) != nullptr) {
+    if (vorla::calc::ComputeInstant(cache, vorla::Date{c.Year, c.Month, c.Day},
+                                    vorla::Time{c.Hour, c.Minute, c.Second}, instant) != nullptr) {
       return;
     }
     vorla::drawings::DrawingInput in;

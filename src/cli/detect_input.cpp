@@ -10,6 +10,7 @@
 #include "drawings/drawing_disk.h"
 #include "drawings/drawing_marks.h"
 #include "drawings/sheet_reader.h"
+#include "ephemeris/date_time.h"
 #include "platform/number_text.h"
 
 namespace vorla::cli {
@@ -63,8 +64,8 @@ bool IsDrawing(const Arguments& a) { return FindOption(a, "--drawing") != nullpt
 namespace {
 
 std::string CodeInstantText(const drawings::SheetCode& c) {
-  return calc::DateText(calc::Date{c.Year, c.Month, c.Day}) + ' ' +
-         calc::TimeText(calc::Time{c.Hour, c.Minute, c.Second}) + " UT";
+  return DateText(Date{c.Year, c.Month, c.Day}) + ' ' + TimeText(Time{c.Hour, c.Minute, c.Second}) +
+         " UT";
 }
 
 std::string CodeOrientationText(const drawings::SheetCode& c) {
@@ -73,7 +74,7 @@ std::string CodeOrientationText(const drawings::SheetCode& c) {
     text = "solar north up";
   } else {
     text = "north ";
-    calc::AppendDouble(text, c.NorthDeg);
+    AppendDouble(text, c.NorthDeg);
     text += " deg";
   }
   text += c.EastLeft ? ", east left" : ", east right";
@@ -102,8 +103,8 @@ void ReadBlankCode(Source& s, const Arguments& a, DetectSettings& settings,
   const bool typedNorth = FindOption(a, "--north") != nullptr;
   const bool typedEast = FindOption(a, "--east") != nullptr;
   if (!typedInstant) {
-    f.Day = calc::Date{c.Year, c.Month, c.Day};
-    f.At = calc::Time{c.Hour, c.Minute, c.Second};
+    f.Day = Date{c.Year, c.Month, c.Day};
+    f.At = Time{c.Hour, c.Minute, c.Second};
   }
   if (!typedNorth) {
     f.SolarNorthUp = c.SolarNorthUp;
@@ -112,7 +113,7 @@ void ReadBlankCode(Source& s, const Arguments& a, DetectSettings& settings,
   if (!typedEast) f.EastLeft = c.EastLeft;
   std::string note =
       lead + "the blank's code: " + CodeInstantText(c) + ", " + CodeOrientationText(c) + ", disk ";
-  calc::AppendDouble(note, c.DiskMm);
+  AppendDouble(note, c.DiskMm);
   note += " mm";
   if (typedInstant) note += "; the typed --date and --time are used";
   if (typedNorth) note += "; the typed --north is used";

@@ -80,8 +80,8 @@ void ReadBlank(const QImage& image, BlankRead& out) {
   const vorla::drawings::SheetCode& c = out.Registration.Payload;
   vorla::calc::YearCache cache;
   vorla::calc::InstantResult instant;
-  ASSERT_EQ(vorla::calc::ComputeInstant(cache, vorla::calc::Date{c.Year, c.Month, c.Day},
-                                        vorla::calc::Time{c.Hour, c.Minute, c.Second}, instant),
+  ASSERT_EQ(vorla::calc::ComputeInstant(cache, vorla::Date{c.Year, c.Month, c.Day},
+                                        vorla::Time{c.Hour, c.Minute, c.Second}, instant),
             nullptr);
   vorla::drawings::DrawingInput in;
   in.Base.Image = vorla::imaging::ViewOf(out.Sheet.Image);
