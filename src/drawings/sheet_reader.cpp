@@ -415,8 +415,9 @@ bool RectifySheet(const ImageView& image, const unsigned char* rgb, const SheetR
     for (std::int32_t i = 0; i < side; ++i) {
       const double xm = out.OriginXMm + i / s;
       const double w = h[6] * xm + h[7] * ym + h[8];
-      const double x = (h[0] * xm + h[1] * ym + h[2]) / w;
-      const double y = (h[3] * xm + h[4] * ym + h[5]) / w;
+      double x = (h[0] * xm + h[1] * ym + h[2]) / w;
+      double y = (h[3] * xm + h[4] * ym + h[5]) / w;
+      if (!std::isfinite(x) || !std::isfinite(y)) x = y = 0;  // beyond the horizon
       row[i] = SampleClamped(image, x, y);
       if (rgb == nullptr) continue;
       const double cx = std::clamp(x, 0.0, static_cast<double>(image.Width - 1));
