@@ -4,23 +4,31 @@
 // its speed on a scan of about 3300 x 2300 pixels (figures in
 // bench/README.md).
 //   --accuracy [--count N] [--seed S]   N drawings per resolution
+//   --photo [--count N] [--seed S] [--max-tilt DEG]
+//                                        N drawings on the blank with its code,
+//                                        photographed at a tilt up to DEG
+//                                        (default 30), read by code and marks
 //   --speed [FILE]                       FILE (a scan) or a generated one
 
 #include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/constants.h"
+#include "calc/calculator.h"
 #include "drawing_synth.h"
 #include "drawings/drawing_disk.h"
 #include "drawings/drawing_marks.h"
+#include "drawings/sheet_reader.h"
 #include "imaging/pixel_to_sun.h"
 
 namespace {
@@ -148,6 +156,154 @@ int Accuracy(int count, std::uint64_t seed) {
   return 0;
 }
 
+// Photographs of drawings on the blank with its code: the disk's error
+// (centre and radius, the worse, in % of the radius, on the sheet in mm)
+// and each drawn spot's position error on the Sun, by tilt, and the same
+// drawings' flat scans (300 dpi) read the same way.
+int Photo(int count, std::uint64_t seed, double maxTilt) {
+  struct Bin {
+    double From = 0, To = 0;
+    int Photos = 0, Read = 0;
+    double DiskMax = 0;
+    std::vector<double> Errors;
+    std::size_t Spots = 0;
+    int GExact = 0, FExact = 0;
+    double ReadMs = 0;
+  };
+  std::vector<Bin> bins;
+  const auto range = [](double from, double to) {
+    Bin b;
+    b.From = from;
+    b.To = to;
+    return b;
+  };
+  for (double t = 0; t < maxTilt - 1e-9; t += 10)
+    bins.push_back(range(t, std::min(t + 10, maxTilt)));
+  Bin all = range(0, maxTilt);
+  Bin flat = range(0, 0);
+  // One picture read as detect --drawing reads it, into its bins.
+  const auto measure = [](const QImage& picture, const vorla::synth::DrawingPlan& plan,
+                          const vorla::synth::DrawingTruth& truth, const char* what,
+                          std::initializer_list<Bin*> into) {
+    const Scan p = ScanOf(picture);
+    for (Bin* b : into) ++b->Photos;
+    const double t0 = ThreadMs();
+    vorla::drawings::SheetReaderWorkspace ws;
+    vorla::drawings::SheetRegistration reg;
+    vorla::drawings::RectifiedSheet sheet;
+    const vorla::imaging::ImageView view = vorla::imaging::ViewOf(p.Image);
+    if (vorla::drawings::ReadSheetRegistration(view, reg, ws) != nullptr ||
+        !vorla::drawings::RectifySheet(view, p.Rgb.data(), reg, sheet)) {
+      std::fprintf(stderr, "%s: code or marks not read\n", what);
+      return;
+    }
+    vorla::drawings::DrawingDiskWorkspace dws;
+    vorla::drawings::DrawingDisk disk;
+    vorla::drawings::DiskOfRectifiedSheet(sheet, dws, disk);
+    const vorla::drawings::SheetCode& c = reg.Payload;
+    vorla::calc::YearCache cache;
+    vorla::calc::InstantResult instant;
+    if (vorla::calc::ComputeInstant(cache, vorla::Date{c.Year, c.Month, c.Day},
+                                    vorla::Time{c.Hour, c.Minute, c.Second}, instant) != nullptr) {
+      return;
+    }
+    vorla::drawings::DrawingInput in;
+    in.Base.Image = vorla::imaging::ViewOf(sheet.Image);
+    in.Base.Disk = disk.Disk;
+    in.Base.Orientation = vorla::DiskOrientation{c.NorthDeg, c.EastLeft};
+    in.Base.HaveInstant = true;
+    in.Base.Sun = instant.Sun;
+    in.Rgb = sheet.Rgb.data();
+    in.LineWidthPx = disk.LineWidthPx;
+    const auto r = vorla::drawings::DetectDrawingMarks(in, vorla::detection::DetectionOptions{});
+    const double ms = ThreadMs() - t0;
+    // The disk on the sheet against the layout's (the code's own centre
+    // and diameter are the layout's).
+    const double radiusMm = 0.5 * c.DiskMm;
+    const double dx = sheet.OriginXMm + disk.Disk.CentreX / sheet.PxPerMm - c.Centre.X;
+    const double dy = sheet.OriginYMm + disk.Disk.CentreY / sheet.PxPerMm - c.Centre.Y;
+    const double dr = disk.Disk.Radius / sheet.PxPerMm - radiusMm;
+    const double diskError = std::max(std::hypot(dx, dy), std::fabs(dr)) / radiusMm;
+    std::vector<double> errors;
+    std::size_t spots = 0;
+    for (const auto& g : plan.Groups) {
+      for (const auto& sp : g.Spots) {
+        ++spots;
+        double x = 0, y = 0;
+        for (const auto& q : sp.DotPx) x += q.X / sp.DotPx.size(), y += q.Y / sp.DotPx.size();
+        const auto at =
+            vorla::imaging::SunOfPixel(x, y, truth.Disk, in.Base.Orientation, plan.Sheet.Sun);
+        double best = 1e9;
+        for (const auto& f : r.Features) {
+          best = std::min(
+              best, AngleDeg(f.Latitude, f.Longitude, at.Position.Latitude, at.Position.Longitude));
+        }
+        if (best > 0.3) {
+          std::fprintf(stderr, "%s: the spot drawn at %.0f, %.0f px of the scan is %.2f deg off\n",
+                       what, x, y, best);
+        }
+        errors.push_back(best);
+      }
+    }
+    for (Bin* b : into) {
+      ++b->Read;
+      b->DiskMax = std::max(b->DiskMax, diskError);
+      b->Errors.insert(b->Errors.end(), errors.begin(), errors.end());
+      b->Spots += spots;
+      b->GExact += r.Counts.Groups == truth.Groups;
+      b->FExact += r.Counts.Spots == truth.Spots;
+      b->ReadMs += ms;
+    }
+  };
+  for (int n = 0; n < count; ++n) {
+    const std::uint64_t s = seed + static_cast<std::uint64_t>(n);
+    vorla::synth::DrawingPlan plan = vorla::synth::RandomDrawingPlan(s, 3 + n % 6);
+    plan.Dpi = 300;
+    plan.Seed = s;
+    plan.Code = true;
+    QImage scan;
+    vorla::synth::DrawingTruth truth;
+    std::string error;
+    if (!vorla::synth::RenderDrawing(plan, scan, truth, error)) continue;
+    const vorla::synth::PhotoPlan photo = vorla::synth::RandomPhotoPlan(s, maxTilt);
+    QImage picture;
+    std::array<double, 9> unused{};
+    vorla::synth::PhotographDrawing(scan, plan.Dpi, photo, picture, unused);
+    Bin* bin = &bins.back();
+    for (Bin& b : bins) {
+      if (photo.TiltDeg >= b.From && photo.TiltDeg < b.To) bin = &b;
+    }
+    char what[64];
+    std::snprintf(what, sizeof what, "seed %llu, photograph at %.1f deg",
+                  static_cast<unsigned long long>(s), photo.TiltDeg);
+    measure(picture, plan, truth, what, {bin, &all});
+    std::snprintf(what, sizeof what, "seed %llu, flat scan", static_cast<unsigned long long>(s));
+    measure(scan, plan, truth, what, {&flat});
+  }
+  std::printf(
+      "| tilt (deg) | photos | code and marks read | disk error max (%% of radius) | "
+      "position median / max (deg) | within 0.3 deg | g exact | f exact | reading (ms, mean) |\n"
+      "|---|---|---|---|---|---|---|---|---|\n");
+  bins.push_back(all);
+  bins.push_back(flat);
+  for (const Bin& b : bins) {
+    const auto close =
+        std::count_if(b.Errors.begin(), b.Errors.end(), [](double e) { return e <= 0.3; });
+    char tilt[32];
+    if (&b == &bins.back()) {
+      std::snprintf(tilt, sizeof tilt, "flat scans");
+    } else {
+      std::snprintf(tilt, sizeof tilt, "%s%.0f-%.0f", &b == &bins.back() - 1 ? "all " : "", b.From,
+                    b.To);
+    }
+    std::printf("| %s | %d | %d | %.3f | %.3f / %.3f | %td / %zu | %d / %d | %d / %d | %.0f |\n",
+                tilt, b.Photos, b.Read, 100 * b.DiskMax, Median(b.Errors),
+                b.Errors.empty() ? 0.0 : *std::max_element(b.Errors.begin(), b.Errors.end()), close,
+                b.Spots, b.GExact, b.Read, b.FExact, b.Read, b.Read > 0 ? b.ReadMs / b.Read : 0.0);
+  }
+  return 0;
+}
+
 int Speed(const char* file) {
   QImage picture;
   if (file != nullptr) {
@@ -194,7 +350,8 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);  // the blank's letters need the fonts
   int count = 20;
   std::uint64_t seed = 1;
-  bool accuracy = false, speed = false;
+  bool accuracy = false, speed = false, photo = false;
+  double maxTilt = 30;
   const char* file = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -202,6 +359,10 @@ int main(int argc, char** argv) {
       accuracy = true;
     } else if (a == "--speed") {
       speed = true;
+    } else if (a == "--photo") {
+      photo = true;
+    } else if (a == "--max-tilt" && i + 1 < argc) {
+      maxTilt = std::atof(argv[++i]);
     } else if (a == "--count" && i + 1 < argc) {
       count = std::atoi(argv[++i]);
     } else if (a == "--seed" && i + 1 < argc) {
@@ -209,14 +370,19 @@ int main(int argc, char** argv) {
     } else if (speed && file == nullptr) {
       file = argv[i];
     } else {
-      std::fputs("usage: vorla_drawings_bench --accuracy [--count N] [--seed S] | --speed [FILE]\n",
-                 stderr);
+      std::fputs(
+          "usage: vorla_drawings_bench --accuracy [--count N] [--seed S] | --photo [--count N] "
+          "[--seed S] [--max-tilt DEG] | --speed [FILE]\n",
+          stderr);
       return 2;
     }
   }
   if (accuracy) return Accuracy(count, seed);
+  if (photo) return Photo(count, seed, std::clamp(maxTilt, 1.0, 45.0));
   if (speed) return Speed(file);
-  std::fputs("usage: vorla_drawings_bench --accuracy [--count N] [--seed S] | --speed [FILE]\n",
-             stderr);
+  std::fputs(
+      "usage: vorla_drawings_bench --accuracy [--count N] [--seed S] | --photo [--count N] "
+      "[--seed S] [--max-tilt DEG] | --speed [FILE]\n",
+      stderr);
   return 2;
 }

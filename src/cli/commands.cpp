@@ -80,9 +80,13 @@ constexpr const char* kHelp =
     "                              blank): its drawn circle is the disk, filled\n"
     "                              dots are spots, rings round dots penumbrae;\n"
     "                              taken north up, east right as projected (--east\n"
-    "                              left for one drawn as seen at the eyepiece)\n"
+    "                              left for one drawn as seen at the eyepiece);\n"
+    "                              on a blank of grid --code, the instant and the\n"
+    "                              orientation come from its QR code (typed ones\n"
+    "                              win) and a photograph taken at an angle is\n"
+    "                              rectified through its four marks\n"
     "  grid DATE TIME [--disk D] [--flip] [--mirror] [--step N] [--blank]\n"
-    "       [--page a4|letter] [--carrington] [--equator] [--back]\n"
+    "       [--page a4|letter] [--carrington] [--equator] [--back] [--code]\n"
     "       [--observer NAME] [--instrument NAME] [--regions SRSFILE]\n"
     "       --output FILE.pdf|FILE.svg\n"
     "                              the overlay grid of the instant (--blank: the\n"
@@ -151,9 +155,12 @@ constexpr const char* kHelp =
     "grid: lines of latitude and longitude every N degrees (5, 10 or 15; default\n"
     "10), the longitude lines labelled by central-meridian distance and with\n"
     "--carrington by Carrington longitude too; --equator draws the equator on\n"
-    "the blank; --back mirrors the overlay's page for printing on the back of\n"
-    "the film. The page is A4 or Letter (default: the locale's paper). The file\n"
-    "is written whole or not at all; print it at 100 % (actual size). --regions\n"
+    "the blank; --code puts four registration marks at the blank's corners and\n"
+    "a QR code of the instant, the disk and the orientation on it, for detect\n"
+    "--drawing to read back; --back mirrors the overlay's page for printing on\n"
+    "the back of the film. The page is A4 or Letter (default: the locale's\n"
+    "paper). The file is written whole or not at all; print it at 100 % (actual\n"
+    "size). --regions\n"
     "marks the NOAA regions of a Solar Region Summary at the sheet's instant.\n"
     "regions: one row per region of sections I (with sunspots), IA (plages) and\n"
     "II (due to return); locations are valid at 00:00 UT of the issue date;\n"
@@ -362,6 +369,10 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
   request.CarringtonLabels = FindOption(a, "--carrington") != nullptr;
   request.EquatorOnBlank = FindOption(a, "--equator") != nullptr;
   request.PrintOnBack = FindOption(a, "--back") != nullptr;
+  request.CodeMarks = FindOption(a, "--code") != nullptr;
+  if (request.CodeMarks && request.Product != SheetProduct::Blank) {
+    return Usage(err, "--code goes with --blank");
+  }
   if (const std::string_view* name = FindOption(a, "--observer")) request.Observer = *name;
   if (const std::string_view* name = FindOption(a, "--instrument")) request.Instrument = *name;
 
@@ -475,11 +486,10 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
   }
   if (command == "grid") {
     if (!SplitArguments(
-            rest, {"--flip", "--mirror", "--blank", "--carrington", "--equator", "--back"},
-            {"--disk", "--step", "--page", "--output", "--observer", "--instrument",
-             "--regions"},
-            a,
-            message)) {
+            rest,
+            {"--flip", "--mirror", "--blank", "--carrington", "--equator", "--back", "--code"},
+            {"--disk", "--step", "--page", "--output", "--observer", "--instrument", "--regions"},
+            a, message)) {
       return Usage(err, message);
     }
     return GridCommand(a, err, directory, sheets);

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/detect_input.h"
 
+#include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "cli/image_options.h"
 #include "cli/streams.h"
 #include "drawings/drawing_disk.h"
 #include "drawings/drawing_marks.h"
+#include "drawings/sheet_reader.h"
+#include "ephemeris/date_time.h"
 #include "platform/number_text.h"
 
 namespace vorla::cli {
@@ -57,24 +61,112 @@ int PrepareDetection(const Source& s, const Geometry& g, const DetectSettings& s
 
 bool IsDrawing(const Arguments& a) { return FindOption(a, "--drawing") != nullptr; }
 
-int DetectImage(const Source& s, const Arguments& a, const DetectSettings& settings,
+namespace {
+
+std::string CodeInstantText(const drawings::SheetCode& c) {
+  return DateText(Date{c.Year, c.Month, c.Day}) + ' ' + TimeText(Time{c.Hour, c.Minute, c.Second}) +
+         " UT";
+}
+
+std::string CodeOrientationText(const drawings::SheetCode& c) {
+  std::string text;
+  if (c.SolarNorthUp) {
+    text = "solar north up";
+  } else {
+    text = "north ";
+    AppendDouble(text, c.NorthDeg);
+    text += " deg";
+  }
+  text += c.EastLeft ? ", east left" : ", east right";
+  return text;
+}
+
+// The blank's code and marks on a drawing: the frame's instant and
+// orientation from the code where the observer gave none, the sheet
+// rectified through the marks in place of the image. Notes on `err`.
+void ReadBlankCode(Source& s, const Arguments& a, DetectSettings& settings,
+                   drawings::RectifiedSheet& sheet, bool& rectified, std::ostream& err) {
+  rectified = false;
+  drawings::SheetReaderWorkspace ws;
+  drawings::SheetRegistration reg;
+  const imaging::ImageView view = imaging::ViewOf(s.Loaded.Image);
+  const char* why = drawings::ReadSheetRegistration(view, reg, ws);
+  if (reg.Code == drawings::CodeStatus::kNone) return;  // another observatory's blank
+  const std::string lead = "vorla-calc: " + s.File + ": ";
+  if (reg.Code == drawings::CodeStatus::kRefused) {
+    err << lead << "a QR code that is not the blank's is left aside\n";
+    return;
+  }
+  const drawings::SheetCode& c = reg.Payload;
+  frame::FrameChoice& f = settings.Frame;
+  const bool typedInstant = FindOption(a, "--date") != nullptr;
+  const bool typedNorth = FindOption(a, "--north") != nullptr;
+  const bool typedEast = FindOption(a, "--east") != nullptr;
+  if (!typedInstant) {
+    f.Day = Date{c.Year, c.Month, c.Day};
+    f.At = Time{c.Hour, c.Minute, c.Second};
+  }
+  if (!typedNorth) {
+    f.SolarNorthUp = c.SolarNorthUp;
+    f.NorthDeg = c.SolarNorthUp ? std::optional<double>() : std::optional<double>(c.NorthDeg);
+  }
+  if (!typedEast) f.EastLeft = c.EastLeft;
+  std::string note =
+      lead + "the blank's code: " + CodeInstantText(c) + ", " + CodeOrientationText(c) + ", disk ";
+  AppendDouble(note, c.DiskMm);
+  note += " mm";
+  if (typedInstant) note += "; the typed --date and --time are used";
+  if (typedNorth) note += "; the typed --north is used";
+  if (typedEast) note += "; the typed --east is used";
+  err << note << '\n';
+  if (why != nullptr) {
+    err << lead << why << ": the drawing is read as a flat scan\n";
+    return;
+  }
+  const auto& rgb = s.Loaded.Rgb;
+  const std::size_t pixels = static_cast<std::size_t>(s.Loaded.Image.Width) *
+                             static_cast<std::size_t>(s.Loaded.Image.Height);
+  if (!drawings::RectifySheet(view, rgb.size() == 3 * pixels ? rgb.data() : nullptr, reg, sheet)) {
+    err << lead << "the sheet cannot be rectified: the drawing is read as a flat scan\n";
+    return;
+  }
+  rectified = true;
+  err << lead << "the sheet is rectified through its four registration marks (" << sheet.Image.Width
+      << " x " << sheet.Image.Height << " px; the pixels below are its own)\n";
+}
+
+}  // namespace
+
+int DetectImage(Source& s, const Arguments& a, const DetectSettings& given,
                 const std::string& directory, std::string_view command, Geometry& g,
                 ImageDetection& d, detection::DetectionResult& r, std::ostream& err) {
   const bool drawing = IsDrawing(a);
   if (drawing && (FindOption(a, "--geometry") != nullptr || FindOption(a, "--limb") != nullptr)) {
     return Usage(err, "a drawing's disk is its drawn circle, or --centre and --radius");
   }
+  DetectSettings settings = given;
   double lineWidth = 0;
   if (drawing && FindOption(a, "--centre") == nullptr && FindOption(a, "--radius") == nullptr) {
+    drawings::RectifiedSheet sheet;
+    bool rectified = false;
+    ReadBlankCode(s, a, settings, sheet, rectified, err);
     drawings::DrawingDiskWorkspace ws;
     drawings::DrawingDisk disk;
-    if (const char* why = drawings::FindDrawingDisk(imaging::ViewOf(s.Loaded.Image), disk, ws)) {
+    const char* why = nullptr;
+    if (rectified) {
+      drawings::DiskOfRectifiedSheet(sheet, ws, disk);
+      s.Loaded.Image = std::move(sheet.Image);
+      s.Loaded.Rgb = std::move(sheet.Rgb);
+    } else {
+      why = drawings::FindDrawingDisk(imaging::ViewOf(s.Loaded.Image), disk, ws);
+    }
+    if (why != nullptr) {
       err << "vorla-calc: " << s.File << ": " << why << '\n';
       return kExitFailed;
     }
     g.Disk = disk.Disk;
     g.Kind = "drawn";
-    g.HasResidual = true;
+    g.HasResidual = disk.EdgePoints > 0;
     g.Residual = disk.Residual;
     lineWidth = disk.LineWidthPx;
   } else {

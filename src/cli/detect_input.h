@@ -50,10 +50,16 @@ bool IsDrawing(const Arguments& a);
 // --drawing, the disk drawn on the sheet (drawings::FindDrawingDisk, or
 // --centre and --radius) and the marks read as spots
 // (drawings::DetectDrawingMarks); otherwise the disk of ResolveGeometry
-// and detection::DetectSpots. Exit status and a one-line message as
+// and detection::DetectSpots. A drawing on the program's own blank with
+// its code and registration marks (drawings/sheet_reader.h) gives the
+// instant and orientation the observer did not type (a typed --date,
+// --time, --north or --east wins, and a note says so), and the sheet about
+// the disk rectified through the marks replaces the image in `s` (the
+// overlay shows the rectified sheet); the printed circle, refined by the
+// circle finder, is the disk. Exit status and a one-line message as
 // PrepareDetection, 1 when no disk is found; `r.Ok` false with its error
-// when nothing can be detected on the disk.
-int DetectImage(const Source& s, const Arguments& a, const DetectSettings& settings,
+// when nothing can be detected on the disk; notes on `err`.
+int DetectImage(Source& s, const Arguments& a, const DetectSettings& settings,
                 const std::string& directory, std::string_view command, Geometry& g,
                 ImageDetection& d, detection::DetectionResult& r, std::ostream& err);
 

@@ -5,10 +5,14 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
 
+#include <qrencode.h>
+
 #include <cmath>
+#include <memory>
 
 namespace vorla::drawing {
 
@@ -134,6 +138,47 @@ class SheetPainter {
     }
   }
 
+  // The registration marks (filled squares) and the QR code of the
+  // sheet's text (libqrencode, version and level of drawings/sheet_code.h),
+  // its dark modules as one path of runs along the rows.
+  void Code() {
+    if (!s_.HasCode) return;
+    p_.setPen(Qt::NoPen);
+    const double half = 0.5 * drawings::kRegistrationMarkMm;
+    for (const drawings::SheetPointMm& m : s_.Code.Marks) {
+      p_.fillRect(QRectF(U(m.X - half), U(m.Y - half), U(2 * half), U(2 * half)), Qt::black);
+    }
+    const std::unique_ptr<QRcode, void (*)(QRcode*)> code(
+        QRcode_encodeString8bit(s_.CodeText.c_str(), drawings::kSheetCodeVersion, QR_ECLEVEL_M),
+        QRcode_free);
+    if (!code || code->width != drawings::kSheetCodeModules) return;
+    const double module = drawings::kSheetCodeModuleMm;
+    const int n = code->width;
+    QPainterPath modules;
+    modules.setFillRule(Qt::WindingFill);
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n;) {
+        if ((code->data[y * n + x] & 1) == 0) {
+          ++x;
+          continue;
+        }
+        // Where the module below is dark too, this one reaches a little into
+        // it: no seam of antialiasing between the rows.
+        const auto dark = [&](int row, int col) {
+          return row < n && (code->data[row * n + col] & 1) != 0;
+        };
+        const bool below = dark(y + 1, x);
+        int end = x;
+        while (end < n && dark(y, end) && dark(y + 1, end) == below) ++end;
+        modules.addRect(QRectF(U(s_.Code.CodeCorner.X + x * module),
+                               U(s_.Code.CodeCorner.Y + y * module), U((end - x) * module),
+                               U(module * (below ? 1.25 : 1.0))));
+        x = end;
+      }
+    }
+    p_.fillPath(modules, Qt::black);
+  }
+
  private:
   // A label's text with its ink box placed by the label's rule; on a white
   // patch when it sits on lines.
@@ -176,6 +221,7 @@ void PaintSheet(QPainter& painter, const SheetLayout& sheet) {
   p.Limb();
   p.Marks();
   p.NumberedMarks();
+  p.Code();
   painter.setPen(Qt::black);
   p.Header();
   painter.restore();

@@ -105,6 +105,47 @@ class HeaderWriter {
   double left_, right_;
 };
 
+// The registration marks at the paper's corners and the QR code in the
+// bottom-right corner inside the margin, clear of the disk, its ticks and
+// letters; the code's text.
+bool PlaceCode(const SheetRequest& request, SheetLayout& s, std::string& error) {
+  drawings::SheetCode& c = s.Code;
+  c.Year = request.Year, c.Month = request.Month, c.Day = request.Day;
+  c.Hour = request.Hour, c.Minute = request.Minute, c.Second = request.Second;
+  c.DiskMm = request.DiskMm;
+  c.SolarNorthUp = false;
+  c.NorthDeg = s.Orientation.NorthDeg;
+  c.EastLeft = s.Orientation.EastLeft;
+  c.Centre = {s.CentreXMm, s.CentreYMm};
+  const double in = drawings::kRegistrationInsetMm;
+  const double w = s.PageWidthMm, h = s.PageHeightMm;
+  c.Marks = {drawings::SheetPointMm{in, in}, drawings::SheetPointMm{w - in, in},
+             drawings::SheetPointMm{in, h - in}, drawings::SheetPointMm{w - in, h - in}};
+  // The symbol with its quiet zone ends at the margin.
+  const double outer = kPageMarginMm + drawings::kSheetCodeQuietMm;
+  c.CodeCorner = {w - outer - drawings::kSheetCodeSideMm, h - outer - drawings::kSheetCodeSideMm};
+  c.CodeSideMm = drawings::kSheetCodeSideMm;
+  // The nearest point of the code's square and quiet zone to the disk's
+  // centre must lie beyond the ticks and letters.
+  const double qx = c.CodeCorner.X - drawings::kSheetCodeQuietMm;
+  const double qy = c.CodeCorner.Y - drawings::kSheetCodeQuietMm;
+  const double dx = std::max(0.0, qx - s.CentreXMm), dy = std::max(0.0, qy - s.CentreYMm);
+  if (std::hypot(dx, dy) < s.RadiusMm * kCompassTickOuter + kLetterRoomMm) {
+    error = "a disk of " + MmText(request.DiskMm) +
+            " mm leaves no room for the registration marks and code";
+    return false;
+  }
+  s.CodeText = drawings::FormatSheetCode(c);
+  drawings::SheetCode check;
+  if (s.CodeText.size() > drawings::kSheetCodeMaxChars ||
+      !drawings::ParseSheetCode(s.CodeText, check)) {
+    error = "the sheet's code cannot be written for this instant";
+    return false;
+  }
+  s.HasCode = true;
+  return true;
+}
+
 }  // namespace
 
 void PaperSizeMm(PaperSize paper, double& widthMm, double& heightMm) {
@@ -162,6 +203,8 @@ bool LayOutSheet(const SheetRequest& request, SheetLayout& s, std::string& error
   s.Texts.clear();
   s.Rules.clear();
   s.Marks.clear();
+  s.HasCode = false;
+  s.CodeText.clear();
   s.Product = request.Product;
   s.Paper = request.Paper;
   s.PrintOnBack = request.Product == SheetProduct::Overlay && request.PrintOnBack;
@@ -242,6 +285,7 @@ bool LayOutSheet(const SheetRequest& request, SheetLayout& s, std::string& error
   if (s.PrintOnBack) about += "; mirrored for the back of the film";
   y += kNoteRowStep;
   h.Text(0, y, about, kHeaderTextMm * 0.85);
+  if (blank && request.CodeMarks) return PlaceCode(request, s, error);
   return true;
 }
 

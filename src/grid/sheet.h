@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/constants.h"
+#include "drawings/sheet_code.h"
 #include "grid/disk_grid.h"
 #include "solar/interpolation.h"
 
@@ -42,7 +43,11 @@ struct SheetRequest {
   bool CarringtonLabels = false;  // overlay: Carrington longitudes beside the CMD labels
   bool EquatorOnBlank = false;    // blank: draw the equator too
   bool PrintOnBack = false;       // overlay: the whole page mirrored left to right
-  std::string Observer;           // UTF-8, printed in its field
+  // blank: four registration marks at the page's corners and a QR code of
+  // the instant, the disk and the orientation (drawings/sheet_code.h), so
+  // that a scan or a photograph of the drawing reads back by itself
+  bool CodeMarks = false;
+  std::string Observer;  // UTF-8, printed in its field
   std::string Instrument;
 };
 
@@ -105,11 +110,17 @@ struct SheetLayout {
   std::vector<SheetText> Texts;
   std::vector<SheetRule> Rules;
   std::vector<SheetMark> Marks;  // emptied by LayOutSheet, filled by the caller after it
+  // The registration marks and the code, when asked (SheetRequest::CodeMarks):
+  // the code's text and where the marks' centres and the symbol lie.
+  bool HasCode = false;
+  drawings::SheetCode Code;
+  std::string CodeText;
 };
 
 // Lays out the sheet of `request`. False with a one-line reason (the disk
-// not above 0 or not fitting the page with its letters, a step outside
-// 1..90, parameters that give no grid).
+// not above 0 or not fitting the page with its letters, or with the
+// registration marks and code when asked, a step outside 1..90,
+// parameters that give no grid).
 bool LayOutSheet(const SheetRequest& request, SheetLayout& out, std::string& error);
 
 // Page width and height of a paper size, mm.

@@ -38,6 +38,8 @@ SheetSettings ParseSheetSettings(std::string_view text) {
       Flag(value, s.CarringtonLabels);
     } else if (key == "back") {
       Flag(value, s.PrintOnBack);
+    } else if (key == "code") {
+      Flag(value, s.CodeMarks);
     } else if (key == "observer") {
       s.Observer = std::string(value);
     } else if (key == "instrument") {
@@ -56,6 +58,7 @@ std::string FormatSheetSettings(const SheetSettings& s) {
   out += s.EquatorOnBlank ? "equator 1\n" : "equator 0\n";
   out += s.CarringtonLabels ? "carrington 1\n" : "carrington 0\n";
   out += s.PrintOnBack ? "back 1\n" : "back 0\n";
+  out += s.CodeMarks ? "code 1\n" : "code 0\n";
   out += "observer " + OneLineValue(s.Observer) + '\n';
   out += "instrument " + OneLineValue(s.Instrument) + '\n';
   out += "folder " + OneLineValue(s.Folder) + '\n';

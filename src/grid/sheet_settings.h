@@ -11,6 +11,7 @@
 //   equator 0|1
 //   carrington 0|1
 //   back 0|1
+//   code 0|1             (the blank's registration marks and QR code)
 //   observer NAME
 //   instrument NAME
 //   folder PATH          (where the last file was saved)
@@ -34,6 +35,7 @@ struct SheetSettings {
   bool EquatorOnBlank = false;
   bool CarringtonLabels = false;
   bool PrintOnBack = false;
+  bool CodeMarks = false;
   std::string Observer;
   std::string Instrument;
   std::string Folder;

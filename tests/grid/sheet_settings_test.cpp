@@ -20,6 +20,7 @@ TEST(SheetSettings, RoundTrip) {
   s.EquatorOnBlank = true;
   s.CarringtonLabels = true;
   s.PrintOnBack = true;
+  s.CodeMarks = true;
   s.Observer = "J. Q. \xC3\x96""bserver";
   s.Instrument = "80 mm refractor, projection";
   s.Folder = "/home/someone/sun drawings";
@@ -29,12 +30,13 @@ TEST(SheetSettings, RoundTrip) {
 
 TEST(SheetSettings, PassesOverWhatItCannotUse) {
   const SheetSettings s = ParseSheetSettings(
-      "step 7\npage a3\nequator yes\ncarrington 1\r\nunknown 12\nobserver A\nback\n");
+      "step 7\npage a3\nequator yes\ncarrington 1\r\nunknown 12\nobserver A\nback\ncode 2\n");
   EXPECT_EQ(s.StepDeg, kDefaultGridStepDeg);
   EXPECT_FALSE(s.Paper.has_value());
   EXPECT_FALSE(s.EquatorOnBlank);
   EXPECT_TRUE(s.CarringtonLabels);
   EXPECT_FALSE(s.PrintOnBack);
+  EXPECT_FALSE(s.CodeMarks);
   EXPECT_EQ(s.Observer, "A");
   // A name on one line only.
   SheetSettings two;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace vorla {
@@ -137,6 +139,99 @@ TEST(Sheet, FormatOfPath) {
   EXPECT_EQ(f, SheetFormat::Svg);
   EXPECT_FALSE(SheetFormatOfPath("x.png", f));
   EXPECT_FALSE(SheetFormatOfPath("svg", f));
+}
+
+// The blank's registration marks and code: its text says what the layout
+// is (the instant, the diameter, the orientation, the disk's centre, the
+// marks 7 mm from the paper's corners), and the code with its quiet zone
+// keeps clear of the disk's ticks and letters and of the header, on both
+// papers and in every orientation; on Letter the largest disks leave it
+// no room and are refused.
+TEST(Sheet, TheBlanksCodeSaysWhatTheLayoutIs) {
+  struct Case {
+    PaperSize Paper;
+    bool Flip, Mirror;
+    double Disk;
+    double North;  // the orientation the code must give (OrientationOfFlipMirror)
+    bool EastLeft;
+  };
+  const Case cases[] = {
+      {PaperSize::A4, false, false, 150, 0, false},
+      {PaperSize::A4, true, false, 150, 180, true},
+      {PaperSize::Letter, false, true, 6 * 25.4, 0, true},
+      {PaperSize::Letter, true, true, 100, 180, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Disk);
+    SheetRequest q = Request();
+    q.Paper = c.Paper;
+    q.Flip = c.Flip;
+    q.Mirror = c.Mirror;
+    q.DiskMm = c.Disk;
+    q.CodeMarks = true;
+    SheetLayout s;
+    std::string error;
+    ASSERT_TRUE(LayOutSheet(q, s, error)) << error;
+    ASSERT_TRUE(s.HasCode);
+    drawings::SheetCode code;
+    ASSERT_TRUE(drawings::ParseSheetCode(s.CodeText, code)) << s.CodeText;
+    EXPECT_EQ(code.Year, 2003);
+    EXPECT_EQ(code.Second, 5);
+    EXPECT_NEAR(code.DiskMm, c.Disk, 0.005);
+    EXPECT_EQ(code.NorthDeg, c.North);
+    EXPECT_EQ(code.EastLeft, c.EastLeft);
+    EXPECT_NEAR(code.Centre.X, s.CentreXMm, 0.005);
+    EXPECT_NEAR(code.Centre.Y, s.CentreYMm, 0.005);
+    EXPECT_NEAR(code.Marks[0].X, 7, 1e-9);
+    EXPECT_NEAR(code.Marks[3].X, s.PageWidthMm - 7, 0.005);
+    EXPECT_NEAR(code.Marks[3].Y, s.PageHeightMm - 7, 0.005);
+    // The code's square with its quiet zone against the disk with its
+    // ticks and letters, and below every text of the header.
+    const double q0x = code.CodeCorner.X - drawings::kSheetCodeQuietMm;
+    const double q0y = code.CodeCorner.Y - drawings::kSheetCodeQuietMm;
+    const double q1 = code.CodeSideMm + 2 * drawings::kSheetCodeQuietMm;
+    EXPECT_LE(q0x + q1, s.PageWidthMm - kPageMarginMm + 1e-9);
+    EXPECT_LE(q0y + q1, s.PageHeightMm - kPageMarginMm + 1e-9);
+    const double dx = std::max(0.0, q0x - s.CentreXMm), dy = std::max(0.0, q0y - s.CentreYMm);
+    EXPECT_GT(std::hypot(dx, dy), s.RadiusMm * kCompassTickOuter + kLetterRoomMm);
+    for (const SheetText& t : s.Texts) EXPECT_LT(t.Y, q0y);
+  }
+  SheetRequest overlay = Request();
+  overlay.Product = SheetProduct::Overlay;
+  overlay.CodeMarks = true;
+  SheetLayout s;
+  std::string error;
+  ASSERT_TRUE(LayOutSheet(overlay, s, error)) << error;
+  EXPECT_FALSE(s.HasCode);  // the overlay is film laid on the drawing: no code
+
+  // Beside the largest disk of A4 the corner is free; on Letter, shorter,
+  // the disk's letters reach it from about 168.8 mm (the code's quiet zone
+  // at 171.7, 235.2 mm, the disk's centre at 107.95, 165.95 mm: 94.1 mm
+  // apart, less the letters' 5.5 mm, over the ticks' 1.05 radii).
+  struct Largest {
+    PaperSize Paper;
+    double DiskMm;
+    bool Fits;
+  };
+  const Largest largest[] = {
+      {PaperSize::A4, std::floor(LargestDiskMm(PaperSize::A4) * 10) / 10, true},
+      {PaperSize::Letter, 168.5, true},
+      {PaperSize::Letter, 169.0, false},
+  };
+  for (const Largest& l : largest) {
+    SCOPED_TRACE(l.DiskMm);
+    SheetRequest big = Request();
+    big.Paper = l.Paper;
+    big.DiskMm = l.DiskMm;
+    big.CodeMarks = true;
+    error.clear();
+    EXPECT_EQ(LayOutSheet(big, s, error), l.Fits) << error;
+    EXPECT_EQ(s.HasCode, l.Fits);
+    if (!l.Fits) {
+      EXPECT_NE(error.find("no room for the registration marks and code"), std::string::npos)
+          << error;
+    }
+  }
 }
 
 }  // namespace

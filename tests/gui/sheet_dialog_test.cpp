@@ -162,6 +162,11 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
     Child<QComboBox>(dialog, "StepBox")->setCurrentIndex(2);   // 15
     Child<QComboBox>(dialog, "PageBox")->setCurrentIndex(1);   // Letter
     Child<QCheckBox>(dialog, "CarringtonBox")->setChecked(true);
+    // The blank's code: for the blank only, but kept like the others.
+    EXPECT_FALSE(Child<QCheckBox>(dialog, "CodeBox")->isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(dialog, "CodeBox")->isChecked());
+    Child<QCheckBox>(dialog, "CodeBox")->setChecked(true);
+    EXPECT_FALSE(dialog->Sheet().HasCode);
     QTest::mouseClick(Child<QPushButton>(dialog, "CloseButton"), Qt::LeftButton);
   });
   ASSERT_TRUE(seen);
@@ -173,6 +178,7 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
   EXPECT_EQ(kept.StepDeg, 15);
   EXPECT_EQ(kept.Paper, PaperSize::Letter);
   EXPECT_TRUE(kept.CarringtonLabels);
+  EXPECT_TRUE(kept.CodeMarks);
   EXPECT_EQ(kept.Folder, dir_.path().toStdString());
   EXPECT_EQ(ReadFileBytes(Path(kSettingsFileName)), mainSettings);
 
@@ -186,6 +192,9 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
     EXPECT_EQ(Child<QComboBox>(dialog, "StepBox")->currentData().toInt(), 15);
     EXPECT_EQ(Child<QComboBox>(dialog, "PageBox")->currentText(), QStringLiteral("Letter"));
     EXPECT_EQ(dialog->Sheet().Paper, PaperSize::Letter);
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "CodeBox")->isEnabled());
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "CodeBox")->isChecked());
+    EXPECT_TRUE(dialog->Sheet().HasCode);
     dialog->reject();
   });
   EXPECT_TRUE(again);

@@ -56,8 +56,12 @@ SheetRequest DefaultDrawingSheet() {
 }
 
 DrawingPlan RandomDrawingPlan(std::uint64_t seed, std::int32_t groups) {
+  return RandomDrawingPlan(seed, groups, DefaultDrawingSheet());
+}
+
+DrawingPlan RandomDrawingPlan(std::uint64_t seed, std::int32_t groups, const SheetRequest& sheet) {
   DrawingPlan plan;
-  plan.Sheet = DefaultDrawingSheet();
+  plan.Sheet = sheet;
   plan.Seed = seed;
   Random rng(seed * 7919 + 17);
   SheetLayout layout;
@@ -134,6 +138,7 @@ DrawingPlan RandomDrawingPlan(std::uint64_t seed, std::int32_t groups) {
 
 bool RenderDrawing(DrawingPlan& plan, QImage& image, DrawingTruth& truth, std::string& error) {
   SheetLayout layout;
+  plan.Sheet.CodeMarks = plan.Code;
   if (!LayOutSheet(plan.Sheet, layout, error)) return false;
   const double k = PxPerMm(plan.Dpi);
   const int w = static_cast<int>(std::lround(layout.PageWidthMm * k));
@@ -238,7 +243,7 @@ bool RenderDrawing(DrawingPlan& plan, QImage& image, DrawingTruth& truth, std::s
   const int gw = w / gridStep + 2, gh = h / gridStep + 2;
   std::vector<double> texture(static_cast<std::size_t>(gw * gh));
   for (double& t : texture) t = plan.Texture ? 0.94 + 0.03 * rng.Uniform() : 0.96;
-  const int border = plan.Border ? w / 16 : 0;
+  const int border = !plan.Border ? 0 : plan.Code ? static_cast<int>(std::lround(3.0 * k)) : w / 16;
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     const double gy = static_cast<double>(y) / gridStep;
@@ -265,6 +270,120 @@ bool RenderDrawing(DrawingPlan& plan, QImage& image, DrawingTruth& truth, std::s
       imaging::Circle{layout.CentreXMm * k - 0.5, layout.CentreYMm * k - 0.5, layout.RadiusMm * k};
   truth.LineWidthPx = kLimbLineMm * k;
   return true;
+}
+
+PhotoPlan RandomPhotoPlan(std::uint64_t seed, double maxTiltDeg) {
+  Random rng(MixSeed(seed, 104729, 3));
+  PhotoPlan p;
+  p.TiltDeg = rng.Uniform(0, maxTiltDeg);
+  p.TiltAxisDeg = rng.Uniform(0, 360);
+  p.RollDeg = rng.Uniform(-8, 8);
+  p.Light = rng.Uniform(0.15, 0.4);
+  p.Seed = seed;
+  return p;
+}
+
+void PhotographDrawing(const QImage& scan, double dpi, const PhotoPlan& photo, QImage& image,
+                       std::array<double, 9>& scanToPhoto) {
+  const double k = PxPerMm(dpi);
+  const double pageW = scan.width() / k, pageH = scan.height() / k;
+  // The page in the camera's frame: turned by the roll about its normal,
+  // then tilted about an axis in its plane; its centre on the camera's axis.
+  const double roll = DegToRad(photo.RollDeg), tilt = DegToRad(photo.TiltDeg);
+  const double ax = std::cos(DegToRad(photo.TiltAxisDeg)),
+               ay = std::sin(DegToRad(photo.TiltAxisDeg));
+  const double c = std::cos(tilt), sn = std::sin(tilt);
+  // Rodrigues' rotation about (ax, ay, 0), after the roll about z.
+  const double t[3][3] = {{c + ax * ax * (1 - c), ax * ay * (1 - c), ay * sn},
+                          {ax * ay * (1 - c), c + ay * ay * (1 - c), -ax * sn},
+                          {-ay * sn, ax * sn, c}};
+  const double z[3][3] = {
+      {std::cos(roll), -std::sin(roll), 0}, {std::sin(roll), std::cos(roll), 0}, {0, 0, 1}};
+  double r[3][3] = {};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      for (int m = 0; m < 3; ++m) r[i][j] += t[i][m] * z[m][j];
+    }
+  }
+  // Page mm (from its centre) to the camera's image plane at unit focus.
+  const auto project = [&](double x, double y, double& u, double& v) {
+    const double X = r[0][0] * x + r[0][1] * y, Y = r[1][0] * x + r[1][1] * y;
+    const double Z = r[2][0] * x + r[2][1] * y + photo.DistanceMm;
+    u = X / Z, v = Y / Z;
+  };
+  double minU = 1e9, maxU = -1e9, minV = 1e9, maxV = -1e9;
+  for (const auto& [x, y] : {std::pair{-0.5, -0.5}, {0.5, -0.5}, {-0.5, 0.5}, {0.5, 0.5}}) {
+    double u = 0, v = 0;
+    project(x * pageW, y * pageH, u, v);
+    minU = std::min(minU, u), maxU = std::max(maxU, u);
+    minV = std::min(minV, v), maxV = std::max(maxV, v);
+  }
+  const double f = photo.Fill * std::min(photo.Width / (maxU - minU), photo.Height / (maxV - minV));
+  const double cu = 0.5 * photo.Width - f * 0.5 * (minU + maxU);
+  const double cv = 0.5 * photo.Height - f * 0.5 * (minV + maxV);
+  // Scan pixel (centre of the top-left at 0, 0) -> page mm from its centre
+  // -> camera -> photograph: H = K [r1 r2 t] S.
+  const double s0 = 1.0 / k, ox = 0.5 / k - 0.5 * pageW, oy = 0.5 / k - 0.5 * pageH;
+  const double m[3][3] = {
+      {r[0][0], r[0][1], 0}, {r[1][0], r[1][1], 0}, {r[2][0], r[2][1], photo.DistanceMm}};
+  const double kk[3][3] = {{f, 0, cu}, {0, f, cv}, {0, 0, 1}};
+  const double sm[3][3] = {{s0, 0, ox}, {0, s0, oy}, {0, 0, 1}};
+  double km[3][3] = {}, h[3][3] = {};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      for (int q = 0; q < 3; ++q) km[i][j] += kk[i][q] * m[q][j];
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      for (int q = 0; q < 3; ++q) h[i][j] += km[i][q] * sm[q][j];
+    }
+  }
+  for (int i = 0; i < 9; ++i) scanToPhoto[static_cast<std::size_t>(i)] = h[i / 3][i % 3];
+  // Its inverse by the adjugate.
+  const double a = h[0][0], b = h[0][1], cc = h[0][2], d = h[1][0], e = h[1][1], ff = h[1][2],
+               g = h[2][0], hh = h[2][1], ii = h[2][2];
+  const double inv[9] = {e * ii - ff * hh, cc * hh - b * ii, b * ff - cc * e,
+                         ff * g - d * ii,  a * ii - cc * g,  cc * d - a * ff,
+                         d * hh - e * g,   b * g - a * hh,   a * e - b * d};
+  image = QImage(photo.Width, photo.Height, QImage::Format_RGB32);
+  const QImage src = scan.convertToFormat(QImage::Format_RGB32);
+  Random rng(photo.Seed * 31 + 7);
+  const double light = DegToRad(rng.Uniform(0, 360));
+  const double lx = std::cos(light), ly = std::sin(light);
+  const double half = 0.5 * std::hypot(photo.Width, photo.Height);
+  for (int y = 0; y < photo.Height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < photo.Width; ++x) {
+      const double w = inv[6] * x + inv[7] * y + inv[8];
+      const double sx = (inv[0] * x + inv[1] * y + inv[2]) / w;
+      const double sy = (inv[3] * x + inv[4] * y + inv[5]) / w;
+      double rgb[3] = {0.22, 0.2, 0.18};  // the table
+      if (sx >= 0 && sy >= 0 && sx < src.width() - 1 && sy < src.height() - 1) {
+        const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+        const double fx = sx - x0, fy = sy - y0;
+        const auto* r0 = reinterpret_cast<const QRgb*>(src.constScanLine(y0)) + x0;
+        const auto* r1 = reinterpret_cast<const QRgb*>(src.constScanLine(y0 + 1)) + x0;
+        const auto mix = [&](int (*ch)(QRgb)) {
+          const double top = ch(r0[0]) + fx * (ch(r0[1]) - ch(r0[0]));
+          const double bottom = ch(r1[0]) + fx * (ch(r1[1]) - ch(r1[0]));
+          return (top + fy * (bottom - top)) / 255.0;
+        };
+        rgb[0] = mix(qRed), rgb[1] = mix(qGreen), rgb[2] = mix(qBlue);
+      }
+      // Light falling off across the picture, and towards its corners.
+      const double along = ((x - 0.5 * photo.Width) * lx + (y - 0.5 * photo.Height) * ly) / half;
+      const double rr = std::hypot(x - 0.5 * photo.Width, y - 0.5 * photo.Height) / half;
+      const double level = (1.0 - 0.5 * photo.Light * (1.0 + along)) * (1.0 - 0.12 * rr * rr);
+      int out[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        out[ch] = std::clamp(static_cast<int>(std::lround(255.0 * rgb[ch] * level +
+                                                          photo.NoiseSigma * rng.Gaussian())),
+                             0, 255);
+      }
+      row[x] = qRgb(out[0], out[1], out[2]);
+    }
+  }
 }
 
 }  // namespace vorla::synth

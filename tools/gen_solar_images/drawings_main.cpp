@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,13 @@ namespace {
 
 const char kUsage[] =
     "usage: vorla_gen_drawings --out DIR [--count N] [--seed N] [--dpi D] [--groups G] [--plain]\n"
+    "       [--code] [--photo MAXTILT]\n"
     "--plain: no paper texture and no noise (small files for pictures).\n"
+    "--code: the blank with its registration marks and QR code.\n"
+    "--photo: each drawing photographed (3000 x 4000) at a random tilt up to\n"
+    "MAXTILT degrees (0-45), the page on a dark table under uneven light;\n"
+    "DIR/photos.csv (file,tilt,axis,roll,h0..h8) gives the map from the scan's\n"
+    "pixels, in which truth.csv and dots.csv stay, to the photograph's.\n"
     "Writes DIR/drawing_NNN.jpg (scans at quality 90), DIR/truth.csv\n"
     "(file,width,height,centre_x,centre_y,radius,line_width,groups,spots) and\n"
     "DIR/dots.csv (file,group,spot,x,y: every dot's centre), pixels with the\n"
@@ -45,7 +52,8 @@ int main(int argc, char** argv) {
   int count = 10, groups = 5;
   std::uint64_t seed = 1;
   double dpi = 300;
-  bool plain = false;
+  bool plain = false, code = false;
+  double maxTilt = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool more = i + 1 < argc;
@@ -53,6 +61,11 @@ int main(int argc, char** argv) {
       out = argv[++i];
     } else if (arg == "--plain") {
       plain = true;
+    } else if (arg == "--code") {
+      code = true;
+    } else if (arg == "--photo" && more && Parse(argv[i + 1], maxTilt) && maxTilt >= 0 &&
+               maxTilt <= 45) {
+      ++i;
     } else if (arg == "--count" && more && Parse(argv[i + 1], count)) {
       ++i;
     } else if (arg == "--groups" && more && Parse(argv[i + 1], groups)) {
@@ -78,6 +91,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorla_gen_drawings: %s: cannot write\n", out.string().c_str());
     return 2;
   }
+  std::ofstream photos;
+  if (maxTilt >= 0) {
+    photos.open(out / "photos.csv", std::ios::binary);
+    photos << "file,tilt,axis,roll,h0,h1,h2,h3,h4,h5,h6,h7,h8\r\n";
+  }
   truth << "file,width,height,centre_x,centre_y,radius,line_width,groups,spots\r\n";
   dots << "file,group,spot,x,y\r\n";
   for (int n = 0; n < count; ++n) {
@@ -85,6 +103,7 @@ int main(int argc, char** argv) {
     plan.Dpi = dpi;
     plan.Seed = seed + n;
     if (plain) plan.NoiseSigma = 0, plan.Texture = false;
+    plan.Code = code;
     QImage image;
     vorla::synth::DrawingTruth t;
     std::string error;
@@ -94,7 +113,20 @@ int main(int argc, char** argv) {
     }
     char name[32];
     std::snprintf(name, sizeof name, "drawing_%03d.jpg", n);
-    if (!image.save(QString::fromStdString((out / name).string()), "JPEG", 90)) {
+    if (maxTilt >= 0) {
+      const vorla::synth::PhotoPlan p = vorla::synth::RandomPhotoPlan(seed + n, maxTilt);
+      QImage photo;
+      std::array<double, 9> h{};
+      vorla::synth::PhotographDrawing(image, dpi, p, photo, h);
+      photos << name << ',' << Number(p.TiltDeg) << ',' << Number(p.TiltAxisDeg) << ','
+             << Number(p.RollDeg);
+      for (const double v : h) photos << ',' << Number(v);
+      photos << "\r\n";
+      if (!photo.save(QString::fromStdString((out / name).string()), "JPEG", 90)) {
+        std::fprintf(stderr, "vorla_gen_drawings: %s: cannot write\n", name);
+        return 2;
+      }
+    } else if (!image.save(QString::fromStdString((out / name).string()), "JPEG", 90)) {
       std::fprintf(stderr, "vorla_gen_drawings: %s: cannot write\n", name);
       return 2;
     }

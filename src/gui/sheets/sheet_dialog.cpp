@@ -233,8 +233,15 @@ void TSheetDialog::BuildControls(SheetProduct product, const SheetDialogDefaults
   back_->setChecked(s.PrintOnBack);
   Accessible(back_, "Mirrored for the back of the film",
              "Mirror the overlay's page, to print it on the back of transparent film");
+  code_ = new QCheckBox(QStringLiteral("&Registration marks and QR code"), this);
+  code_->setObjectName(QStringLiteral("CodeBox"));
+  code_->setChecked(s.CodeMarks);
+  Accessible(code_, "Registration marks and QR code",
+             "Print four corner marks and a QR code of the instant on the blank, so that a scan "
+             "or photograph of the drawing is read back without typing the date and time");
   auto* options = new QVBoxLayout;
   options->addWidget(equator_);
+  options->addWidget(code_);
   options->addWidget(carrington_);
   options->addWidget(back_);
   form->addRow(QStringLiteral("Options:"), options);
@@ -337,7 +344,7 @@ void TSheetDialog::BuildControls(SheetProduct product, const SheetDialogDefaults
     diameter_->setValue(inches ? value / kMmPerInch : value * kMmPerInch);
     Recompute();
   });
-  for (QCheckBox* box : {flip_, mirror_, equator_, carrington_, back_}) {
+  for (QCheckBox* box : {flip_, mirror_, equator_, code_, carrington_, back_}) {
     connect(box, &QCheckBox::toggled, this, changed);
   }
   connect(step_, &QComboBox::currentIndexChanged, this, changed);
@@ -350,6 +357,7 @@ void TSheetDialog::Recompute() {
   const bool overlay = product_->currentData().toInt() == static_cast<int>(SheetProduct::Overlay);
   setWindowTitle(overlay ? QStringLiteral("Overlay Grid") : QStringLiteral("Drawing Blank"));
   equator_->setEnabled(!overlay);
+  code_->setEnabled(!overlay);
   carrington_->setEnabled(overlay);
   back_->setEnabled(overlay);
   step_->setEnabled(overlay);
@@ -372,6 +380,7 @@ void TSheetDialog::Recompute() {
   q.EquatorOnBlank = equator_->isChecked();
   q.CarringtonLabels = carrington_->isChecked();
   q.PrintOnBack = back_->isChecked();
+  q.CodeMarks = code_->isChecked();
   q.Observer = observer_->text().toStdString();
   q.Instrument = instrument_->text().toStdString();
 
@@ -477,6 +486,7 @@ SheetSettings TSheetDialog::CurrentSettings() const {
   s.EquatorOnBlank = request_.EquatorOnBlank;
   s.CarringtonLabels = request_.CarringtonLabels;
   s.PrintOnBack = request_.PrintOnBack;
+  s.CodeMarks = request_.CodeMarks;
   s.Observer = request_.Observer;
   s.Instrument = request_.Instrument;
   s.Folder = folder_;

@@ -100,6 +100,7 @@ class TSheetDialog : public QDialog {
   QLineEdit* observer_ = nullptr;
   QLineEdit* instrument_ = nullptr;
   QCheckBox* equator_ = nullptr;
+  QCheckBox* code_ = nullptr;
   QCheckBox* carrington_ = nullptr;
   QCheckBox* back_ = nullptr;
   QLineEdit* regionsFile_ = nullptr;
