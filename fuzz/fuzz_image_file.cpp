@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   vorla::imaging::LoadedImage loaded;
   std::string reason;
-  const bool read = vorla::imaging::LoadImageFile(path, loaded, reason);
+  const bool read = vorla::imaging_qt::LoadImageFile(path, loaded, reason);
   close(fd);
   if (!read) {
     if (reason.empty()) std::abort();

@@ -100,7 +100,7 @@ void Decode(benchmark::State& state, const char* format) {
   vorla::imaging::LoadedImage loaded;
   std::string reason;
   for (auto _ : state) {
-    const bool ok = vorla::imaging::LoadImageFile(path, loaded, reason);
+    const bool ok = vorla::imaging_qt::LoadImageFile(path, loaded, reason);
     benchmark::DoNotOptimize(ok);
   }
 }
@@ -140,8 +140,8 @@ void OpenForWindow(benchmark::State& state, bool qt) {
   for (auto _ : state) {
     vorla::imaging::LoadedImage loaded;  // a new window: a new buffer
     loaded.WantColour = true;
-    const bool ok = qt ? vorla::imaging::LoadImageFileWithQt(path, loaded, reason)
-                       : vorla::imaging::LoadImageFile(path, loaded, reason);
+    const bool ok = qt ? vorla::imaging_qt::LoadImageFileWithQt(path, loaded, reason)
+                       : vorla::imaging_qt::LoadImageFile(path, loaded, reason);
     benchmark::DoNotOptimize(ok);
   }
 }

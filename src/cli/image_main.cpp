@@ -33,10 +33,10 @@ int main(int argc, char** argv) {
     vorla::cli::LogPlotOutput plots;
     plots.Write = vorla::drawing::WriteLogPlot;
     return vorla::cli::RunLog(std::span(args).subspan(1), in, out, std::cerr, {}, plots,
-                              vorla::imaging::QtImageIo());
+                              vorla::imaging_qt::QtImageIo());
   }
   vorla::cli::SheetOutput sheets;
   sheets.Write = vorla::drawing::WriteSheetFile;
   sheets.DefaultPaper = vorla::drawing::DefaultPaper;
-  return vorla::cli::RunCli(args, in, out, std::cerr, {}, vorla::imaging::QtImageIo(), sheets);
+  return vorla::cli::RunCli(args, in, out, std::cerr, {}, vorla::imaging_qt::QtImageIo(), sheets);
 }

@@ -11,12 +11,14 @@
 #include <fstream>
 
 #include "base/constants.h"
-#include "imaging/png_reader.h"
 #include "imaging/jp2_header.h"
-#include "imaging_qt/jp2_reader.h"
+#include "imaging/jp2_reader.h"
+#include "imaging/png_reader.h"
 #include "imaging_qt/overlay.h"
 
-namespace vorla::imaging {
+namespace vorla::imaging_qt {
+
+using namespace imaging;
 
 namespace {
 
@@ -32,7 +34,8 @@ bool SizeOk(std::int64_t w, std::int64_t h, std::string& reason) {
     return false;
   }
   if (w < 2 || h < 2) {
-    reason = "an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too small";
+    reason =
+        "an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too small";
     return false;
   }
   if (w * h > kMaxPixels) {
@@ -68,10 +71,10 @@ void FromArgb32(const QImage& img, ImageBuffer& out) {
     float* row = out.Row(y);
     for (std::int32_t x = 0; x < out.Width; ++x) {
       const QRgb p = in[x];
-      row[x] = qAlpha(p) == 0 ? kNoData
-                              : kLumaR * static_cast<float>(qRed(p)) +
-                                    kLumaG * static_cast<float>(qGreen(p)) +
-                                    kLumaB * static_cast<float>(qBlue(p));
+      row[x] = qAlpha(p) == 0
+                   ? kNoData
+                   : kLumaR * static_cast<float>(qRed(p)) + kLumaG * static_cast<float>(qGreen(p)) +
+                         kLumaB * static_cast<float>(qBlue(p));
     }
   }
 }
@@ -83,10 +86,10 @@ void FromRgba64(const QImage& img, ImageBuffer& out) {
     float* row = out.Row(y);
     for (std::int32_t x = 0; x < out.Width; ++x) {
       const QRgba64 p = in[x];
-      row[x] = p.alpha() == 0 ? kNoData
-                              : kLumaR * static_cast<float>(p.red()) +
-                                    kLumaG * static_cast<float>(p.green()) +
-                                    kLumaB * static_cast<float>(p.blue());
+      row[x] = p.alpha() == 0
+                   ? kNoData
+                   : kLumaR * static_cast<float>(p.red()) + kLumaG * static_cast<float>(p.green()) +
+                         kLumaB * static_cast<float>(p.blue());
     }
   }
 }
@@ -246,4 +249,4 @@ ImageIo QtImageIo() {
   return io;
 }
 
-}  // namespace vorla::imaging
+}  // namespace vorla::imaging_qt

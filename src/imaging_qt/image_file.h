@@ -8,7 +8,7 @@
 
 #include "imaging/image_io.h"
 
-namespace vorla::imaging {
+namespace vorla::imaging_qt {
 
 // Reads PNG, JPEG, TIFF, BMP (and any other kind Qt reads), JPEG 2000
 // (.jp2, .jpx, .j2k, with the FITS cards of its XML box) or FITS, told
@@ -19,14 +19,14 @@ namespace vorla::imaging {
 // transparent pixels are no data. An orientation tag (EXIF) is applied, so
 // rows run as a viewer shows them. False with a one-line reason: the file
 // cannot be opened, is empty, is not an image, has one pixel, is too large.
-bool LoadImageFile(const std::string& path, LoadedImage& out, std::string& reason);
+bool LoadImageFile(const std::string& path, imaging::LoadedImage& out, std::string& reason);
 
 // An image that is no FITS file read with QtGui's readers alone, as
 // LoadImageFile reads what its direct PNG reader leaves: the reference the
 // tests hold that reader to.
-bool LoadImageFileWithQt(const std::string& path, LoadedImage& out, std::string& reason);
+bool LoadImageFileWithQt(const std::string& path, imaging::LoadedImage& out, std::string& reason);
 
-// The ImageIo of this layer: LoadImageFile and WriteOverlayPng.
-ImageIo QtImageIo();
+// The imaging::ImageIo of this layer: LoadImageFile and WriteOverlayPng.
+imaging::ImageIo QtImageIo();
 
-}  // namespace vorla::imaging
+}  // namespace vorla::imaging_qt

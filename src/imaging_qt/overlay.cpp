@@ -18,7 +18,9 @@
 #include "grid/disk_grid.h"
 #include "imaging/pixel_to_sun.h"
 
-namespace vorla::imaging {
+namespace vorla::imaging_qt {
+
+using namespace imaging;
 
 namespace {
 
@@ -175,8 +177,8 @@ QPainterPath DigitPath(std::string_view text, QPointF origin, double height) {
   for (const char c : text) {
     if (c < '0' || c > '9') continue;
     const unsigned bits = kSegments[c - '0'];
-    const QPointF tl(x, y - h), tr(x + w, y - h), ml(x, y - h / 2), mr(x + w, y - h / 2),
-        bl(x, y), br(x + w, y);
+    const QPointF tl(x, y - h), tr(x + w, y - h), ml(x, y - h / 2), mr(x + w, y - h / 2), bl(x, y),
+        br(x + w, y);
     const QPointF ends[7][2] = {{tl, tr}, {tr, mr}, {mr, br}, {bl, br},
                                 {ml, bl}, {tl, ml}, {ml, mr}};
     for (unsigned i = 0; i < 7; ++i) {
@@ -280,4 +282,4 @@ bool WriteOverlayPng(const std::string& path, const OverlayRequest& r, std::stri
   return true;
 }
 
-}  // namespace vorla::imaging
+}  // namespace vorla::imaging_qt

@@ -6,7 +6,7 @@
 
 #include "imaging/image_io.h"
 
-namespace vorla::imaging {
+namespace vorla::imaging_qt {
 
 // Writes the image in grey (stretched between its 0.5 % and 99.5 % levels,
 // no data black) as PNG with the limb circle, the centre, the heliographic
@@ -15,6 +15,7 @@ namespace vorla::imaging {
 // meridian marked), the limb points of the fit, the measured points and the
 // numbered marks (NOAA regions).
 // False with a one-line reason when the file cannot be written.
-bool WriteOverlayPng(const std::string& path, const OverlayRequest& request, std::string& reason);
+bool WriteOverlayPng(const std::string& path, const imaging::OverlayRequest& request,
+                     std::string& reason);
 
-}  // namespace vorla::imaging
+}  // namespace vorla::imaging_qt

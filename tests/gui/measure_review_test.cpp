@@ -122,7 +122,7 @@ class MeasureReviewTest : public ::testing::Test {
     const std::vector<std::string> args = {ImagePath().toStdString(), "--date", date, "--time",
                                            time};
     std::ostringstream out, err;
-    EXPECT_EQ(cli::DetectCommand(args, out, err, dir_.Path(), imaging::QtImageIo()), 0)
+    EXPECT_EQ(cli::DetectCommand(args, out, err, dir_.Path(), imaging_qt::QtImageIo()), 0)
         << err.str();
     std::vector<tables::SpotRow> rows;
     std::string reason;
@@ -582,7 +582,7 @@ TEST(MeasureReviewRealImage, MdiFoundAtAWrongInstantFollowsTheTypedOne) {
                                          "--east",
                                          o.EastLeft ? "left" : "right"};
   std::ostringstream out, err;
-  ASSERT_EQ(cli::DetectCommand(args, out, err, dir.Path(), imaging::QtImageIo()), 0) << err.str();
+  ASSERT_EQ(cli::DetectCommand(args, out, err, dir.Path(), imaging_qt::QtImageIo()), 0) << err.str();
   std::vector<tables::SpotRow> rows;
   std::string reason;
   ASSERT_TRUE(tables::ReadSpotRows(out.str(), rows, reason)) << reason;

@@ -146,7 +146,7 @@ TEST_F(MeasureWindowTest, ClickedPointsAreTheRowsOfVorlaCalcMeasure) {
     args.push_back(at);
   }
   std::ostringstream out, err;
-  ASSERT_EQ(cli::MeasureCommand(args, out, err, dir_.Path(), imaging::QtImageIo()), 0) << err.str();
+  ASSERT_EQ(cli::MeasureCommand(args, out, err, dir_.Path(), imaging_qt::QtImageIo()), 0) << err.str();
   const std::vector<std::string> expected = Lines(out.str());
   const std::vector<std::string> got = RowsWithoutGroupAndNote(window_->ListText());
   ASSERT_EQ(got.size(), expected.size());

@@ -33,7 +33,7 @@ constexpr double kFixtureTolerancePx = 0.1;
 LoadedImage Load(const std::string& path) {
   LoadedImage out;
   std::string reason;
-  EXPECT_TRUE(LoadImageFile(path, out, reason)) << path << ": " << reason;
+  EXPECT_TRUE(imaging_qt::LoadImageFile(path, out, reason)) << path << ": " << reason;
   return out;
 }
 
@@ -133,7 +133,7 @@ TEST(ImageFile, Refusals) {
   for (const Case& c : cases) {
     LoadedImage out;
     std::string reason;
-    EXPECT_FALSE(LoadImageFile(dir.File(c.File), out, reason)) << c.File;
+    EXPECT_FALSE(imaging_qt::LoadImageFile(dir.File(c.File), out, reason)) << c.File;
     EXPECT_NE(reason.find(c.Said), std::string::npos) << c.File << ": " << reason;
   }
 }

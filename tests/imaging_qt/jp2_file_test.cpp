@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// JPEG 2000 files through LoadImageFile: every value of 8- and 16-bit grey
+// JPEG 2000 files through imaging_qt::LoadImageFile: every value of 8- and 16-bit grey
 // back as written, colour as luma with its colour kept for showing, alpha
 // as no data, the picture's top row first, raw codestreams, and the cards
 // of the XML box.
@@ -15,7 +15,7 @@
 
 #include "base/constants.h"
 #include "imaging_qt/image_file.h"
-#include "imaging_qt/jp2_reader.h"
+#include "imaging/jp2_reader.h"
 #include "jp2_writer.h"
 #include "test_dir.h"
 
@@ -53,7 +53,7 @@ TEST(Jpeg2000File, GreyValuesRowsAndHeader) {
     ASSERT_TRUE(WriteJp2(path, p, "<meta><fits><crpix1>20.5</crpix1></fits></meta>")) << bits;
     LoadedImage loaded;
     std::string reason;
-    ASSERT_TRUE(LoadImageFile(path, loaded, reason)) << bits << ": " << reason;
+    ASSERT_TRUE(imaging_qt::LoadImageFile(path, loaded, reason)) << bits << ": " << reason;
     EXPECT_TRUE(loaded.IsJpeg2000);
     EXPECT_FALSE(loaded.IsFits);
     EXPECT_TRUE(loaded.HasHeader());
@@ -80,10 +80,10 @@ TEST(Jpeg2000File, ColourAlphaAndCodestream) {
   ASSERT_TRUE(WriteJp2(path, p, ""));
   LoadedImage loaded;
   std::string reason;
-  ASSERT_TRUE(LoadImageFile(path, loaded, reason)) << reason;
+  ASSERT_TRUE(imaging_qt::LoadImageFile(path, loaded, reason)) << reason;
   EXPECT_TRUE(loaded.Rgb.empty());  // colour only when asked for
   loaded.WantColour = true;
-  ASSERT_TRUE(LoadImageFile(path, loaded, reason)) << reason;
+  ASSERT_TRUE(imaging_qt::LoadImageFile(path, loaded, reason)) << reason;
   EXPECT_FALSE(loaded.HasHeader());
   ASSERT_EQ(loaded.Rgb.size(), 40u * 30u * 3u);
   const std::size_t i = 7 * 40 + 9;  // (9, 7)
@@ -99,7 +99,7 @@ TEST(Jpeg2000File, ColourAlphaAndCodestream) {
   const Jp2Planes grey = Ramp(16, 1);
   const std::string raw = dir.File("grey.j2k");
   ASSERT_TRUE(WriteJp2(raw, grey, "", true));
-  ASSERT_TRUE(LoadImageFile(raw, loaded, reason)) << reason;
+  ASSERT_TRUE(imaging_qt::LoadImageFile(raw, loaded, reason)) << reason;
   EXPECT_TRUE(loaded.IsJpeg2000);
   EXPECT_FALSE(loaded.HasHeader());
   EXPECT_EQ(loaded.Image.At(0, 0), 65535.0f);
@@ -125,16 +125,16 @@ TEST(Jpeg2000File, DeclaredSizePastTheFileIsRefused) {
   dir.Write("huge.j2k", bytes);
   LoadedImage loaded;
   std::string reason;
-  EXPECT_TRUE(LoadImageFile(raw, loaded, reason)) << reason;
-  EXPECT_FALSE(LoadImageFile(dir.File("huge.j2k"), loaded, reason));
+  EXPECT_TRUE(imaging_qt::LoadImageFile(raw, loaded, reason)) << reason;
+  EXPECT_FALSE(imaging_qt::LoadImageFile(dir.File("huge.j2k"), loaded, reason));
   // An XML box past its bound is refused from the box headers, before the
   // file is read whole.
   dir.Write("comment.jp2", std::string("\0\0\0\x0cjP  \r\n\x87\n", 12) +
                                Jp2Box("xml ", "<meta><!--" + std::string(17 << 20, 'x') +
                                                   "--><fits></fits></meta>"));
-  EXPECT_FALSE(LoadImageFile(dir.File("comment.jp2"), loaded, reason));
+  EXPECT_FALSE(imaging_qt::LoadImageFile(dir.File("comment.jp2"), loaded, reason));
   EXPECT_EQ(reason, "an XML box of 17 MiB, larger than the 16 MiB a FITS header in it may take");
-  EXPECT_FALSE(LoadImageFile(dir.File("huge.j2k"), loaded, reason));
+  EXPECT_FALSE(imaging_qt::LoadImageFile(dir.File("huge.j2k"), loaded, reason));
   EXPECT_EQ(reason, "a JPEG 2000 file of " + std::to_string(bytes.size()) +
                         " bytes declaring 10900 x 10900 pixels of 1 sample, more than a "
                         "real picture compresses into it");
@@ -177,7 +177,7 @@ TEST(Jpeg2000File, RaisedDeclaredSizeBound) {
     LoadedImage loaded;
     loaded.Jp2SamplesPerByte = c.bound;
     std::string reason;
-    const bool read = LoadImageFile(dir.File("large.j2k"), loaded, reason);
+    const bool read = imaging_qt::LoadImageFile(dir.File("large.j2k"), loaded, reason);
     if (c.refusedForSize) {
       EXPECT_FALSE(read);
       EXPECT_EQ(reason, sizeReason);

@@ -70,7 +70,7 @@ QImage Draw(const OverlayRequest& request) {
   const vorla::test::TempDir dir;
   const std::string path = dir.File("overlay.png");
   std::string reason;
-  EXPECT_TRUE(WriteOverlayPng(path, request, reason)) << reason;
+  EXPECT_TRUE(imaging_qt::WriteOverlayPng(path, request, reason)) << reason;
   QImage out(QString::fromStdString(path));
   EXPECT_EQ(out.width(), kSide);
   EXPECT_EQ(out.height(), kSide);

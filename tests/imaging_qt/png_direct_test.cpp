@@ -149,8 +149,8 @@ TEST(PngDirect, SameValuesAsQt) {
     ASSERT_TRUE(WritePng(path, kind)) << kind.Name;
     LoadedImage direct, qt;
     std::string reason;
-    ASSERT_TRUE(LoadImageFile(path, direct, reason)) << kind.Name << ": " << reason;
-    ASSERT_TRUE(LoadImageFileWithQt(path, qt, reason)) << kind.Name << ": " << reason;
+    ASSERT_TRUE(imaging_qt::LoadImageFile(path, direct, reason)) << kind.Name << ": " << reason;
+    ASSERT_TRUE(imaging_qt::LoadImageFileWithQt(path, qt, reason)) << kind.Name << ": " << reason;
     ASSERT_EQ(direct.Image.Width, qt.Image.Width) << kind.Name;
     ASSERT_EQ(direct.Image.Height, qt.Image.Height) << kind.Name;
     EXPECT_EQ(direct.Image.SourceBits, qt.Image.SourceBits) << kind.Name;
@@ -191,8 +191,8 @@ TEST(PngDirect, SameColourAsQt) {
     LoadedImage direct, qt;
     direct.WantColour = qt.WantColour = true;
     std::string reason;
-    ASSERT_TRUE(LoadImageFile(path, direct, reason)) << kind.Name << ": " << reason;
-    ASSERT_TRUE(LoadImageFileWithQt(path, qt, reason)) << kind.Name << ": " << reason;
+    ASSERT_TRUE(imaging_qt::LoadImageFile(path, direct, reason)) << kind.Name << ": " << reason;
+    ASSERT_TRUE(imaging_qt::LoadImageFileWithQt(path, qt, reason)) << kind.Name << ": " << reason;
     EXPECT_EQ(direct.Rgb, qt.Rgb) << kind.Name;
     ExpectSamePixels(direct, qt, kind.Name);
   }
@@ -210,7 +210,7 @@ TEST(PngDirect, SameColourAsQt) {
   LoadedImage loaded;
   loaded.WantColour = true;
   std::string reason;
-  ASSERT_TRUE(LoadImageFile(greyRgb, loaded, reason)) << reason;
+  ASSERT_TRUE(imaging_qt::LoadImageFile(greyRgb, loaded, reason)) << reason;
   EXPECT_TRUE(loaded.Rgb.empty());
 }
 
@@ -255,7 +255,7 @@ TEST(PngDirect, LeavesTheRestToQt) {
   }
   LoadedImage loaded;
   std::string reason;
-  EXPECT_TRUE(LoadImageFile(interlaced, loaded, reason)) << reason;
+  EXPECT_TRUE(imaging_qt::LoadImageFile(interlaced, loaded, reason)) << reason;
   EXPECT_EQ(loaded.Image.At(3, 1), static_cast<float>(Sample(3, 1, 0, 8)));
 }
 
@@ -321,7 +321,7 @@ TEST(PngDirect, DamagedAndImpossibleFilesAreRefusedWithAReason) {
     EXPECT_TRUE(image.Pixels.empty());
     LoadedImage loaded;
     std::string reason;
-    EXPECT_FALSE(LoadImageFile(dir.File(c.Name), loaded, reason)) << c.Name;
+    EXPECT_FALSE(imaging_qt::LoadImageFile(dir.File(c.Name), loaded, reason)) << c.Name;
     EXPECT_EQ(reason, damage) << c.Name;
   }
 }

@@ -549,7 +549,7 @@ std::vector<TMeasureWindow*> OpenMeasureWindows(
     const QStringList& files, const vorla::measure::InstantDefaults& defaults, QWidget* dialogParent,
     const std::function<void(const QString& file, const QString& reason)>& report) {
   std::vector<TMeasureWindow*> windows;
-  const imaging::ImageIo io = imaging::QtImageIo();
+  const imaging::ImageIo io = imaging_qt::QtImageIo();
   for (const QString& file : files) {
     vorla::measure::OpenedImage image;
     std::string reason;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "imaging_qt/jp2_reader.h"
+#include "imaging/jp2_reader.h"
 
 #include <openjpeg.h>
 
