@@ -20,7 +20,7 @@ std::int64_t FloorToInt(double v) {
   return static_cast<std::int64_t>(f);
 }
 
-std::string Fixed(double v, int decimals) {
+std::string FixedText(double v, int decimals) {
   char buffer[512];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, v,
                                     std::chars_format::fixed, decimals);
@@ -29,7 +29,7 @@ std::string Fixed(double v, int decimals) {
 
 std::string Angle(const char* prefix, double v, int decimals) {
   std::string text(prefix);
-  text += Fixed(v, decimals);
+  text += FixedText(v, decimals);
   text += kDegree;
   return text;
 }
@@ -60,7 +60,7 @@ ParameterTexts FormatParameters(const SolarParameters& sun, bool fromData) {
     }
     t.Diam = std::to_string(m);
     t.Diam += s >= 10 ? "' " : "' 0";
-    t.Diam += Fixed(s, 1);
+    t.Diam += FixedText(s, 1);
     t.Diam += '"';
   } else {
     const double b0 = RoundHalfUp1(sun.B0);

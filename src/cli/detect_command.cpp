@@ -67,42 +67,42 @@ struct Outcome {
 };
 
 // The words after "detect": a usage message and kExitUsage for a bad one.
-int ParseDetect(std::span<const std::string> args, DetectRequest& q, std::ostream& err) {
+int ParseDetect(std::span<const std::string> args, DetectRequest& command, std::ostream& err) {
   std::string message;
   if (!SplitArguments(args, {"--summary", "--drawing"},
                       {"--date", "--time", "--north", "--east", "--geometry", "--centre",
                        "--radius", "--k", "--min-area", "--group-distance", "--overlay",
                        "--regions", "--tolerance", "--jp2-samples-per-byte"},
-                      q.Args, message)) {
+                      command.Args, message)) {
     return Usage(err, message);
   }
-  const Arguments& a = q.Args;
+  const Arguments& a = command.Args;
   if (a.Positional.empty()) return Usage(err, "detect needs at least one IMAGE");
   std::uint64_t jp2Bound = 0;  // read again for each image
   if (const int status = ReadJp2Bound(a, jp2Bound, err)) return status;
-  if (const int status = ReadDetectSettings(a, q.Settings, err)) return status;
-  q.Summary = FindOption(a, "--summary") != nullptr;
-  if (const int status = ReadTolerance(a, q.ToleranceDeg, err)) return status;
-  if (const int status = ReadRegionsOption(a, "detect", q.Regions, q.RegionsPath, err)) {
+  if (const int status = ReadDetectSettings(a, command.Settings, err)) return status;
+  command.Summary = FindOption(a, "--summary") != nullptr;
+  if (const int status = ReadTolerance(a, command.ToleranceDeg, err)) return status;
+  if (const int status = ReadRegionsOption(a, "detect", command.Regions, command.RegionsPath, err)) {
     return status;
   }
-  q.Overlay = FindOption(a, "--overlay") != nullptr;
-  if (q.Overlay && a.Positional.size() != 1) return Usage(err, "--overlay takes one IMAGE");
+  command.Overlay = FindOption(a, "--overlay") != nullptr;
+  if (command.Overlay && a.Positional.size() != 1) return Usage(err, "--overlay takes one IMAGE");
   return 0;
 }
 
 // The image read and its spots found; the messages of an image without an
 // instant or without spots to find.
-int DetectFile(std::string_view file, const DetectRequest& q, const std::string& directory,
+int DetectFile(std::string_view file, const DetectRequest& command, const std::string& directory,
                const imaging::ImageIo& io, DetectedImage& di, std::ostream& err) {
-  const Arguments& a = q.Args;
+  const Arguments& a = command.Args;
   Source& s = di.S;
   s.Loaded.WantColour = IsDrawing(a);  // coloured marks on a drawing are no spots
   // Checked by ParseDetect before any file is read.
   if (const int status = ReadJp2Bound(a, s.Loaded.Jp2SamplesPerByte, err)) return status;
   if (const int status = LoadSource(file, io, s, err)) return status;
   if (const int status =
-          DetectImage(s, a, q.Settings, directory, "detect", di.G, di.D, di.R, err)) {
+          DetectImage(s, a, command.Settings, directory, "detect", di.G, di.D, di.R, err)) {
     return status;
   }
   if (!di.D.In.HaveInstant) {
@@ -137,19 +137,19 @@ std::string RejectedLines(const DetectedImage& di) {
 // The groups named by the nearest NOAA region at the image's instant;
 // returns the regions at the instant (none without a summary or an
 // instant) and sets `warning` for a summary of another day.
-std::vector<regions::RegionAtInstant> NameGroups(const DetectRequest& q, DetectedImage& di,
+std::vector<regions::RegionAtInstant> NameGroups(const DetectRequest& command, DetectedImage& di,
                                                  std::string& warning) {
   std::vector<regions::RegionAtInstant> regionsAt;
   const detection::DetectionInput& in = di.D.In;
-  if (!q.Regions || !in.HaveInstant) return regionsAt;
+  if (!command.Regions || !in.HaveInstant) return regionsAt;
   const Date& day = di.D.Frame.Day;
   const Time& at = di.D.Frame.At;
   const double jd = JulianDate(day.Year, day.Month, day.Day, at.Hour, at.Minute, at.Second);
-  regions::RegionsAtInstant(*q.Regions, jd, di.D.Frame.Sun.Sun, in.Orientation, regionsAt);
-  warning = SummaryDateWarning(*q.Regions, jd, q.RegionsPath, "detect");
+  regions::RegionsAtInstant(*command.Regions, jd, di.D.Frame.Sun.Sun, in.Orientation, regionsAt);
+  warning = SummaryDateWarning(*command.Regions, jd, command.RegionsPath, "detect");
   for (auto& grp : di.R.Groups) {
     if (grp.Latitude == kNoResult || grp.Cmd == kNoResult) continue;
-    grp.Noaa = regions::NearestRegionNumber(grp.Latitude, grp.Cmd, regionsAt, q.ToleranceDeg);
+    grp.Noaa = regions::NearestRegionNumber(grp.Latitude, grp.Cmd, regionsAt, command.ToleranceDeg);
   }
   return regionsAt;
 }
@@ -200,7 +200,7 @@ imaging::OverlayRequest DetectOverlay(const DetectedImage& di,
 }
 
 // --summary: the image's one row of counts, classes and NOAA numbers.
-void AppendSummaryRow(std::string& row, const DetectRequest& q, const DetectedImage& di,
+void AppendSummaryRow(std::string& row, const DetectRequest& command, const DetectedImage& di,
                       const std::string& dateText, const std::string& timeText) {
   const detection::DetectionResult& r = di.R;
   const auto& c = r.Counts;
@@ -228,7 +228,7 @@ void AppendSummaryRow(std::string& row, const DetectRequest& q, const DetectedIm
     classes += grp.Class;
   }
   row += classes;
-  if (q.Regions) {
+  if (command.Regions) {
     // The groups' NOAA numbers in the order of their classes, "-" for none.
     row.push_back(',');
     for (std::size_t i = 0; i < r.Groups.size(); ++i) {
@@ -244,46 +244,46 @@ void AppendSummaryRow(std::string& row, const DetectRequest& q, const DetectedIm
 }
 
 // The image's rows: one a feature, or with --summary one for the image.
-void AppendDetectRows(std::string& rows, const DetectRequest& q, const DetectedImage& di) {
+void AppendDetectRows(std::string& rows, const DetectRequest& command, const DetectedImage& di) {
   const bool instant = di.D.In.HaveInstant;
   const std::string dateText = instant ? DateText(di.D.Frame.Day) : std::string();
   const std::string timeText = instant ? TimeText(di.D.Frame.At) : std::string();
-  if (q.Summary) {
-    AppendSummaryRow(rows, q, di, dateText, timeText);
+  if (command.Summary) {
+    AppendSummaryRow(rows, command, di, dateText, timeText);
   } else {
-    AppendSpotRows(rows, di.R, di.S.File, dateText, timeText, q.Regions.has_value());
+    AppendSpotRows(rows, di.R, di.S.File, dateText, timeText, command.Regions.has_value());
   }
 }
 
 // One image, on a thread of its own: its rows, messages and status in `o`.
-void DetectOne(std::string_view file, const DetectRequest& q, const std::string& directory,
+void DetectOne(std::string_view file, const DetectRequest& command, const std::string& directory,
                const imaging::ImageIo& io, Outcome& o) {
   std::ostringstream err;
   DetectedImage di;
-  if ((o.Status = DetectFile(file, q, directory, io, di, err)) != 0) {
+  if ((o.Status = DetectFile(file, command, directory, io, di, err)) != 0) {
     o.Messages = err.str();
     return;
   }
   err << RejectedLines(di);
-  const std::vector<regions::RegionAtInstant> regionsAt = NameGroups(q, di, o.RegionsWarning);
-  if (q.Overlay) {
+  const std::vector<regions::RegionAtInstant> regionsAt = NameGroups(command, di, o.RegionsWarning);
+  if (command.Overlay) {
     imaging::OverlayRequest request = DetectOverlay(di, regionsAt);
-    if ((o.Status = WriteOverlay(q.Args, io, request, err)) != 0) {
+    if ((o.Status = WriteOverlay(command.Args, io, request, err)) != 0) {
       o.Messages = err.str();
       return;
     }
   }
-  AppendDetectRows(o.Rows, q, di);
+  AppendDetectRows(o.Rows, command, di);
   o.Messages = err.str();
 }
 
 // The rows of every image in the images' order after the header; their
 // messages, and the warning of another day's summary once, for the first
 // image it concerns. Returns the worst status.
-int WriteDetect(const DetectRequest& q, const std::vector<Outcome>& outcomes, std::ostream& out,
+int WriteDetect(const DetectRequest& command, const std::vector<Outcome>& outcomes, std::ostream& out,
                 std::ostream& err) {
-  std::string text = q.Summary ? kSummaryHeader : kSpotHeader;
-  if (q.Regions) text += ",noaa";  // the number of the group's NOAA region
+  std::string text = command.Summary ? kSummaryHeader : kSpotHeader;
+  if (command.Regions) text += ",noaa";  // the number of the group's NOAA region
   text.push_back('\n');
   int status = 0;
   bool warned = false;
@@ -304,18 +304,18 @@ int WriteDetect(const DetectRequest& q, const std::vector<Outcome>& outcomes, st
 
 int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                   const std::string& directory, const imaging::ImageIo& io) {
-  DetectRequest q;
-  if (const int status = ParseDetect(args, q, err)) return status;
+  DetectRequest command;
+  if (const int status = ParseDetect(args, command, err)) return status;
 
   // The images on as many threads as the machine has cores, each taking the
   // next image not yet taken; the rows are written in the images' order.
-  const std::vector<std::string_view>& files = q.Args.Positional;
+  const std::vector<std::string_view>& files = command.Args.Positional;
   const std::size_t n = files.size();
   std::vector<Outcome> outcomes(n);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < n; i = next++) {
-      DetectOne(files[i], q, directory, io, outcomes[i]);
+      DetectOne(files[i], command, directory, io, outcomes[i]);
     }
   };
   const std::size_t threads =
@@ -326,7 +326,7 @@ int DetectCommand(std::span<const std::string> args, std::ostream& out, std::ost
     std::vector<std::jthread> pool;
     for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
   }
-  return WriteDetect(q, outcomes, out, err);
+  return WriteDetect(command, outcomes, out, err);
 }
 
 }  // namespace vorla::cli

@@ -272,50 +272,50 @@ struct MeasureResult {
 };
 
 // The words after "measure": a usage message and kExitUsage for a bad one.
-int ParseMeasure(std::span<const std::string> args, MeasureRequest& q, std::ostream& err) {
+int ParseMeasure(std::span<const std::string> args, MeasureRequest& command, std::ostream& err) {
   std::string message;
   if (!SplitArguments(
           args, {},
           {"--at", "--date", "--time", "--north", "--east", "--geometry", "--limb", "--centre",
            "--radius", "--overlay", "--regions", "--tolerance", "--jp2-samples-per-byte"},
-          q.Args, message)) {
+          command.Args, message)) {
     return Usage(err, message);
   }
-  const Arguments& a = q.Args;
+  const Arguments& a = command.Args;
   if (a.Positional.size() != 1) return Usage(err, "measure needs one IMAGE");
   for (const auto& [name, value] : a.Options) {
     if (name != "--at") continue;
     const auto p = ParsePoint(value);
     if (!p) return Usage(err, "--at must be X,Y in pixels: " + std::string(value));
-    q.Points.push_back(*p);
+    command.Points.push_back(*p);
   }
-  if (q.Points.empty()) return Usage(err, "measure needs at least one --at X,Y");
-  if (const int status = ReadJp2Bound(a, q.Jp2Bound, err)) return status;
-  if (const int status = ReadFrameChoice(a, q.Choice, err)) return status;
-  if (const int status = ReadTolerance(a, q.ToleranceDeg, err)) return status;
-  return ReadRegionsOption(a, "measure", q.Summary, q.SummaryPath, err);
+  if (command.Points.empty()) return Usage(err, "measure needs at least one --at X,Y");
+  if (const int status = ReadJp2Bound(a, command.Jp2Bound, err)) return status;
+  if (const int status = ReadFrameChoice(a, command.Choice, err)) return status;
+  if (const int status = ReadTolerance(a, command.ToleranceDeg, err)) return status;
+  return ReadRegionsOption(a, "measure", command.Summary, command.SummaryPath, err);
 }
 
 // The image read, its disk found and its instant and orientation decided;
 // the command's message and exit status when one of them cannot be.
-int ResolveMeasure(const MeasureRequest& q, const std::string& directory,
+int ResolveMeasure(const MeasureRequest& command, const std::string& directory,
                    const imaging::ImageIo& io, MeasuredImage& m, std::ostream& out,
                    std::ostream& err) {
   Source& s = m.S;
-  s.Loaded.Jp2SamplesPerByte = q.Jp2Bound;
-  if (const int status = LoadSource(q.Args.Positional[0], io, s, err)) return status;
+  s.Loaded.Jp2SamplesPerByte = command.Jp2Bound;
+  if (const int status = LoadSource(command.Args.Positional[0], io, s, err)) return status;
   Date headerDate;
   Time headerTime;
   const bool headerInstant = frame::HeaderInstant(s.Header, headerDate, headerTime);
-  if (!q.Choice.Day && !headerInstant) {
+  if (!command.Choice.Day && !headerInstant) {
     return Usage(err, "no date: give --date YYYY-MM-DD (" + s.File + " does not give one)");
   }
-  if (!q.Choice.At && !headerInstant) {
+  if (!command.Choice.At && !headerInstant) {
     return Usage(err, "no time: give --time HH:MM:SS (" + s.File + " does not give one)");
   }
-  if (const int status = ResolveGeometry(q.Args, s, true, m.G, out, err)) return status;
+  if (const int status = ResolveGeometry(command.Args, s, true, m.G, out, err)) return status;
   YearCache cache(directory);
-  if (const char* error = frame::ResolveFrame(s.Header, q.Choice, cache, m.Frame)) {
+  if (const char* error = frame::ResolveFrame(s.Header, command.Choice, cache, m.Frame)) {
     err << "vorla-calc: measure: " << error << '\n';
     return 1;
   }
@@ -324,7 +324,7 @@ int ResolveMeasure(const MeasureRequest& q, const std::string& directory,
 
 // The points on the Sun at the image's instant, each with its nearest
 // region of the summary.
-void ComputeMeasure(const MeasureRequest& q, const MeasuredImage& m, MeasureResult& r) {
+void ComputeMeasure(const MeasureRequest& command, const MeasuredImage& m, MeasureResult& r) {
   const Date& date = m.Frame.Day;
   const Time& time = m.Frame.At;
   r.Context.File = m.S.File;
@@ -333,25 +333,25 @@ void ComputeMeasure(const MeasureRequest& q, const MeasuredImage& m, MeasureResu
   r.Context.Disk = m.G.Disk;
   r.Context.Orientation = m.Frame.Orientation;
   r.Context.Instant = m.Frame.Sun;
-  if (q.Summary) {
+  if (command.Summary) {
     const double jd =
         JulianDate(date.Year, date.Month, date.Day, time.Hour, time.Minute, time.Second);
-    regions::RegionsAtInstant(*q.Summary, jd, m.Frame.Sun.Sun, m.Frame.Orientation, r.RegionsAt);
-    r.RegionsWarning = SummaryDateWarning(*q.Summary, jd, q.SummaryPath, "measure");
+    regions::RegionsAtInstant(*command.Summary, jd, m.Frame.Sun.Sun, m.Frame.Orientation, r.RegionsAt);
+    r.RegionsWarning = SummaryDateWarning(*command.Summary, jd, command.SummaryPath, "measure");
   }
-  for (const Point2& p : q.Points) {
+  for (const Point2& p : command.Points) {
     MeasureRow& point = r.Points.emplace_back();
     point.At = p;
     point.Sun = MeasurePixel(r.Context, p.X, p.Y);
-    if (q.Summary && point.Sun.OnDisk) {
+    if (command.Summary && point.Sun.OnDisk) {
       point.Noaa = regions::NearestRegionNumber(
-          point.Sun.Position.Latitude, point.Sun.CentralMeridianDeg, r.RegionsAt, q.ToleranceDeg);
+          point.Sun.Position.Latitude, point.Sun.CentralMeridianDeg, r.RegionsAt, command.ToleranceDeg);
     }
   }
 }
 
 // The image with its limb, grid, points and the visible regions' numbers.
-imaging::OverlayRequest MeasureOverlay(const MeasureRequest& q, const MeasuredImage& m,
+imaging::OverlayRequest MeasureOverlay(const MeasureRequest& command, const MeasuredImage& m,
                                        const MeasureResult& r) {
   imaging::OverlayRequest request;
   request.Image = &m.S.Loaded.Image;
@@ -360,7 +360,7 @@ imaging::OverlayRequest MeasureOverlay(const MeasureRequest& q, const MeasuredIm
   request.Orientation = m.Frame.Orientation;
   request.Sun = m.Frame.Sun.Sun;
   request.LimbPoints = m.G.LimbPoints;
-  request.Points = q.Points;
+  request.Points = command.Points;
   for (const regions::RegionAtInstant& region : r.RegionsAt) {
     if (!region.Visible) continue;
     imaging::OverlayMark mark;
@@ -372,13 +372,13 @@ imaging::OverlayRequest MeasureOverlay(const MeasureRequest& q, const MeasuredIm
 }
 
 // The CSV text: the header, then a row a point.
-std::string MeasureRows(const MeasureRequest& q, const MeasureResult& r) {
+std::string MeasureRows(const MeasureRequest& command, const MeasureResult& r) {
   std::string text = kMeasureHeader;
-  if (q.Summary) text += ",noaa";  // the number of the nearest region
+  if (command.Summary) text += ",noaa";  // the number of the nearest region
   text.push_back('\n');
   for (const MeasureRow& p : r.Points) {
     AppendMeasureRow(text, r.Context, p.At.X, p.At.Y, p.Sun);
-    if (q.Summary) {
+    if (command.Summary) {
       text.push_back(',');
       if (p.Noaa > 0) AppendInt(text, p.Noaa);
     }
@@ -389,12 +389,12 @@ std::string MeasureRows(const MeasureRequest& q, const MeasureResult& r) {
 
 // The warning of another day's summary, the overlay (exit status 2 when it
 // cannot be written, and no rows), the rows.
-int WriteMeasure(const MeasureRequest& q, const MeasuredImage& m, const MeasureResult& r,
+int WriteMeasure(const MeasureRequest& command, const MeasuredImage& m, const MeasureResult& r,
                  const imaging::ImageIo& io, std::ostream& out, std::ostream& err) {
   err << r.RegionsWarning;
-  imaging::OverlayRequest request = MeasureOverlay(q, m, r);
-  if (const int status = WriteOverlay(q.Args, io, request, err)) return status;
-  out << MeasureRows(q, r);
+  imaging::OverlayRequest request = MeasureOverlay(command, m, r);
+  if (const int status = WriteOverlay(command.Args, io, request, err)) return status;
+  out << MeasureRows(command, r);
   return 0;
 }
 
@@ -402,13 +402,13 @@ int WriteMeasure(const MeasureRequest& q, const MeasuredImage& m, const MeasureR
 
 int MeasureCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                    const std::string& directory, const imaging::ImageIo& io) {
-  MeasureRequest q;
-  if (const int status = ParseMeasure(args, q, err)) return status;
+  MeasureRequest command;
+  if (const int status = ParseMeasure(args, command, err)) return status;
   MeasuredImage m;
-  if (const int status = ResolveMeasure(q, directory, io, m, out, err)) return status;
+  if (const int status = ResolveMeasure(command, directory, io, m, out, err)) return status;
   MeasureResult r;
-  ComputeMeasure(q, m, r);
-  return WriteMeasure(q, m, r, io, out, err);
+  ComputeMeasure(command, m, r);
+  return WriteMeasure(command, m, r, io, out, err);
 }
 
 }  // namespace vorla::cli

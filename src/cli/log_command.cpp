@@ -483,7 +483,7 @@ int ImportCommand(const Arguments& a, std::istream& in, std::ostream& err) {
   return 0;
 }
 
-std::string Fixed(double v, int decimals) {
+std::string FixedText(double v, int decimals) {
   char buffer[48];
   const auto r =
       std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
@@ -570,17 +570,17 @@ int ReportCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     for (const obslog::ReportRow& row : r.Rows) {
       const ObservationRecord& o = row.Observation;
       text += o.Date + "  " + o.Time + Padded(std::to_string(o.Id), 6) +
-              Padded(o.Seeing ? std::to_string(*o.Seeing) : "-", 8) + Padded(Fixed(o.K, 2), 6) +
+              Padded(o.Seeing ? std::to_string(*o.Seeing) : "-", 8) + Padded(FixedText(o.K, 2), 6) +
               Padded(std::to_string(o.Groups), 5) + Padded(std::to_string(o.Spots), 5) +
-              Padded(Fixed(obslog::WolfNumber(o), 1), 7) + Padded(OptionalCount(o.NorthGroups), 5) +
+              Padded(FixedText(obslog::WolfNumber(o), 1), 7) + Padded(OptionalCount(o.NorthGroups), 5) +
               Padded(OptionalCount(o.SouthGroups), 5) + Padded(OptionalCount(o.NorthSpots), 5) +
               Padded(OptionalCount(o.SouthSpots), 5) + "  " + o.Observer +
               (row.Counted ? "" : "  (not counted: another of the day is better)") + '\n';
     }
-    auto mean = [](const std::optional<double>& v) { return v ? Fixed(*v, 1) : std::string("-"); };
+    auto mean = [](const std::optional<double>& v) { return v ? FixedText(*v, 1) : std::string("-"); };
     text += "\nObserving days: " + std::to_string(r.ObservingDays) + '\n';
-    text += "Monthly means:  R " + Fixed(r.MeanWolf, 1) + "   g " + Fixed(r.MeanGroups, 2) +
-            "   f " + Fixed(r.MeanSpots, 1) + '\n';
+    text += "Monthly means:  R " + FixedText(r.MeanWolf, 1) + "   g " + FixedText(r.MeanGroups, 2) +
+            "   f " + FixedText(r.MeanSpots, 1) + '\n';
     text += "Hemispheres:    north g " + mean(r.MeanNorthGroups) + ", f " +
             mean(r.MeanNorthSpots) + "   south g " + mean(r.MeanSouthGroups) + ", f " +
             mean(r.MeanSouthSpots) + '\n';

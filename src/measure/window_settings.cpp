@@ -39,7 +39,7 @@ bool Integers(std::string_view text, std::vector<std::int32_t>& out, std::size_t
 }
 
 // A number alone (locale-free), within [lo, hi] (above lo when `open`).
-std::optional<double> Number(std::string_view text, double lo, double hi, bool open) {
+std::optional<double> NumberInRange(std::string_view text, double lo, double hi, bool open) {
   const std::optional<double> v = ParseNumber(text);
   if (!v || *v < lo || *v > hi || (open && *v == lo)) return std::nullopt;
   return v;
@@ -100,11 +100,11 @@ MeasureSettings ParseMeasureSettings(std::string_view text) {
                numbers[1] >= 0) {
       s.Panel = std::pair(numbers[0], numbers[1]);
     } else if (key == "k") {
-      if (const auto v = Number(value, 0, kMaxK, true)) s.K = v;
+      if (const auto v = NumberInRange(value, 0, kMaxK, true)) s.K = v;
     } else if (key == "min_area") {
-      if (const auto v = Number(value, 0, kMaxMinAreaMsh, false)) s.MinAreaMsh = v;
+      if (const auto v = NumberInRange(value, 0, kMaxMinAreaMsh, false)) s.MinAreaMsh = v;
     } else if (key == "group_distance") {
-      if (const auto v = Number(value, 0, kMaxGroupDistanceDeg, true)) s.GroupDistanceDeg = v;
+      if (const auto v = NumberInRange(value, 0, kMaxGroupDistanceDeg, true)) s.GroupDistanceDeg = v;
     } else if (key == "log") {
       if (!value.empty()) s.LogPath = std::string(value);
     } else if (key == "observer") {

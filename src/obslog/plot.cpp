@@ -18,7 +18,7 @@ constexpr PlotColour kNorthColour{30, 80, 200};
 constexpr PlotColour kSouthColour{200, 90, 20};
 constexpr PlotColour kFitColour{30, 140, 60};
 
-std::string Number(double v, int decimals) {
+std::string FixedText(double v, int decimals) {
   char buffer[48];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed,
                                decimals);
@@ -72,7 +72,7 @@ std::vector<PlotTick> NiceTicks(double lo, double hi, std::int32_t count) {
   }
   const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
   for (double v = std::ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) {
-    out.push_back({v, Number(v, decimals)});
+    out.push_back({v, FixedText(v, decimals)});
   }
   return out;
 }
@@ -268,13 +268,13 @@ Plot TrackPlot(const Track& track, const std::string& name) {
   p.Panels.push_back(std::move(lat));
   p.PanelHeight = 300;
 
-  const std::string latText = (track.MeanLatitude >= 0 ? "+" : "") + Number(track.MeanLatitude, 1);
+  const std::string latText = (track.MeanLatitude >= 0 ? "+" : "") + FixedText(track.MeanLatitude, 1);
   p.Notes.push_back(std::to_string(track.Points.size()) + " positions, mean latitude " + latText +
                     " deg");
   p.Notes.push_back(
       "sidereal rotation rate: measured " +
-      (track.MeasuredRate ? Number(*track.MeasuredRate, 2) + " deg/day" : std::string("(too short)")) +
-      "; Newton & Nunn (1951) at " + latText + " deg: " + Number(track.PublishedRate, 2) +
+      (track.MeasuredRate ? FixedText(*track.MeasuredRate, 2) + " deg/day" : std::string("(too short)")) +
+      "; Newton & Nunn (1951) at " + latText + " deg: " + FixedText(track.PublishedRate, 2) +
       " deg/day");
   return p;
 }

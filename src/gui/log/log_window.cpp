@@ -34,13 +34,13 @@ namespace vorla::gui::log {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString ToQString(const std::string& s) { return QString::fromStdString(s); }
 
 std::unique_ptr<obslog::Database> OpenLog(const QString& path, QString& reason) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   obslog::Error error;
   auto db = obslog::Database::Open(path.toStdString(), error);
-  if (!db) reason = path + QStringLiteral(": ") + Q(error.Message);
+  if (!db) reason = path + QStringLiteral(": ") + ToQString(error.Message);
   return db;
 }
 
@@ -54,7 +54,7 @@ TLogWindow::TLogWindow(QString logPath, vorla::measure::InstantDefaults defaults
     logPath_ = QFile::decodeName(
         QByteArray::fromStdString(vorla::measure::ReadMeasureSettings(defaults_.Directory).LogPath));
   }
-  if (logPath_.isEmpty()) logPath_ = Q(obslog::DefaultLogPath());
+  if (logPath_.isEmpty()) logPath_ = ToQString(obslog::DefaultLogPath());
   setWindowTitle(tr("Observation Log — %1").arg(logPath_));
 
   tabs_ = new QTabWidget(this);
@@ -173,7 +173,7 @@ void TLogWindow::Reload() {
   std::vector<obslog::ObservationRecord> list;
   obslog::Error error;
   if (!db->List({}, {}, list, error)) {
-    status_->setText(Q(error.Message));
+    status_->setText(ToQString(error.Message));
     return;
   }
   // The columns of vorla-calc log list.
@@ -181,7 +181,7 @@ void TLogWindow::Reload() {
   tables::SplitCsvRecord(obslog::kLogListHeader, header);
   table_->setColumnCount(static_cast<int>(header.size()));
   QStringList labels;
-  for (const std::string& h : header) labels << Q(h);
+  for (const std::string& h : header) labels << ToQString(h);
   table_->setHorizontalHeaderLabels(labels);
   table_->setRowCount(static_cast<int>(list.size()));
   std::vector<std::string> fields;
@@ -190,7 +190,7 @@ void TLogWindow::Reload() {
     obslog::AppendLogListRow(row, list[r]);
     tables::SplitCsvRecord(row, fields);
     for (std::size_t c = 0; c < fields.size(); ++c) {
-      table_->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(Q(fields[c])));
+      table_->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(ToQString(fields[c])));
     }
     ids_.push_back(list[r].Id);
   }
@@ -227,7 +227,7 @@ void TLogWindow::DrawPlots() {
                          : db->GroupPositionsByLabel({}, {}, group, positions, error);
   const obslog::Track track = obslog::MakeTrack(positions);
   if (!ok || track.Points.empty()) {
-    plots_[3]->setText(tr("No positions of group %1.").arg(Q(group)));
+    plots_[3]->setText(tr("No positions of group %1.").arg(ToQString(group)));
     return;
   }
   ShowPlot(3, drawing::LogPlotImage(
@@ -249,7 +249,7 @@ bool TLogWindow::OpenRow(int row, QString& reason) {
   obslog::ObservationRecord o;
   obslog::Error error;
   if (!db->Load(ids_[static_cast<std::size_t>(row)], o, error)) {
-    reason = Q(error.Message);
+    reason = ToQString(error.Message);
     return false;
   }
   if (o.Source == obslog::kSourceTyped) {
@@ -257,7 +257,7 @@ bool TLogWindow::OpenRow(int row, QString& reason) {
     return false;
   }
   // The image: the file itself, or the one a saved list names (beside it).
-  QString image = Q(o.SourceFile);
+  QString image = ToQString(o.SourceFile);
   if (o.Source == obslog::kSourceList) {
     QFile file(image);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -267,10 +267,10 @@ bool TLogWindow::OpenRow(int row, QString& reason) {
     vorla::measure::SavedList saved;
     std::string why;
     if (!vorla::measure::ReadListCsv(file.readAll().toStdString(), saved, why)) {
-      reason = image + QStringLiteral(": ") + Q(why);
+      reason = image + QStringLiteral(": ") + ToQString(why);
       return false;
     }
-    const QFileInfo named(Q(saved.File));
+    const QFileInfo named(ToQString(saved.File));
     image = named.isAbsolute() ? named.filePath()
                                : QFileInfo(image).dir().filePath(named.filePath());
   }
@@ -289,8 +289,8 @@ bool TLogWindow::OpenRow(int row, QString& reason) {
   w->SetLogPath(logPath_);
   if (o.Source == obslog::kSourceList) {
     QString why;
-    if (!w->LoadListFrom(Q(o.SourceFile), why)) {
-      reason = Q(o.SourceFile) + QStringLiteral(": ") + why;
+    if (!w->LoadListFrom(ToQString(o.SourceFile), why)) {
+      reason = ToQString(o.SourceFile) + QStringLiteral(": ") + why;
       return false;
     }
     return true;
@@ -333,7 +333,7 @@ bool TLogWindow::DeleteRow(int row, bool ask) {
   auto db = OpenLog(logPath_, reason);
   obslog::Error error;
   if (!db || !db->Remove(id, error)) {
-    status_->setText(db ? Q(error.Message) : reason);
+    status_->setText(db ? ToQString(error.Message) : reason);
     return false;
   }
   Reload();

@@ -44,7 +44,7 @@ constexpr double kTenthsBelowMsh = 10;
 QString AreaText(double msh) { return FixedText(msh, msh < kTenthsBelowMsh ? 1 : 0); }
 
 // A number as short as it reads back (k, R), the same under every locale.
-QString Short(double v) {
+QString ShortestText(double v) {
   char text[64];
   const auto r = std::to_chars(text, text + sizeof text, v);
   return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
@@ -359,7 +359,7 @@ void TFindSpotsPanel::Reframe(const detection::DetectionInput& input, const std:
 
 QString TFindSpotsPanel::CountsText() const {
   const detection::WolfCounts& c = review_.Counts();
-  QString text = tr("g %1  f %2  R %3").arg(c.Groups).arg(c.Spots).arg(Short(c.Wolf));
+  QString text = tr("g %1  f %2  R %3").arg(c.Groups).arg(c.Spots).arg(ShortestText(c.Wolf));
   if (c.Hemispheres) {
     text += tr("  (N %1/%2, S %3/%4)")
                 .arg(c.NorthGroups)

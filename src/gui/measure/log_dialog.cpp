@@ -21,7 +21,7 @@ namespace {
 // The seeing scale of the log (obslog::ObservationRecord::Seeing).
 constexpr int kBestSeeing = 1, kWorstSeeing = 5;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -32,10 +32,10 @@ TSaveToLogDialog::TSaveToLogDialog(const obslog::ObserverDetails& offered,
   setWindowTitle(tr("Save to Log"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
-  observer_ = new QLineEdit(Q(offered.Observer));
+  observer_ = new QLineEdit(ToQString(offered.Observer));
   observer_->setObjectName(QStringLiteral("LogObserver"));
   observer_->setAccessibleName(tr("Observer"));
-  instrument_ = new QLineEdit(Q(offered.Instrument));
+  instrument_ = new QLineEdit(ToQString(offered.Instrument));
   instrument_->setObjectName(QStringLiteral("LogInstrument"));
   instrument_->setAccessibleName(tr("Instrument"));
   seeing_ = new QComboBox;
@@ -76,8 +76,8 @@ TSaveToLogDialog::TSaveToLogDialog(const obslog::ObserverDetails& offered,
     const obslog::GroupRecord& g = groups[i];
     const auto row = static_cast<int>(i);
     const QString texts[] = {
-        QString::number(g.Number), g.Noaa ? QString::number(*g.Noaa) : QString(), Q(g.Class),
-        i < offered.GroupLabels.size() ? Q(offered.GroupLabels[i]) : Q(g.Label)};
+        QString::number(g.Number), g.Noaa ? QString::number(*g.Noaa) : QString(), ToQString(g.Class),
+        i < offered.GroupLabels.size() ? ToQString(offered.GroupLabels[i]) : ToQString(g.Label)};
     for (int c = 0; c < 4; ++c) {
       auto* item = new QTableWidgetItem(texts[c]);
       if (c != kLogGroupLabel) item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);

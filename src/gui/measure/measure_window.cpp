@@ -59,7 +59,7 @@ TMeasureWindow::TMeasureWindow(vorla::measure::OpenedImage image, const vorla::m
     : QMainWindow(parent),
       image_(std::move(image)),
       defaults_(defaults),
-      path_(Q(image_.Path)),
+      path_(ToQString(image_.Path)),
       years_(defaults.Directory) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("MeasureWindow"));
@@ -158,7 +158,7 @@ TMeasureWindow::TMeasureWindow(vorla::measure::OpenedImage image, const vorla::m
           outcome == Outcome::TooSmall
               ? tr("Smaller than the smallest area (%1 MSH): added as a point, not counted; "
                    "Add Points counts it as a spot.")
-                    .arg(Fixed(spots_->Options().MinAreaMsh, 1))
+                    .arg(FixedText(spots_->Options().MinAreaMsh, 1))
               : tr("Not darker than the quiet Sun there: added as a point, not counted; "
                    "Add Points counts it as a spot."));
     }
@@ -190,9 +190,9 @@ TMeasureWindow::TMeasureWindow(vorla::measure::OpenedImage image, const vorla::m
   RebuildPicture(true);
   if (std::strcmp(image_.DiskSource, "guess") == 0) {
     statusBar()->showMessage(
-        tr("No disk found (%1): drag the circle or click limb points.").arg(Q(image_.DiskProblem)));
+        tr("No disk found (%1): drag the circle or click limb points.").arg(ToQString(image_.DiskProblem)));
   } else if (const std::string note = frame::HeaderDiskNote(image_.Header); !note.empty()) {
-    statusBar()->showMessage(Q(note));
+    statusBar()->showMessage(ToQString(note));
   }
 }
 
@@ -374,7 +374,7 @@ void TMeasureWindow::Recompute() {
   frame::ImageFrame resolved;
   const char* error = frame::ResolveFrame(image_.Header, choice, years_, resolved);
   instantOk_ = error == nullptr && resolved.Instant != frame::InstantFrom::kNone;
-  instantError_ = error ? Q(error) : QString();
+  instantError_ = error ? ToQString(error) : QString();
   if (instantOk_) context_.Instant = resolved.Sun;
   if (instantOk_ && resolved.North != frame::NorthFrom::kChoice &&
       resolved.North != frame::NorthFrom::kPhotograph) {
@@ -400,14 +400,14 @@ void TMeasureWindow::UpdateParameters() {
   } else {
     const ParameterTexts& t = context_.Instant.Texts;
     parameters_->setText(QStringLiteral("B0 %1   L0 %2   P %3\nDiam %4   CR %5")
-                             .arg(Q(t.B0).trimmed(), Q(t.L0).trimmed(), Q(t.P).trimmed(),
-                                  Q(t.Diam).trimmed(), Q(t.CR).trimmed()));
+                             .arg(ToQString(t.B0).trimmed(), ToQString(t.L0).trimmed(), ToQString(t.P).trimmed(),
+                                  ToQString(t.Diam).trimmed(), ToQString(t.CR).trimmed()));
   }
   const imaging::Circle& disk = list_.State().Disk;
   context_.Disk = disk;
   diskLabel_->setText(tr("Centre %1, %2   radius %3 px   (%4)")
-                          .arg(Fixed(disk.CentreX, 2), Fixed(disk.CentreY, 2),
-                               Fixed(disk.Radius, 2), QLatin1String(image_.DiskSource)));
+                          .arg(FixedText(disk.CentreX, 2), FixedText(disk.CentreY, 2),
+                               FixedText(disk.Radius, 2), QLatin1String(image_.DiskSource)));
 }
 
 void TMeasureWindow::UpdateActions() {
@@ -423,7 +423,7 @@ void TMeasureWindow::ShowPointer(double x, double y, bool inside) {
     return;
   }
   QString text =
-      QStringLiteral("x %1  y %2").arg(Fixed(x, kPixelDecimals), Fixed(y, kPixelDecimals));
+      QStringLiteral("x %1  y %2").arg(FixedText(x, kPixelDecimals), FixedText(y, kPixelDecimals));
   const imaging::PixelOnSun sun = tables::MeasurePixel(context_, x, y);
   if (!instantOk_) {
     text += QStringLiteral("   ") + instantError_;
@@ -431,8 +431,8 @@ void TMeasureWindow::ShowPointer(double x, double y, bool inside) {
     text +=
         QStringLiteral("   lat %1%5  long %2%5  CMD %3%5  mu %4")
             .arg(Signed(sun.Position.Latitude, kAngleDecimals),
-                 Fixed(sun.Position.Longitude, kAngleDecimals),
-                 Signed(sun.CentralMeridianDeg, kAngleDecimals), Fixed(sun.Mu, kMuDecimals), kDeg);
+                 FixedText(sun.Position.Longitude, kAngleDecimals),
+                 Signed(sun.CentralMeridianDeg, kAngleDecimals), FixedText(sun.Mu, kMuDecimals), kDegreeSign);
   } else {
     text += tr("   off the disk");
   }
@@ -555,10 +555,10 @@ std::vector<TMeasureWindow*> OpenMeasureWindows(
     std::string reason;
     if (!vorla::measure::OpenImageFile(file.toStdString(), io, defaults, image, reason)) {
       if (report) {
-        report(file, Q(reason));
+        report(file, ToQString(reason));
       } else {
         QMessageBox::warning(dialogParent, QObject::tr("Measure on an Image"),
-                             QObject::tr("%1 cannot be opened: %2").arg(file, Q(reason)));
+                             QObject::tr("%1 cannot be opened: %2").arg(file, ToQString(reason)));
       }
       continue;
     }

@@ -80,7 +80,7 @@ bool TMeasureWindow::LoadListFrom(const QString& path, QString& reason) {
   std::string why;
   if (!vorla::measure::ReadListCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    saved, why)) {
-    reason = Q(why);
+    reason = ToQString(why);
     return false;
   }
   ApplySavedList(saved);

@@ -15,26 +15,26 @@
 
 namespace vorla::gui::measure::window_helpers {
 
-inline QString Q(std::string_view text) {
+inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A number with `decimals` places, the same under every locale.
-inline QString Fixed(double v, int decimals) {
+inline QString FixedText(double v, int decimals) {
   char text[64];
   const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
   return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
 }
 
 inline QString Signed(double v, int decimals) {
-  return (v >= 0 ? QStringLiteral("+") : QString()) + Fixed(v, decimals);
+  return (v >= 0 ? QStringLiteral("+") : QString()) + FixedText(v, decimals);
 }
 
 // Decimal places shown in the table and status bar.
 inline constexpr int kPixelDecimals = 1;
 inline constexpr int kAngleDecimals = 1;
 inline constexpr int kMuDecimals = 3;
-inline const QString kDeg = QString::fromUtf8(kDegree);
+inline const QString kDegreeSign = QString::fromUtf8(kDegree);
 
 inline QDateTime UtcDateTime(QDate date, QTime time) {
   QDateTime t(date, time);

@@ -43,15 +43,15 @@ void TMeasureWindow::RefreshList() {
            : 0;
     const QString texts[kColumnCount] = {
         QString::number(i + 1),
-        Q(p.Group),
-        Fixed(p.X, kPixelDecimals),
-        Fixed(p.Y, kPixelDecimals),
+        ToQString(p.Group),
+        FixedText(p.X, kPixelDecimals),
+        FixedText(p.Y, kPixelDecimals),
         on ? Signed(sun.Position.Latitude, kAngleDecimals) : QStringLiteral("-"),
-        on ? Fixed(sun.Position.Longitude, kAngleDecimals) : QStringLiteral("-"),
+        on ? FixedText(sun.Position.Longitude, kAngleDecimals) : QStringLiteral("-"),
         on ? Signed(sun.CentralMeridianDeg, kAngleDecimals) : QStringLiteral("-"),
-        on ? Fixed(sun.Mu, kMuDecimals) : QStringLiteral("-"),
+        on ? FixedText(sun.Mu, kMuDecimals) : QStringLiteral("-"),
         noaa > 0 ? QString::number(noaa) : QString(),
-        Q(p.Note)};
+        ToQString(p.Note)};
     for (int c = 0; c < kColumnCount; ++c) {
       QTableWidgetItem* item = table_->item(i, c);
       if (item == nullptr) {
@@ -181,7 +181,7 @@ void TMeasureWindow::CopySelectedRows() {
     text += vorla::measure::SpotsTsv(spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
                      SpotsDate(), SpotsTime(), features);
   }
-  QApplication::clipboard()->setText(Q(text));
+  QApplication::clipboard()->setText(ToQString(text));
 }
 
 }  // namespace vorla::gui::measure

@@ -24,6 +24,7 @@
 #include "gui/measure/instant_edit.h"
 #include "gui/measure/measure_window_helpers.h"
 #include "measure/window_settings.h"
+#include "solar/angles.h"
 
 namespace vorla::gui::measure {
 
@@ -58,7 +59,7 @@ QWidget* TMeasureWindow::BuildPanel() {
     case vorla::measure::InstantOrigin::CameraUt:
       whenNote_->setText(
           tr("camera time of %1 brought to UT (clock %2)")
-              .arg(Q(image_.CameraModel), Q(vorla::measure::UtcOffsetText(image_.CameraOffsetMinutes))));
+              .arg(ToQString(image_.CameraModel), ToQString(vorla::measure::UtcOffsetText(image_.CameraOffsetMinutes))));
       break;
     case vorla::measure::InstantOrigin::MainWindow:
       whenNote_->setText(tr("the main window's instant (the file gives none)"));
@@ -76,7 +77,7 @@ QWidget* TMeasureWindow::BuildPanel() {
   north_->setRange(-360, 360);
   north_->setDecimals(2);
   north_->setWrapping(true);
-  north_->setSuffix(kDeg);
+  north_->setSuffix(kDegreeSign);
   Accessible(north_, tr("North angle"),
              tr("Direction of celestial north in the image, degrees counter-clockwise from up"));
   auto* northLabel = new QLabel(tr("&North:"));
@@ -85,12 +86,12 @@ QWidget* TMeasureWindow::BuildPanel() {
   form->addWidget(north_, 2, 1, 1, 3);
   auto* rotate = new QHBoxLayout;
   for (const double step : {-90.0, -1.0, -0.1, 0.1, 1.0, 90.0}) {
-    const QString text = Signed(step, step == std::trunc(step) ? 0 : 1) + kDeg;
+    const QString text = Signed(step, step == std::trunc(step) ? 0 : 1) + kDegreeSign;
     QPushButton* b =
         Button(text, tr("Rotate north by %1 degrees").arg(Signed(step, std::abs(step) < 1 ? 1 : 0)),
                tr("Turns the north direction by %1 degrees")
                    .arg(Signed(step, std::abs(step) < 1 ? 1 : 0)));
-    b->setObjectName(QStringLiteral("Rotate") + Fixed(step, 1));
+    b->setObjectName(QStringLiteral("Rotate") + FixedText(step, 1));
     b->setMaximumWidth(52);
     connect(b, &QPushButton::clicked, this, [this, step] { SetNorth(north_->value() + step); });
     rotate->addWidget(b);
@@ -132,12 +133,12 @@ QWidget* TMeasureWindow::BuildPanel() {
     cameraOffset_->setEditable(true);
     cameraOffset_->addItem(tr("UT"));
     for (int h = -12; h <= 14; ++h) {
-      if (h != 0) cameraOffset_->addItem(Q(vorla::measure::UtcOffsetText(h * 60)));
+      if (h != 0) cameraOffset_->addItem(ToQString(vorla::measure::UtcOffsetText(h * 60)));
     }
     cameraOffset_->setCurrentText(image_.Origin == vorla::measure::InstantOrigin::CameraUt
-                                      ? Q(vorla::measure::UtcOffsetText(image_.CameraOffsetMinutes))
+                                      ? ToQString(vorla::measure::UtcOffsetText(image_.CameraOffsetMinutes))
                                       : QStringLiteral("+01:00"));
-    const QString model = image_.CameraModel.empty() ? tr("this camera") : Q(image_.CameraModel);
+    const QString model = image_.CameraModel.empty() ? tr("this camera") : ToQString(image_.CameraModel);
     Accessible(cameraOffset_, tr("Camera clock"),
                tr("The camera's clock minus UT (+01:00, or UT when the camera clock is UT), "
                   "applied to every image from %1")
@@ -254,10 +255,7 @@ void TMeasureWindow::SetInstant(Date day, Time at) {
 }
 
 void TMeasureWindow::SetNorth(double deg) {
-  double v = std::fmod(deg, 360.0);
-  if (v > 180) v -= 360;
-  if (v <= -180) v += 360;
-  north_->setValue(v);
+  north_->setValue(WrapDeg180(deg));
 }
 
 void TMeasureWindow::SetEastLeft(bool left) { east_->setCurrentIndex(left ? 0 : 1); }
@@ -288,7 +286,7 @@ bool TMeasureWindow::FitLimbPoints() {
   image_.DiskSource = "points";
   limbPoints_.clear();
   SetLimbMode(false);
-  statusBar()->showMessage(tr("Circle through the limb points: RMS %1 px").arg(Fixed(rms, 2)));
+  statusBar()->showMessage(tr("Circle through the limb points: RMS %1 px").arg(FixedText(rms, 2)));
   RefreshList();
   return true;
 }
@@ -314,7 +312,7 @@ bool TMeasureWindow::SolarNorthUp() const {
 QString TMeasureWindow::NorthSourceText() const {
   if (SolarNorthUp()) {
     return instantOk_ ? tr("solar north up: celestial north turned by P = %1%2")
-                            .arg(Signed(context_.Instant.Sun.P, 2), kDeg)
+                            .arg(Signed(context_.Instant.Sun.P, 2), kDegreeSign)
                       : tr("solar north up (no P without the instant)");
   }
   if (image_.Header.HasAxes && !northTyped_)
@@ -356,8 +354,8 @@ void TMeasureWindow::ApplyCameraOffset() {
   }
   whenNote_->setText(
       tr("camera time of %1 brought to UT (clock %2)")
-          .arg(image_.CameraModel.empty() ? tr("this camera") : Q(image_.CameraModel),
-               Q(vorla::measure::UtcOffsetText(*minutes))));
+          .arg(image_.CameraModel.empty() ? tr("this camera") : ToQString(image_.CameraModel),
+               ToQString(vorla::measure::UtcOffsetText(*minutes))));
   whenNote_->setAccessibleDescription(whenNote_->text());
   SetInstant(day, at);
 }

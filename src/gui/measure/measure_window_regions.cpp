@@ -43,7 +43,7 @@ bool TMeasureWindow::LoadRegionsFrom(const QString& path, QString& reason) {
   regions::SrsReport report;
   std::string message;
   if (!regions::ReadSrsFile(path.toStdString(), report, message)) {
-    reason = Q(message);
+    reason = ToQString(message);
     return false;
   }
   // Another day's summary: used only when the observer says so.
@@ -53,8 +53,8 @@ bool TMeasureWindow::LoadRegionsFrom(const QString& path, QString& reason) {
     const std::string note = regions::SummaryDateNote(report, jd);
     if (!note.empty()) {
       const QString question = tr("%1: %2 (the image: %3 %4 UT). Use it?")
-                                   .arg(QFileInfo(path).fileName(), Q(note),
-                                        Q(DateText(context_.Day)), Q(TimeText(context_.At)));
+                                   .arg(QFileInfo(path).fileName(), ToQString(note),
+                                        ToQString(DateText(context_.Day)), ToQString(TimeText(context_.At)));
       const bool use = askRegions_ ? askRegions_(question)
                                    : QMessageBox::question(this, tr("NOAA Regions"), question,
                                                            QMessageBox::Yes | QMessageBox::No,
