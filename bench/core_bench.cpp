@@ -41,9 +41,9 @@ const std::string& YearFileDir() {
         << "Year Month Day RA Dec B0 L0 P DiamMin DiamSec CR\n";
     for (int i = 0; i < table->DayCount; ++i) {
       const vorla::DayRecord& r = table->Days[static_cast<std::size_t>(i)];
-      out << r.Year << ' ' << kMonths[r.Month - 1] << ' ' << r.Day << " 0 0 " << r.B0 << ' '
-          << r.L0 << ' ' << r.P << ' ' << r.DiamMin << ' ' << r.DiamSec << ' '
-          << r.CarringtonRotation << '\n';
+      out << r.Year << ' ' << kMonths[r.Month - 1] << ' ' << r.Day << " 0 0 " << r.B0 << ' ' << r.L0
+          << ' ' << r.P << ' ' << r.DiamMin << ' ' << r.DiamSec << ' ' << r.CarringtonRotation
+          << '\n';
     }
     return path.string();
   }();

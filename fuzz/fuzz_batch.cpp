@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "cli/batch.h"
-#include "tables/csv.h"
 #include "fuzz_files.h"
+#include "tables/csv.h"
 
 namespace {
 

@@ -56,9 +56,9 @@ inline const std::string& WorkDir(const char* harness) {
     return new std::string(path.string());
   }();
   static const bool removedAtExit = std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(*dir, ignored);
-  }) == 0;
+                                      std::error_code ignored;
+                                      std::filesystem::remove_all(*dir, ignored);
+                                    }) == 0;
   (void)removedAtExit;
   return *dir;
 }

@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     last = line;
     start = end + 1;
   }
-  const vorla::imaging::HeaderGeometry g =
-      vorla::imaging::GeometryOfHeader(header, width, height);
+  const vorla::imaging::HeaderGeometry g = vorla::imaging::GeometryOfHeader(header, width, height);
   if (g.HasDisk && !(std::isfinite(g.Disk.CentreX) && std::isfinite(g.Disk.CentreY) &&
                      g.Disk.Radius > 0 && std::isfinite(g.Disk.Radius))) {
     std::abort();

@@ -48,8 +48,7 @@ void CheckState(const vorla::TVorlaForm& form) {
   if (s.TableYear != s.Year) std::abort();
   if (s.DataFileName != "vorladata" + std::to_string(s.TableYear) + ".txt") std::abort();
   if (s.Table.DayCount < 0 || s.Table.DayCount > vorla::kYearTableSlots) std::abort();
-  if (s.Hour < 0 || s.Hour > 23 || s.Minute < 0 || s.Minute > 59 || s.Second < 0 ||
-      s.Second > 59) {
+  if (s.Hour < 0 || s.Hour > 23 || s.Minute < 0 || s.Minute > 59 || s.Second < 0 || s.Second > 59) {
     std::abort();
   }
   // A diameter is finite: an overflowing text is refused.

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(s.StoredDiameter > 0.0000001)) std::abort();
   if (s.DateFormat == 'l' && s.DiameterUnit == ' ' && s.StoredDiameter != 150) std::abort();
   // What is read back is written again without loss of the checked values.
-  const std::string text = vorla::FormatSettings(s.FlipSign, s.MirrorSign, s.DiameterUnit == 'i',
-                                                 s.StoredDiameter, s.DateFormat, s.ShortLayout,
-                                                 s.LongLayout);
+  const std::string text =
+      vorla::FormatSettings(s.FlipSign, s.MirrorSign, s.DiameterUnit == 'i', s.StoredDiameter,
+                            s.DateFormat, s.ShortLayout, s.LongLayout);
   const vorla::SettingsValues t = vorla::ParseSettings(text, vorla::SettingsValues{});
   if (t.FlipSign != s.FlipSign || t.MirrorSign != s.MirrorSign || t.DateFormat != s.DateFormat ||
       !(t.ShortLayout == s.ShortLayout) || !(t.LongLayout == s.LongLayout)) {

@@ -4,7 +4,7 @@
 # when any is missing. Needs root (apt-get) only when something is missing.
 set -euo pipefail
 packages=(g++ cmake make ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev libgtest-dev libcfitsio-dev libexif-dev libpng-dev zlib1g-dev ccache libopenjp2-7-dev libopenjp2-tools libexpat1-dev
-          fonts-wine fonts-dejavu-core xvfb xauth nlohmann-json3-dev libbenchmark-dev clang libclang-rt-14-dev
+          fonts-wine fonts-dejavu-core xvfb xauth nlohmann-json3-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
           dbus at-spi2-core python3-pyatspi xdotool locales
           poppler-utils librsvg2-bin libsqlite3-dev nettle-dev libqrencode-dev libzbar-dev)
 missing=()

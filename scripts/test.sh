@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sets up, builds and runs every test: in the Release build a packager
-# makes, then under AddressSanitizer + UndefinedBehaviorSanitizer, with
-# warnings as errors in both; then a short run of every fuzzing harness.
+# Sets up, checks the sources' format, builds and runs every test: in the
+# Release build a packager makes, then under AddressSanitizer +
+# UndefinedBehaviorSanitizer, with warnings as errors in both; then a short
+# run of every fuzzing harness.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+
+# The sources in the repository's style, includes sorted (clang-format).
+bash scripts/format.sh --check
 
 # Every compilation through ccache (its cache in ~/.cache/ccache): a second
 # run, or another checkout of the same sources, compiles only what changed.

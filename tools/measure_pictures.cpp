@@ -75,7 +75,8 @@ std::vector<Blob> Spots(const QImage& grey, const vorla::imaging::Circle& disk) 
     }
   }
   // The largest first, one per spot group.
-  std::sort(blobs.begin(), blobs.end(), [](const Blob& a, const Blob& b) { return a.Count > b.Count; });
+  std::sort(blobs.begin(), blobs.end(),
+            [](const Blob& a, const Blob& b) { return a.Count > b.Count; });
   std::vector<Blob> apart;
   for (const Blob& b : blobs) {
     bool near = false;
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
   vorla::measure::InstantDefaults defaults;
   defaults.Day = vorla::Date{2024, 6, 1};
   defaults.At = vorla::Time{9, 30, 0};
-  const auto windows = vorla::gui::measure::OpenMeasureWindows({QString::fromLocal8Bit(argv[1])}, defaults, nullptr);
+  const auto windows =
+      vorla::gui::measure::OpenMeasureWindows({QString::fromLocal8Bit(argv[1])}, defaults, nullptr);
   if (windows.size() != 1) return 1;
   TMeasureWindow* window = windows[0];
   window->resize(1280, 800);

@@ -8,18 +8,18 @@
 #include <QImage>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "artefacts.h"
 #include "base/constants.h"
 #include "detection/spot_detection.h"
-#include "solar/disk_frame.h"
-#include "artefacts.h"
 #include "limb_scenes.h"
+#include "solar/disk_frame.h"
 #include "solar_synth.h"
 #include "sphere_spots.h"
 
@@ -59,8 +59,9 @@ double MuOf(const SphereSpot& s, const SphereView& v) {
 
 double SphereDistance(const SphereSpot& a, const SphereSpot& b) {
   const double p1 = vorla::DegToRad(a.latitude), p2 = vorla::DegToRad(b.latitude);
-  const double c = std::sin(p1) * std::sin(p2) +
-                   std::cos(p1) * std::cos(p2) * std::cos(vorla::DegToRad(b.longitude - a.longitude));
+  const double c =
+      std::sin(p1) * std::sin(p2) +
+      std::cos(p1) * std::cos(p2) * std::cos(vorla::DegToRad(b.longitude - a.longitude));
   return std::acos(std::clamp(c, -1.0, 1.0)) * vorla::kDegPerRad;
 }
 
@@ -93,8 +94,8 @@ SphereSpot RandomSpot(Random& rnd, double lat, double lon) {
 // column), limbband (the limb 25-35 % darker on one side), tile (a
 // misplaced mosaic tile), dust (three dust rings), streaks (thin cloud in
 // streaks of 4-8 %).
-const char* const kKinds[] = {"quiet", "single", "groups", "jpeg",  "soft",
-                              "lines", "limbband", "tile", "dust", "streaks"};
+const char* const kKinds[] = {"quiet", "single",   "groups", "jpeg", "soft",
+                              "lines", "limbband", "tile",   "dust", "streaks"};
 
 Built BuildScene(const std::string& kind, int index) {
   Random rnd(vorla::synth::MixSeed(0xDE7EC7, std::hash<std::string>{}(kind), index));
@@ -113,8 +114,8 @@ Built BuildScene(const std::string& kind, int index) {
   s.read_noise = rnd.Uniform(0.002, 0.006);
   s.blur_sigma = rnd.Uniform(0.6, 1.2);
   s.supersample = 4;
-  b.View = SphereView{rnd.Uniform(-7.25, 7.25), rnd.Uniform(0, 360), rnd.Uniform(-26, 26), 32,
-                      rnd.Uniform(0, 30), rnd.Uniform(-30, 30), rnd.Uniform() < 0.5};
+  b.View = SphereView{rnd.Uniform(-7.25, 7.25), rnd.Uniform(0, 360),  rnd.Uniform(-26, 26), 32,
+                      rnd.Uniform(0, 30),       rnd.Uniform(-30, 30), rnd.Uniform() < 0.5};
   if (kind == "quiet") {
     s.snr = rnd.Uniform(40, 400);
     s.read_noise = rnd.Uniform(0.002, 0.02);
@@ -147,8 +148,8 @@ Built BuildScene(const std::string& kind, int index) {
           for (std::size_t j = i + 1; j < members.size(); ++j) {
             const SphereSpot& p = members[i].Spot;
             const SphereSpot& q = members[j].Spot;
-            const double reach = std::max(p.penumbra_deg, p.umbra_deg) +
-                                 std::max(q.penumbra_deg, q.umbra_deg) + 1.0;
+            const double reach =
+                std::max(p.penumbra_deg, p.umbra_deg) + std::max(q.penumbra_deg, q.umbra_deg) + 1.0;
             if (SphereDistance(p, q) < reach) ok = false;
           }
         }
@@ -212,7 +213,8 @@ Built BuildScene(const std::string& kind, int index) {
       }
     }
   } else {
-    for (std::size_t i = 0; i < b.Pixels.size(); ++i) b.Pixels[i] = std::round(planes.data[i] * 255);
+    for (std::size_t i = 0; i < b.Pixels.size(); ++i)
+      b.Pixels[i] = std::round(planes.data[i] * 255);
   }
   return b;
 }
@@ -237,9 +239,10 @@ double Median(std::vector<double> v) {
 bool verbose = false;
 
 int Accuracy(int perKind, double groupDistance) {
-  std::printf("| kind | scenes | found (umbra >= 3 px) | found (smaller) | false features | "
-              "centroid median (deg) | area error median, >= 100 MSH (signed) | groups exact | "
-              "g, f, R exact (scenes of resolved umbrae) |\n");
+  std::printf(
+      "| kind | scenes | found (umbra >= 3 px) | found (smaller) | false features | "
+      "centroid median (deg) | area error median, >= 100 MSH (signed) | groups exact | "
+      "g, f, R exact (scenes of resolved umbrae) |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   std::vector<double> allCentroid, allArea;
   for (const char* kind : kKinds) {
@@ -273,8 +276,7 @@ int Accuracy(int perKind, double groupDistance) {
           ++matches[static_cast<std::size_t>(matchOf[t])];
           const auto& f = r.Features[static_cast<std::size_t>(matchOf[t])];
           centroid.push_back(best);
-          const double truthArea =
-              vorla::synth::CapAreaMsh(std::max(s.penumbra_deg, s.umbra_deg));
+          const double truthArea = vorla::synth::CapAreaMsh(std::max(s.penumbra_deg, s.umbra_deg));
           if (truthArea >= 100) {
             area.push_back(std::fabs(f.AreaMsh / truthArea - 1));
             signedArea.push_back(f.AreaMsh / truthArea - 1);
@@ -301,8 +303,7 @@ int Accuracy(int perKind, double groupDistance) {
       const int f = static_cast<int>(b.Truth.size());
       bool allResolved = true;
       for (const TruthSpot& t : b.Truth) allResolved = allResolved && t.UmbraPx >= 3.0;
-      if (allResolved && verbose &&
-          (r.Counts.Groups != b.Groups || r.Counts.Spots != f)) {
+      if (allResolved && verbose && (r.Counts.Groups != b.Groups || r.Counts.Spots != f)) {
         std::fprintf(stderr, "%s %d: truth g %d f %d, found g %d f %d\n", kind, i, b.Groups, f,
                      r.Counts.Groups, r.Counts.Spots);
         for (const auto& ft : r.Features) {
@@ -326,10 +327,10 @@ int Accuracy(int perKind, double groupDistance) {
                          centroid.end());
       centroidBefore = centroid.size();
     }
-    std::printf("| %s | %d | %d / %d | %d / %d | %d | %.3f | %.1f %% (%+.1f %%) | %d / %d | %d / %d |\n",
-                kind, perKind, found, spots, smallFound, small, falseFeatures, Median(centroid),
-                100 * Median(area), 100 * Median(signedArea), groupsExact, perKind, countsExact,
-                eligible);
+    std::printf(
+        "| %s | %d | %d / %d | %d / %d | %d | %.3f | %.1f %% (%+.1f %%) | %d / %d | %d / %d |\n",
+        kind, perKind, found, spots, smallFound, small, falseFeatures, Median(centroid),
+        100 * Median(area), 100 * Median(signedArea), groupsExact, perKind, countsExact, eligible);
     allArea.insert(allArea.end(), area.begin(), area.end());
     std::fflush(stdout);
   }
@@ -400,7 +401,8 @@ int Speed() {
     vorla::synth::AddNoiseAndFinish(s, noise, planes);
     b.Width = s.width, b.Height = s.height, b.Disk = {s.centre_x, s.centre_y, s.radius};
     b.Pixels.resize(planes.data.size());
-    for (std::size_t i = 0; i < b.Pixels.size(); ++i) b.Pixels[i] = std::round(planes.data[i] * 255);
+    for (std::size_t i = 0; i < b.Pixels.size(); ++i)
+      b.Pixels[i] = std::round(planes.data[i] * 255);
   }
   ResetPeak();
   const long before = CurrentKb();
@@ -417,17 +419,20 @@ int Speed() {
   }
   const long after = PeakKb();
   const double floatBufferMb = b.Pixels.size() * 4.0 / 1048576.0;
-  std::printf("24 MP (6000 x 4000, disk radius 1800 px), %zu features, median of 9 runs, processor time of one thread:\n",
-              features);
+  std::printf(
+      "24 MP (6000 x 4000, disk radius 1800 px), %zu features, median of 9 runs, processor time of "
+      "one thread:\n",
+      features);
   std::printf("| step | ms |\n|---|---|\n");
   std::printf("| quiet Sun (sample, profile, surface, noise) | %.1f |\n", Median(model));
   std::printf("| contrast and thresholds over the disk, runs | %.1f |\n", Median(scan));
   std::printf("| features, umbrae, areas, positions | %.1f |\n", Median(measure));
   std::printf("| groups, classes, counts | %.2f |\n", Median(group));
   std::printf("| total | %.1f |\n", Median(total));
-  std::printf("memory: the peak resident set rose %.1f MB above the image's during detection; "
-              "the float buffer is %.1f MB\n",
-              (after - before) / 1024.0, floatBufferMb);
+  std::printf(
+      "memory: the peak resident set rose %.1f MB above the image's during detection; "
+      "the float buffer is %.1f MB\n",
+      (after - before) / 1024.0, floatBufferMb);
   return 0;
 }
 
@@ -438,8 +443,9 @@ int Speed() {
 // detected one; seeds on the quiet Sun of the spotless scenes must grow
 // nothing. Processor time per growing.
 int Grow(int perKind) {
-  std::printf("| kind | features | grown | area equal within 1 %% | area difference max | "
-              "centroid difference max (px) | ms per growing (median) |\n");
+  std::printf(
+      "| kind | features | grown | area equal within 1 %% | area difference max | "
+      "centroid difference max (px) | ms per growing (median) |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (const char* kind : kKinds) {
     int features = 0, grown = 0, within = 0;
@@ -488,14 +494,22 @@ int main(int argc, char** argv) {
   double groupDistance = DetectionOptions{}.GroupDistanceDeg;
   bool speed = false, accuracy = false, grow = false;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--speed")) speed = true;
-    else if (!std::strcmp(argv[i], "--accuracy")) accuracy = true;
-    else if (!std::strcmp(argv[i], "--grow")) grow = true;
-    else if (!std::strcmp(argv[i], "--per-kind") && i + 1 < argc) perKind = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--group-distance") && i + 1 < argc) groupDistance = std::atof(argv[++i]);
-    else if (!std::strcmp(argv[i], "--verbose")) verbose = true;
+    if (!std::strcmp(argv[i], "--speed"))
+      speed = true;
+    else if (!std::strcmp(argv[i], "--accuracy"))
+      accuracy = true;
+    else if (!std::strcmp(argv[i], "--grow"))
+      grow = true;
+    else if (!std::strcmp(argv[i], "--per-kind") && i + 1 < argc)
+      perKind = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--group-distance") && i + 1 < argc)
+      groupDistance = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--verbose"))
+      verbose = true;
     else {
-      std::fprintf(stderr, "usage: vorla_detection_bench [--speed] [--accuracy [--per-kind N] [--group-distance DEG] [--verbose]] [--grow [--per-kind N]]\n");
+      std::fprintf(stderr,
+                   "usage: vorla_detection_bench [--speed] [--accuracy [--per-kind N] "
+                   "[--group-distance DEG] [--verbose]] [--grow [--per-kind N]]\n");
       return 2;
     }
   }

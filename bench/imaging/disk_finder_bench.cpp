@@ -135,7 +135,8 @@ std::string ColourFile(int megapixels) {
 }
 void OpenForWindow(benchmark::State& state, bool qt) {
   const int megapixels = static_cast<int>(state.range(0));
-  const std::string path = state.range(1) != 0 ? ColourFile(megapixels) : ImageFile(megapixels, "png");
+  const std::string path =
+      state.range(1) != 0 ? ColourFile(megapixels) : ImageFile(megapixels, "png");
   std::string reason;
   for (auto _ : state) {
     vorla::imaging::LoadedImage loaded;  // a new window: a new buffer
@@ -147,8 +148,16 @@ void OpenForWindow(benchmark::State& state, bool qt) {
 }
 void BM_OpenPngForWindow(benchmark::State& state) { OpenForWindow(state, false); }
 void BM_OpenPngForWindowWithQt(benchmark::State& state) { OpenForWindow(state, true); }
-BENCHMARK(BM_OpenPngForWindow)->Args({24, 0})->Args({24, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenPngForWindowWithQt)->Args({24, 0})->Args({24, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenPngForWindow)
+    ->Args({24, 0})
+    ->Args({24, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_OpenPngForWindowWithQt)
+    ->Args({24, 0})
+    ->Args({24, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

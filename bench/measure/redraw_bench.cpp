@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
 
   std::printf("image 6000 x 4000, view 1280 x 800 (device pixel ratio %.0f), grid and 20 markers\n",
               view->devicePixelRatioF());
-  std::printf("zoom fit..16x..fit, one wheel notch a frame: %.0f frames/s (%d frames)\n", zoomFps, frames);
+  std::printf("zoom fit..16x..fit, one wheel notch a frame: %.0f frames/s (%d frames)\n", zoomFps,
+              frames);
   std::printf("pan at the fitted scale:                     %.0f frames/s\n", panFps[0]);
   std::printf("pan at 1:1:                                  %.0f frames/s\n", panFps[1]);
   std::printf("pan at 4x:                                   %.0f frames/s\n", panFps[2]);

@@ -85,8 +85,8 @@ BENCHMARK(BM_ListMonthQuery)->Unit(benchmark::kMillisecond);
 
 // `vorla-calc log list --from --to` without the process: open, query, CSV.
 void BM_ListMonthCommand(benchmark::State& state) {
-  const std::vector<std::string> args = {"list", "--from", "2014-06-01", "--to", "2014-06-30",
-                                         "--db", Log().Path()};
+  const std::vector<std::string> args = {"list",       "--from", "2014-06-01", "--to",
+                                         "2014-06-30", "--db",   Log().Path()};
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::istringstream in;

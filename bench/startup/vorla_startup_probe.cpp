@@ -3,9 +3,9 @@
 // the same main window (its font, settings and table load, FormCreate, the
 // first disk picture) - ending right after the window's first paint.
 
+#include "first_paint.h"
 #include "gui/application.h"
 #include "gui/main_window.h"
-#include "first_paint.h"
 
 int main(int argc, char** argv) {
   vorla::gui::VorlaApplication app(argc, argv);

@@ -69,15 +69,14 @@ void DrawCompass(Canvas& canvas, int w, int h, const CompassLabels& labels) {
   // Bottom.
   canvas.MoveTo(midX, Nearest(0.895 * h));
   canvas.LineTo(midX, Nearest(0.915 * h));
-  canvas.TextOut(midX - Half(canvas.TextWidth(labels.Bottom)), Nearest(0.915 * h),
-                 labels.Bottom);
+  canvas.TextOut(midX - Half(canvas.TextWidth(labels.Bottom)), Nearest(0.915 * h), labels.Bottom);
 
   // Left: placed by the width of "W", whatever the label says.
   canvas.MoveTo(Nearest(0.1 * w), midY);
   canvas.LineTo(Nearest(0.08 * w), midY);
   const double leftX = Nearest(0.08 * w) - 1.1 * canvas.TextWidth("W");
-  canvas.TextOut(static_cast<int>(std::trunc(leftX)),
-                 midY - Half(canvas.TextHeight(labels.Left)), labels.Left);
+  canvas.TextOut(static_cast<int>(std::trunc(leftX)), midY - Half(canvas.TextHeight(labels.Left)),
+                 labels.Left);
 }
 
 // What the projection of one call needs, worked out once per call.

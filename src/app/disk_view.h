@@ -11,15 +11,15 @@
 namespace vorla {
 
 struct DiskViewInput {
-  double B0 = 0;                 // degrees
-  double P = 0;                  // degrees
-  std::int32_t DiamMin = 0;      // apparent solar diameter
+  double B0 = 0;             // degrees
+  double P = 0;              // degrees
+  std::int32_t DiamMin = 0;  // apparent solar diameter
   double DiamSec = 0;
   std::int32_t FlipSign = 1;
   std::int32_t MirrorSign = 1;
-  double SpotX = 0;              // mm
-  double SpotY = 0;              // mm
-  double DiskDiameter = 0;       // mm
+  double SpotX = 0;         // mm
+  double SpotY = 0;         // mm
+  double DiskDiameter = 0;  // mm
 };
 
 // Everything but the sunspot dot, from the canvas's own width and height.

@@ -29,9 +29,9 @@ inline constexpr std::size_t kSettingsByteLimit = 1 << 16;
 struct SettingsValues {
   std::int32_t FlipSign = 0;
   std::int32_t MirrorSign = 0;
-  char DiameterUnit = ' ';   // first letter of the unit word; blank: none usable
+  char DiameterUnit = ' ';  // first letter of the unit word; blank: none usable
   double StoredDiameter = 0;
-  char DateFormat = 0;       // first letter of the format word
+  char DateFormat = 0;  // first letter of the format word
   DateTimeLayout ShortLayout;
   DateTimeLayout LongLayout;
 };

@@ -8,9 +8,9 @@
 
 #include "app/date_carry.h"
 #include "app/disk_view.h"
-#include "calc/display_text.h"
 #include "app/layout.h"
 #include "app/settings.h"
+#include "calc/display_text.h"
 #include "platform/number_text.h"
 #include "platform/text_file.h"
 #include "solar/heliographic.h"
@@ -330,7 +330,8 @@ void TVorlaForm::DrawDiskWithSpot() {
   Image.Changed();
 }
 
-// ---- Chains ---------------------------------------------------------------------------------------
+// ---- Chains
+// ---------------------------------------------------------------------------------------
 
 void TVorlaForm::DateTail() {
   InterpolateParameters();
@@ -346,7 +347,8 @@ void TVorlaForm::SpotTail() {
   DrawDiskWithSpot();
 }
 
-// ---- Date and time -------------------------------------------------------------------------------
+// ---- Date and time
+// -------------------------------------------------------------------------------
 
 void TVorlaForm::ReadDatePicker() {
   const std::chrono::year_month_day d = DatePicker.Date();
@@ -383,8 +385,7 @@ void TVorlaForm::DatePickerChange() {
 void TVorlaForm::TimePickerChange() {
   const std::int32_t oldHour = State.Hour, oldMinute = State.Minute, oldSecond = State.Second;
   ReadTimePicker();
-  const std::int32_t seconds =
-      TimeCarrySeconds(oldMinute, oldSecond, State.Minute, State.Second);
+  const std::int32_t seconds = TimeCarrySeconds(oldMinute, oldSecond, State.Minute, State.Second);
   if (seconds != 0) {
     TimePicker.AddSeconds(seconds);
     ReadTimePicker();
@@ -401,7 +402,8 @@ void TVorlaForm::TimePickerChange() {
   DateTail();
 }
 
-// ---- Layout of the date and time boxes -------------------------------------------------------------
+// ---- Layout of the date and time boxes
+// -------------------------------------------------------------
 
 DateTimeLayout& TVorlaForm::CurrentLayout() {
   return State.DateFormat == 'l' ? State.LongLayout : State.ShortLayout;
@@ -458,7 +460,8 @@ void TVorlaForm::IncreaseTimeWindow1Click() {
 }
 void TVorlaForm::DecreaseTimeWindow1Click() { WidthCommand(DecreaseTimeWidth); }
 
-// ---- Measurement input -------------------------------------------------------------------------------
+// ---- Measurement input
+// -------------------------------------------------------------------------------
 
 void TVorlaForm::XCoordBoxChange() {
   if (const auto v = NumberTextValue(XCoordBox.Text())) {
@@ -485,8 +488,8 @@ void TVorlaForm::DiamBoxChange() {
     State.DiskDiameter = inches ? *v * State.MmPerInch : *v;
     SpotTail();
   }
-  DiamBox.SetNote(ValueInUseNote(DiamBox.Text(), State.DiskDiameter,
-                                 inches ? State.MmPerInch : 1.0));
+  DiamBox.SetNote(
+      ValueInUseNote(DiamBox.Text(), State.DiskDiameter, inches ? State.MmPerInch : 1.0));
 }
 
 void TVorlaForm::CheckDiameterItem(const MenuItem& item) {

@@ -13,9 +13,6 @@
 
 namespace vorla::calc {
 
-
-
-
 std::optional<double> ParseDisk(std::string_view text) {
   if (text.size() < 3) return std::nullopt;
   const std::string_view unit = text.substr(text.size() - 2);
@@ -30,9 +27,12 @@ std::optional<double> ParseDisk(std::string_view text) {
 
 const char* SourceName(TableSource source) {
   switch (source) {
-    case TableSource::YearFile: return "file";
-    case TableSource::BuiltIn: return "built-in";
-    case TableSource::Computed: return "computed";
+    case TableSource::YearFile:
+      return "file";
+    case TableSource::BuiltIn:
+      return "built-in";
+    case TableSource::Computed:
+      return "computed";
   }
   return "";
 }
@@ -75,7 +75,8 @@ const LoadedYear& YearCache::Get(std::int32_t year) {
     if (row.Year != year || row.Month < 1 || row.Month > 12 || row.Day < 1 || row.Day > 31) {
       continue;
     }
-    std::int16_t& at = y.RowOf[static_cast<std::size_t>(row.Month)][static_cast<std::size_t>(row.Day)];
+    std::int16_t& at =
+        y.RowOf[static_cast<std::size_t>(row.Month)][static_cast<std::size_t>(row.Day)];
     if (at < 0) at = static_cast<std::int16_t>(i);
   }
   return y;
@@ -131,8 +132,5 @@ void ComputeSpot(const SolarParameters& sun, double x, double y, double diskMm, 
     out.LongText = LongitudeText(out.Position.Longitude);
   }
 }
-
-
-
 
 }  // namespace vorla::calc

@@ -22,8 +22,8 @@ std::int64_t FloorToInt(double v) {
 
 std::string FixedText(double v, int decimals) {
   char buffer[512];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v,
-                                    std::chars_format::fixed, decimals);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
   return std::string(buffer, result.ptr);
 }
 

@@ -71,8 +71,10 @@ void Paint(QPainter& painter, const obslog::Plot& p) {
 
     // Grid lines and tick labels.
     painter.setPen(QPen(QColor(225, 225, 225), 1));
-    for (const obslog::PlotTick& t : panel.YTicks) painter.drawLine(QPointF(x0, py(t.Value)), QPointF(x1, py(t.Value)));
-    for (const obslog::PlotTick& t : p.XTicks) painter.drawLine(QPointF(px(t.Value), y0), QPointF(px(t.Value), y1));
+    for (const obslog::PlotTick& t : panel.YTicks)
+      painter.drawLine(QPointF(x0, py(t.Value)), QPointF(x1, py(t.Value)));
+    for (const obslog::PlotTick& t : p.XTicks)
+      painter.drawLine(QPointF(px(t.Value), y0), QPointF(px(t.Value), y1));
     painter.setPen(QPen(QColor(90, 90, 90), 1));
     for (const double v : panel.YLines) painter.drawLine(QPointF(x0, py(v)), QPointF(x1, py(v)));
     painter.setPen(Qt::black);

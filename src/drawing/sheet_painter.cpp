@@ -233,7 +233,7 @@ QPageSize PageSizeOf(PaperSize paper) {
 
 PaperSize PaperOfLocale(const QLocale& locale) {
   return locale.measurementSystem() == QLocale::ImperialUSSystem ? PaperSize::Letter
-                                                                  : PaperSize::A4;
+                                                                 : PaperSize::A4;
 }
 
 }  // namespace vorla::drawing

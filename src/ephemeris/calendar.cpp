@@ -12,15 +12,14 @@ bool IsLeapYear(std::int32_t year) {
 }
 
 std::int32_t DaysInMonth(std::int32_t year, std::int32_t month) {
-  static constexpr std::int32_t kLength[12] = {31, 28, 31, 30, 31, 30,
-                                               31, 31, 30, 31, 30, 31};
+  static constexpr std::int32_t kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 0;
   if (month == 2 && IsLeapYear(year)) return 29;
   return kLength[month - 1];
 }
 
-double JulianDate(std::int32_t year, std::int32_t month, std::int32_t day,
-                  std::int32_t hour, std::int32_t minute, double second) {
+double JulianDate(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                  std::int32_t minute, double second) {
   std::int64_t y = year;
   std::int64_t m = month;
   if (month == 1 || month == 2) {
@@ -28,8 +27,7 @@ double JulianDate(std::int32_t year, std::int32_t month, std::int32_t day,
     m = static_cast<std::int64_t>(month) + 12;
   }
   const bool gregorian =
-      year > 1582 ||
-      (year == 1582 && ((month == 10 && day >= 15) || month == 11 || month == 12));
+      year > 1582 || (year == 1582 && ((month == 10 && day >= 15) || month == 11 || month == 12));
   std::int64_t b = 0;
   if (gregorian) {
     const auto a = static_cast<std::int64_t>(std::floor(static_cast<double>(y) * 0.01));
@@ -41,20 +39,19 @@ double JulianDate(std::int32_t year, std::int32_t month, std::int32_t day,
       (static_cast<double>(hour) + static_cast<double>(minute) * (1.0 / 60.0) +
        second * (1.0 / 3600.0)) *
       (1.0 / 24.0);
-  return static_cast<double>(b + c + d) + static_cast<double>(day) + dayFraction +
-         1720994.5;
+  return static_cast<double>(b + c + d) + static_cast<double>(day) + dayFraction + 1720994.5;
 }
 
-double SunLongitude(std::int32_t year, std::int32_t month, std::int32_t day,
-                    std::int32_t hour, std::int32_t minute, double second) {
+double SunLongitude(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                    std::int32_t minute, double second) {
   constexpr double kDailyMotion = kSunDailyMotion;
   constexpr double kLongitudeAtEpoch = kSunLongitudeAtEpoch1990;
   constexpr double kPerigee = kSunPerigee1990;
   constexpr double kEccentricity = kSunEccentricity1990;
   constexpr double kTolerance = 1e-6;
 
-  const double d = JulianDate(year, month, day, hour, minute, second) -
-                   JulianDate(1990, 1, 0, 0, 0, 0.0);
+  const double d =
+      JulianDate(year, month, day, hour, minute, second) - JulianDate(1990, 1, 0, 0, 0, 0.0);
   double n = d * kDailyMotion;
   n = n - std::floor(n / 360.0) * 360.0;
   double meanAnomaly = n + kLongitudeAtEpoch - kPerigee;
@@ -68,8 +65,7 @@ double SunLongitude(std::int32_t year, std::int32_t month, std::int32_t day,
     delta = e - kEccentricity * std::sin(e) - meanAnomaly;
   }
   const double nu =
-      std::atan(std::sqrt((1.0 + kEccentricity) / (1.0 - kEccentricity)) *
-                std::tan(e / 2.0)) *
+      std::atan(std::sqrt((1.0 + kEccentricity) / (1.0 - kEccentricity)) * std::tan(e / 2.0)) *
       kTwoDegPerRad;
   double lambda = nu + kPerigee;
   if (lambda > 360.0) lambda -= 360.0;

@@ -23,8 +23,8 @@ std::int32_t DaysInMonth(std::int32_t year, std::int32_t month);
 // 30.60001 and the Gregorian reform test made on the date as passed
 // (Gregorian from 15 October 1582 on). Out-of-range days and hours are not
 // rejected: day 0 is the last day of the month before, hour 24 the next 0h.
-double JulianDate(std::int32_t year, std::int32_t month, std::int32_t day,
-                  std::int32_t hour, std::int32_t minute, double second);
+double JulianDate(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                  std::int32_t minute, double second);
 
 // Geometric ecliptic longitude of the Sun, degrees in [0, 360], for a date
 // and time of day (arguments as JulianDate). Method: two-body Kepler orbit
@@ -33,7 +33,7 @@ double JulianDate(std::int32_t year, std::int32_t month, std::int32_t day,
 // deg/day, mean longitude at epoch 279.403303 deg, longitude of perigee
 // 282.768422 deg, eccentricity 0.016713; Kepler's equation solved by Newton
 // iteration to 1e-6 rad. No nutation, aberration or perturbations.
-double SunLongitude(std::int32_t year, std::int32_t month, std::int32_t day,
-                    std::int32_t hour, std::int32_t minute, double second);
+double SunLongitude(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                    std::int32_t minute, double second);
 
 }  // namespace vorla

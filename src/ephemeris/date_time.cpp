@@ -63,12 +63,10 @@ std::string DateText(Date d) {
 }
 
 std::string TimeText(Time t) {
-  char text[9] = {static_cast<char>('0' + t.Hour / 10),   static_cast<char>('0' + t.Hour % 10),
-                  ':',
-                  static_cast<char>('0' + t.Minute / 10), static_cast<char>('0' + t.Minute % 10),
-                  ':',
-                  static_cast<char>('0' + t.Second / 10), static_cast<char>('0' + t.Second % 10),
-                  0};
+  char text[9] = {
+      static_cast<char>('0' + t.Hour / 10),   static_cast<char>('0' + t.Hour % 10),   ':',
+      static_cast<char>('0' + t.Minute / 10), static_cast<char>('0' + t.Minute % 10), ':',
+      static_cast<char>('0' + t.Second / 10), static_cast<char>('0' + t.Second % 10), 0};
   return text;
 }
 

@@ -11,9 +11,8 @@
 namespace vorla {
 
 std::int32_t MonthOfWord(std::string_view word) {
-  static constexpr std::string_view kMonths[12] = {"Jan", "Feb", "Mar", "Apr",
-                                                    "May", "Jun", "Jul", "Aug",
-                                                    "Sep", "Oct", "Nov", "Dec"};
+  static constexpr std::string_view kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (std::int32_t i = 0; i < 12; ++i) {
     if (word == kMonths[i]) return i + 1;
   }
@@ -81,9 +80,9 @@ std::int32_t ReadYearFile(std::string_view text, YearTable& table) {
     double ra = 0, dec = 0, b0 = 0, l0 = 0, p = 0, diamSec = 0;
     if (!ReadIntegerWord(words[0], year) || !ReadIntegerWord(words[2], day) ||
         !ReadRealWord(words[3], ra) || !ReadRealWord(words[4], dec) ||
-        !ReadRealWord(words[5], b0) || !ReadRealWord(words[6], l0) ||
-        !ReadRealWord(words[7], p) || !ReadIntegerWord(words[8], diamMin) ||
-        !ReadRealWord(words[9], diamSec) || !ReadIntegerWord(words[10], rotation)) {
+        !ReadRealWord(words[5], b0) || !ReadRealWord(words[6], l0) || !ReadRealWord(words[7], p) ||
+        !ReadIntegerWord(words[8], diamMin) || !ReadRealWord(words[9], diamSec) ||
+        !ReadIntegerWord(words[10], rotation)) {
       break;
     }
     const DayRecord* before =

@@ -3,14 +3,12 @@
 
 #include "ephemeris/builtin_tables.h"
 #include "ephemeris/computed_table.h"
-#include "platform/text_file.h"
 #include "ephemeris/year_file.h"
+#include "platform/text_file.h"
 
 namespace vorla {
 
-std::string YearFileName(std::int32_t year) {
-  return "vorladata" + std::to_string(year) + ".txt";
-}
+std::string YearFileName(std::int32_t year) { return "vorladata" + std::to_string(year) + ".txt"; }
 
 TableSource LoadYearTable(std::int32_t year, const std::string& fileName,
                           const std::string& directory, YearTable& table, std::int32_t* cutLine) {

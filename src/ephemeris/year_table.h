@@ -13,13 +13,13 @@ struct DayRecord {
   std::int32_t Year;
   std::int32_t Month;  // 1..12; 0 for a year-file row with an unknown month word
   std::int32_t Day;
-  double RA;    // hours; only the built-in tables supply it
-  double Dec;   // degrees; only the built-in tables supply it
-  double B0;    // degrees, heliographic latitude of the disk centre
-  double L0;    // degrees 0..360, heliographic longitude of the disk centre
-  double P;     // degrees, position angle of the rotation axis, + east of north
-  std::int32_t DiamMin;   // whole arc-minutes of the apparent diameter
-  double DiamSec;         // remaining arc-seconds
+  double RA;             // hours; only the built-in tables supply it
+  double Dec;            // degrees; only the built-in tables supply it
+  double B0;             // degrees, heliographic latitude of the disk centre
+  double L0;             // degrees 0..360, heliographic longitude of the disk centre
+  double P;              // degrees, position angle of the rotation axis, + east of north
+  std::int32_t DiamMin;  // whole arc-minutes of the apparent diameter
+  double DiamSec;        // remaining arc-seconds
   std::int32_t CarringtonRotation;
 };
 

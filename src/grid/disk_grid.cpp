@@ -234,8 +234,8 @@ bool BuildDiskGrid(const SolarParameters& sun, DiskOrientation orientation,
   const std::int32_t cmdMax = 180 / step * step;
   const std::int32_t cmdMin = cmdMax == 180 ? -180 + step : -cmdMax;
   for (std::int32_t cmd = cmdMin; cmd <= cmdMax; cmd += step) {
-    builder.AddLine(LineSpec{GridLineKind::Longitude, static_cast<double>(cmd)}, cmd == 0,
-                    -90.0, 90.0, false);
+    builder.AddLine(LineSpec{GridLineKind::Longitude, static_cast<double>(cmd)}, cmd == 0, -90.0,
+                    90.0, false);
   }
 
   // Compass: the sky's directions in the image.

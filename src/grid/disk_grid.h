@@ -107,7 +107,7 @@ struct GridLabel {
 
 // The straight marks.
 struct GridAxis {
-  DiskPoint North;      // the north end of the projected rotation axis, on the limb
+  DiskPoint North;  // the north end of the projected rotation axis, on the limb
   DiskPoint South;
   DiskPoint NorthTick;  // the axis carried on outside the limb to kAxisTickOuter
   DiskPoint SouthTick;

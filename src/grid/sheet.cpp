@@ -60,8 +60,8 @@ std::string IntText(std::int64_t v) {
 double HeaderBottom(SheetProduct product) {
   const int fieldRows = product == SheetProduct::Blank ? 2 : 1;
   // The rows as LayOutSheet writes them, and the last row's descent.
-  return kPageMarginMm + kTitleBaseline + (kRowStep + 1.0) + kRowStep +
-         fieldRows * kFieldRowStep + (kNoteRowStep + 1.0) + kNoteRowStep + 1.5;
+  return kPageMarginMm + kTitleBaseline + (kRowStep + 1.0) + kRowStep + fieldRows * kFieldRowStep +
+         (kNoteRowStep + 1.0) + kNoteRowStep + 1.5;
 }
 
 // Half the room the disk needs with its ticks and letters, per mm of radius
@@ -277,8 +277,8 @@ bool LayOutSheet(const SheetRequest& request, SheetLayout& s, std::string& error
     h.Field(kColumn3, kColumn3 + 22, kToRightMargin, y, "Notes", "");
   }
   y += kNoteRowStep + 1.0;
-  std::string note = "Print at 100 % / actual size: the disk is " + MmText(request.DiskMm) +
-                     " mm across.";
+  std::string note =
+      "Print at 100 % / actual size: the disk is " + MmText(request.DiskMm) + " mm across.";
   h.Text(0, y, note, kHeaderTextMm, true);
   std::string about = OrientationText(request.Flip, request.Mirror);
   if (!blank) about = "Grid " + IntText(request.StepDeg) + "\xC2\xB0, " + about;

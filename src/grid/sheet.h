@@ -31,13 +31,13 @@ inline constexpr double kLetterHeightMm = 11.0 * kMmPerInch;
 
 struct SheetRequest {
   SheetProduct Product = SheetProduct::Blank;
-  std::int32_t Year = 2000, Month = 1, Day = 1;      // UT date
-  std::int32_t Hour = 0, Minute = 0, Second = 0;     // UT time
-  SolarParameters Sun;        // at that instant
-  bool FromData = true;       // from a table of data: the texts' precision, as in the window
+  std::int32_t Year = 2000, Month = 1, Day = 1;   // UT date
+  std::int32_t Hour = 0, Minute = 0, Second = 0;  // UT time
+  SolarParameters Sun;                            // at that instant
+  bool FromData = true;            // from a table of data: the texts' precision, as in the window
   double DiskMm = kDefaultDiskMm;  // diameter of the disk on paper
-  bool Flip = false;          // north at the bottom, as the main window's Flip
-  bool Mirror = false;        // east at the left, as the main window's Mirror
+  bool Flip = false;               // north at the bottom, as the main window's Flip
+  bool Mirror = false;             // east at the left, as the main window's Mirror
   std::int32_t StepDeg = kDefaultGridStepDeg;
   PaperSize Paper = PaperSize::A4;
   bool CarringtonLabels = false;  // overlay: Carrington longitudes beside the CMD labels

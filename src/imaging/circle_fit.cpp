@@ -54,15 +54,14 @@ bool Solve3(double a[3][3], double b[3], double x[3]) {
 double Median(std::span<double> values) {
   if (values.empty()) return 0;
   const std::size_t mid = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid),
-                   values.end());
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid), values.end());
   return values[mid];
 }
 
 // Gauss-Newton on the weighted geometric distances, at most `iterations`
 // steps, until a step moves the circle by less than 1e-10 of its radius.
-bool GaussNewton(std::span<const Point2> points, std::span<const double> weights,
-                 int iterations, Circle& inOut) {
+bool GaussNewton(std::span<const Point2> points, std::span<const double> weights, int iterations,
+                 Circle& inOut) {
   Circle c = inOut;
   for (int iteration = 0; iteration < iterations; ++iteration) {
     double jtj[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};

@@ -171,8 +171,8 @@ bool OtsuThreshold(const std::vector<float>& v, std::vector<std::int32_t>& hist,
   if (!std::isfinite(scale)) return false;
   for (const float x : v) {
     if (!Finite(x)) continue;
-    const auto b = std::min<std::int32_t>(kHistogramBins - 1,
-                                          static_cast<std::int32_t>((x - lo) * scale));
+    const auto b =
+        std::min<std::int32_t>(kHistogramBins - 1, static_cast<std::int32_t>((x - lo) * scale));
     ++hist[static_cast<std::size_t>(b)];
   }
   double total = 0, sumAll = 0;
@@ -492,8 +492,8 @@ const char* FinePasses(const ImageView& image, double firstWindow, std::size_t d
     std::int32_t MaxRays;
   };
   std::size_t n = 0;
-  for (const Pass pass : {Pass{firstWindow + widen, kFirstPassRays},
-                          Pass{kFinalHalfWindow + widen, kMaxFineRays}}) {
+  for (const Pass pass :
+       {Pass{firstWindow + widen, kFirstPassRays}, Pass{kFinalHalfWindow + widen, kMaxFineRays}}) {
     n = FineEdgePoints(image, disk, pass.HalfWindow, pass.MaxRays, derivativeHalf, ws);
     n = DropWeakEdges(ws, n);
     Circle next = disk;
@@ -506,8 +506,7 @@ const char* FinePasses(const ImageView& image, double firstWindow, std::size_t d
   // The limb itself from the mean profile across it.
   if (MeanLimbProfile(image, disk, ws) >= static_cast<std::size_t>(kMinLimbPoints)) {
     double d = 0, b = kStartBlur;
-    if (FitLimbProfile(ws.MeanProfile, -kProfileInside, kProfileStep, disk.Radius, ws.Limb, d,
-                       b)) {
+    if (FitLimbProfile(ws.MeanProfile, -kProfileInside, kProfileStep, disk.Radius, ws.Limb, d, b)) {
       offset = d;
       blur = b;
       disk.Radius += d;
@@ -730,15 +729,15 @@ const char* FindDiskWithSky(const ImageView& image, DiskFit& out, DiskFinderWork
   // Full resolution: a wide pass around the coarse circle with fewer
   // profiles, then a narrow one with all, then the limb model.
   double offset = 0, blur = kStartBlur;
-  if (const char* why = FinePasses(image, 2.0 * f + 4.0, kDerivativeHalf, ws, disk, rms, kept,
-                                   offset, blur)) {
+  if (const char* why =
+          FinePasses(image, 2.0 * f + 4.0, kDerivativeHalf, ws, disk, rms, kept, offset, blur)) {
     return why;
   }
   if (blur > kWideBlur) {
     // A soft limb: the gradient maximum found again with a derivative as
     // wide as the blur, which is less noisy there.
-    const auto half = std::min(kMaxDerivativeHalf,
-                               static_cast<std::size_t>(std::lround(blur / kFineStep)));
+    const auto half =
+        std::min(kMaxDerivativeHalf, static_cast<std::size_t>(std::lround(blur / kFineStep)));
     disk.Radius -= offset;  // back on the gradient maxima
     offset = 0;
     if (const char* why = FinePasses(image, kFinalHalfWindow + 2.0 * blur, half, ws, disk, rms,

@@ -13,8 +13,8 @@
 namespace vorla::imaging {
 
 struct DiskFit {
-  Circle Disk;               // pixels: centre (x right, y down), radius
-  double Residual = 0;       // RMS distance of the limb points kept from the circle, pixels
+  Circle Disk;                  // pixels: centre (x right, y down), radius
+  double Residual = 0;          // RMS distance of the limb points kept from the circle, pixels
   std::int32_t LimbPoints = 0;  // limb points kept by the fit
 };
 

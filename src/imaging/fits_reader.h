@@ -39,7 +39,7 @@ bool LooksLikeFits(std::string_view start, std::string_view fileName);
 // when `rgb` is given its colour in 8 bits (3 bytes a pixel, rows as in the
 // buffer). False with the reason it could not read the file (a 3-D cube,
 // no image, an image of one pixel, a cfitsio error).
-bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header,
-              std::string& reason, std::vector<unsigned char>* rgb = nullptr);
+bool ReadFits(const std::string& path, ImageBuffer& image, FitsHeader& header, std::string& reason,
+              std::vector<unsigned char>* rgb = nullptr);
 
 }  // namespace vorla::imaging

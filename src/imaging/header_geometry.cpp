@@ -20,13 +20,12 @@ struct LeapStep {
   std::int32_t Year, Month, Day, Seconds;
 };
 constexpr std::array<LeapStep, 28> kLeapSteps = {{
-    {1972, 1, 1, 10},  {1972, 7, 1, 11},  {1973, 1, 1, 12},  {1974, 1, 1, 13},
-    {1975, 1, 1, 14},  {1976, 1, 1, 15},  {1977, 1, 1, 16},  {1978, 1, 1, 17},
-    {1979, 1, 1, 18},  {1980, 1, 1, 19},  {1981, 7, 1, 20},  {1982, 7, 1, 21},
-    {1983, 7, 1, 22},  {1985, 7, 1, 23},  {1988, 1, 1, 24},  {1990, 1, 1, 25},
-    {1991, 1, 1, 26},  {1992, 7, 1, 27},  {1993, 7, 1, 28},  {1994, 7, 1, 29},
-    {1996, 1, 1, 30},  {1997, 7, 1, 31},  {1999, 1, 1, 32},  {2006, 1, 1, 33},
-    {2009, 1, 1, 34},  {2012, 7, 1, 35},  {2015, 7, 1, 36},  {2017, 1, 1, 37},
+    {1972, 1, 1, 10}, {1972, 7, 1, 11}, {1973, 1, 1, 12}, {1974, 1, 1, 13}, {1975, 1, 1, 14},
+    {1976, 1, 1, 15}, {1977, 1, 1, 16}, {1978, 1, 1, 17}, {1979, 1, 1, 18}, {1980, 1, 1, 19},
+    {1981, 7, 1, 20}, {1982, 7, 1, 21}, {1983, 7, 1, 22}, {1985, 7, 1, 23}, {1988, 1, 1, 24},
+    {1990, 1, 1, 25}, {1991, 1, 1, 26}, {1992, 7, 1, 27}, {1993, 7, 1, 28}, {1994, 7, 1, 29},
+    {1996, 1, 1, 30}, {1997, 7, 1, 31}, {1999, 1, 1, 32}, {2006, 1, 1, 33}, {2009, 1, 1, 34},
+    {2012, 7, 1, 35}, {2015, 7, 1, 36}, {2017, 1, 1, 37},
 }};
 
 std::chrono::sys_days Days(std::int32_t y, std::int32_t m, std::int32_t d) {
@@ -186,8 +185,7 @@ bool ParseInstant(const FitsHeader& header, UtcInstant& out) {
         ParseClock(*time, 0, ms, clockEnd) && clockEnd == time->size()) {
       t = std::chrono::sys_days(ymd) + std::chrono::milliseconds(ms);
       found = true;
-    } else if (const auto mjd = header.Number("MJD-OBS");
-               mjd && *mjd > -100000 && *mjd < 3000000) {
+    } else if (const auto mjd = header.Number("MJD-OBS"); mjd && *mjd > -100000 && *mjd < 3000000) {
       // MJD 0 is 1858 November 17, 0h.
       const double ms1970 = (*mjd - kMjdOf1970) * kSecondsPerDay * 1000.0;
       t = Millis(std::chrono::milliseconds(std::llround(ms1970)));
@@ -253,7 +251,7 @@ std::string CardText(const FitsHeader& header, const char* key) {
 // offsets to arcseconds and the disk centre in FITS pixels (from 1).
 struct Axes {
   bool Ok = false;
-  int Lon = 0, Lat = 1;    // index of the world axis of solar west and north
+  int Lon = 0, Lat = 1;               // index of the world axis of solar west and north
   double M[2][2] = {{1, 0}, {0, 1}};  // world_i = sum_j M_ij (p_j - CRPIX_j), arcsec
   double Det = 1;
   double CentreP1 = 0, CentreP2 = 0;  // FITS pixels of the disk centre (CRVAL 0, 0)
@@ -287,11 +285,11 @@ Axes AxesOf(const FitsHeader& header) {
     scale[i] = ArcsecPerUnit(header, i + 1, solarXy);
     if (!(scale[i] > 0)) return a;
   }
-  double (&m)[2][2] = a.M;
-  const bool hasCd = header.Find("CD1_1") || header.Find("CD1_2") || header.Find("CD2_1") ||
-                     header.Find("CD2_2");
-  const bool hasPc = header.Find("PC1_1") || header.Find("PC1_2") || header.Find("PC2_1") ||
-                     header.Find("PC2_2");
+  double(&m)[2][2] = a.M;
+  const bool hasCd =
+      header.Find("CD1_1") || header.Find("CD1_2") || header.Find("CD2_1") || header.Find("CD2_2");
+  const bool hasPc =
+      header.Find("PC1_1") || header.Find("PC1_2") || header.Find("PC2_1") || header.Find("PC2_2");
   if (hasPc || (!hasCd && !header.Find("CROTA2"))) {
     for (int i = 0; i < 2; ++i) {
       for (int j = 0; j < 2; ++j) {
@@ -341,8 +339,7 @@ bool DiskInFrame(const Circle& c, std::int32_t width, std::int32_t height) {
 
 }  // namespace
 
-HeaderGeometry GeometryOfHeader(const FitsHeader& header, std::int32_t width,
-                                std::int32_t height) {
+HeaderGeometry GeometryOfHeader(const FitsHeader& header, std::int32_t width, std::int32_t height) {
   HeaderGeometry g;
   g.HasInstant = ParseInstant(header, g.Instant);
   const Axes axes = AxesOf(header);

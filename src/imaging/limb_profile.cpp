@@ -11,8 +11,8 @@ namespace vorla::imaging {
 
 namespace {
 
-constexpr int kParameters = 5;      // b0, b1, a0, a1, a2
-constexpr int kCellsPerStep = 5;    // fine cells per profile step
+constexpr int kParameters = 5;       // b0, b1, a0, a1, a2
+constexpr int kCellsPerStep = 5;     // fine cells per profile step
 constexpr double kKernelSigmas = 5;  // the Gaussian is cut this far out
 constexpr double kMinBlur = 0.2, kMaxBlur = 6.0;
 constexpr double kMaxOffset = 5.0;

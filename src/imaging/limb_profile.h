@@ -10,10 +10,10 @@ namespace vorla::imaging {
 
 // Storage the fit reuses (no allocation once it has grown).
 struct LimbProfileWorkspace {
-  std::vector<double> Mu;        // mu at the fine cells, for one edge position
-  std::vector<double> Weight;    // share of each fine cell inside the disk
-  std::vector<double> Kernel;    // Gaussian weights by cell offset
-  std::vector<double> Columns;   // model columns, 5 per sample
+  std::vector<double> Mu;       // mu at the fine cells, for one edge position
+  std::vector<double> Weight;   // share of each fine cell inside the disk
+  std::vector<double> Kernel;   // Gaussian weights by cell offset
+  std::vector<double> Columns;  // model columns, 5 per sample
   std::vector<double> Residual;
   std::vector<double> Trial;
   std::vector<double> JacobianD, JacobianS;

@@ -103,9 +103,8 @@ bool PixelStore::Populate(std::size_t first, std::size_t count) const {
   const std::size_t page = 4096;
   const auto base = reinterpret_cast<std::uintptr_t>(data_);
   const std::uintptr_t from = (base + first * sizeof(float)) / page * page;
-  const std::uintptr_t to =
-      std::min(RoundUp(base + std::min(first + count, size_) * sizeof(float), page),
-               base + mappedBytes_);
+  const std::uintptr_t to = std::min(
+      RoundUp(base + std::min(first + count, size_) * sizeof(float), page), base + mappedBytes_);
   return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
 #else
   (void)first;

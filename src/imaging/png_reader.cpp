@@ -35,8 +35,8 @@ class Prefault {
     thread_ = std::thread([this, &image] {
       // 2 MiB: one huge page at a time, in the order the rows come.
       constexpr std::size_t kStep = (std::size_t{2} << 20) / sizeof(float);
-      for (std::size_t first = 0; first < image.Pixels.size() && !stop_.load(std::memory_order_relaxed);
-           first += kStep) {
+      for (std::size_t first = 0;
+           first < image.Pixels.size() && !stop_.load(std::memory_order_relaxed); first += kStep) {
         if (!image.Pixels.Populate(first, kStep)) break;
       }
     });

@@ -43,8 +43,8 @@ Stretch AutoStretch(const imaging::ImageBuffer& image) {
 // contrast; then the curve's table gives the byte.
 StretchMap MapOfStretch(const Stretch& stretch) {
   const double span = static_cast<double>(stretch.White) - stretch.Black;
-  const double middle = (static_cast<double>(stretch.White) + stretch.Black) / 2 -
-                        span * stretch.Brightness / 100.0;
+  const double middle =
+      (static_cast<double>(stretch.White) + stretch.Black) / 2 - span * stretch.Brightness / 100.0;
   const double half = span / 2 * 100.0 / std::clamp(stretch.Contrast, kMinContrast, kMaxContrast);
   StretchMap m;
   m.Low = middle - half;
@@ -64,9 +64,9 @@ StretchMap MapOfStretch(const Stretch& stretch) {
 
 std::uint8_t StretchMap::Byte(double v) const {
   if (!(v == v)) return 0;
-  const float k = std::clamp((static_cast<float>(v) - static_cast<float>(Low)) *
-                                 static_cast<float>(PerStep),
-                             0.0f, static_cast<float>(kCurveSteps));
+  const float k =
+      std::clamp((static_cast<float>(v) - static_cast<float>(Low)) * static_cast<float>(PerStep),
+                 0.0f, static_cast<float>(kCurveSteps));
   return Curve[static_cast<std::size_t>(k + 0.5f)];
 }
 

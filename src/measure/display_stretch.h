@@ -24,7 +24,7 @@ inline constexpr int kMinContrast = 10;
 inline constexpr int kMaxContrast = 1000;
 
 struct Stretch {
-  float Black = 0;   // value shown black before brightness and contrast
+  float Black = 0;  // value shown black before brightness and contrast
   float White = 255;
   int Brightness = 0;  // -100..100: moves the levels by that percent of their span
   int Contrast = 100;  // percent: narrows (above 100) or widens the levels about their middle

@@ -9,8 +9,8 @@ namespace vorla::measure {
 
 bool ParseExifDateTime(std::string_view text, Date& date, Time& time) {
   // "YYYY:MM:DD HH:MM:SS"
-  if (text.size() < 19 || text[4] != ':' || text[7] != ':' || text[10] != ' ' ||
-      text[13] != ':' || text[16] != ':') {
+  if (text.size() < 19 || text[4] != ':' || text[7] != ':' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':') {
     return false;
   }
   std::string iso(text.substr(0, 10));

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "measure/point_list.h"
 #include "tables/measure_rows.h"
 #include "tables/spot_rows.h"
-#include "measure/point_list.h"
 
 namespace vorla::measure {
 

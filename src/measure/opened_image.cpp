@@ -68,20 +68,20 @@ DiskOrientation StartingOrientation(const OpenedImage& image, double pDeg) {
   return frame::OrientationOf(image.Header, frame::FrameChoice{}, pDeg, from);
 }
 
-void CameraTimeToUt(Date day, Time at, std::int32_t minutes, Date& utDay,
-                    Time& utAt) {
+void CameraTimeToUt(Date day, Time at, std::int32_t minutes, Date& utDay, Time& utAt) {
   using namespace std::chrono;
   const sys_days d{year{day.Year} / month{static_cast<unsigned>(day.Month)} /
                    std::chrono::day{static_cast<unsigned>(day.Day)}};
-  const sys_seconds local = d + hours{at.Hour} + std::chrono::minutes{at.Minute} + seconds{at.Second};
+  const sys_seconds local =
+      d + hours{at.Hour} + std::chrono::minutes{at.Minute} + seconds{at.Second};
   const sys_seconds ut = local - std::chrono::minutes{minutes};
   const sys_days utDays = floor<days>(ut);
   const year_month_day ymd{utDays};
   const hh_mm_ss<seconds> hms{ut - utDays};
   utDay = Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                    static_cast<int>(static_cast<unsigned>(ymd.day()))};
+               static_cast<int>(static_cast<unsigned>(ymd.day()))};
   utAt = Time{static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                   static_cast<int>(hms.seconds().count())};
+              static_cast<int>(hms.seconds().count())};
 }
 
 }  // namespace vorla::measure

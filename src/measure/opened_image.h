@@ -52,8 +52,7 @@ struct OpenedImage {
 
 // The camera's local time brought to UT: `minutes` (local minus UT) taken
 // off, the date following.
-void CameraTimeToUt(Date day, Time at, std::int32_t minutes, Date& utDay,
-                    Time& utAt);
+void CameraTimeToUt(Date day, Time at, std::int32_t minutes, Date& utDay, Time& utAt);
 
 // The disk guessed when none is found: centred, radius 0.4 of the shorter side.
 inline constexpr double kGuessRadiusFraction = 0.4;

@@ -34,7 +34,9 @@ class PointList {
  public:
   const MeasureState& State() const { return state_; }
   std::int32_t Count() const { return static_cast<std::int32_t>(state_.Points.size()); }
-  const MeasuredPoint& At(std::int32_t i) const { return state_.Points[static_cast<std::size_t>(i)]; }
+  const MeasuredPoint& At(std::int32_t i) const {
+    return state_.Points[static_cast<std::size_t>(i)];
+  }
 
   // Saves the present state as an undo step and forgets the redo steps.
   void Record();

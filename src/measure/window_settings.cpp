@@ -104,7 +104,8 @@ MeasureSettings ParseMeasureSettings(std::string_view text) {
     } else if (key == "min_area") {
       if (const auto v = NumberInRange(value, 0, kMaxMinAreaMsh, false)) s.MinAreaMsh = v;
     } else if (key == "group_distance") {
-      if (const auto v = NumberInRange(value, 0, kMaxGroupDistanceDeg, true)) s.GroupDistanceDeg = v;
+      if (const auto v = NumberInRange(value, 0, kMaxGroupDistanceDeg, true))
+        s.GroupDistanceDeg = v;
     } else if (key == "log") {
       if (!value.empty()) s.LogPath = std::string(value);
     } else if (key == "observer") {

@@ -531,9 +531,10 @@ bool Database::Insert(ObservationRecord& o, bool keepId, Error& error) {
   if (rc != SQLITE_DONE) return Fail(db_, rc, error);
   o.Id = sqlite3_last_insert_rowid(db_);
 
-  Statement g(db_,
-              "INSERT INTO groups (id, observation_id, number, noaa, label, class, latitude,"
-              " longitude, cmd, area, spots) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+  Statement g(
+      db_,
+      "INSERT INTO groups (id, observation_id, number, noaa, label, class, latitude,"
+      " longitude, cmd, area, spots) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
   if (!g.Ok()) return Fail(db_, sqlite3_errcode(db_), error);
   for (GroupRecord& r : o.GroupList) {
     if (keepId) g.Bind(1, r.Id);
@@ -774,7 +775,7 @@ bool ReadPositions(sqlite3* db, const char* sql, const std::string& from, const 
   return rc == SQLITE_DONE || Fail(db, rc, error);
 }
 
-#define VORLA_POSITIONS_SELECT                                           \
+#define VORLA_POSITIONS_SELECT                                             \
   "SELECT o.id, o.date, o.time, g.number, g.noaa, g.latitude, g.longitude" \
   " FROM observations o JOIN groups g ON g.observation_id = o.id"          \
   " WHERE o.date >= ?1 AND o.date <= ?2 AND g.latitude IS NOT NULL "

@@ -87,8 +87,8 @@ class Database {
 
   // The observations (without groups and features) from `from` to `to`
   // (dates YYYY-MM-DD, inclusive; empty for no bound), by instant.
-  bool List(const std::string& from, const std::string& to,
-            std::vector<ObservationRecord>& out, Error& error);
+  bool List(const std::string& from, const std::string& to, std::vector<ObservationRecord>& out,
+            Error& error);
 
   // One observation with its groups and features.
   bool Load(std::int64_t id, ObservationRecord& out, Error& error);

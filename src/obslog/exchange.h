@@ -58,7 +58,6 @@ inline constexpr std::int64_t kLogMaxId = std::int64_t{1} << 53;
 // is kept. False with a one-line reason naming the record and the field
 // (and the line of a CSV); an empty text, a NUL byte or JSON nested deeper
 // than kLogJsonDepthLimit is refused.
-bool ReadLogExport(std::string_view text, std::vector<ObservationRecord>& out,
-                   std::string& reason);
+bool ReadLogExport(std::string_view text, std::vector<ObservationRecord>& out, std::string& reason);
 
 }  // namespace vorla::obslog

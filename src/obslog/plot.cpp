@@ -20,8 +20,8 @@ constexpr PlotColour kFitColour{30, 140, 60};
 
 std::string FixedText(double v, int decimals) {
   char buffer[48];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed,
-                               decimals);
+  const auto r =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
   std::string s(buffer, r.ptr);
   if (s == "-0" || s.rfind("-0.", 0) == 0) {
     if (s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
@@ -29,9 +29,7 @@ std::string FixedText(double v, int decimals) {
   return s;
 }
 
-std::string TwoDigits(std::int32_t v) {
-  return std::string(v < 10 ? "0" : "") + std::to_string(v);
-}
+std::string TwoDigits(std::int32_t v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); }
 
 double DaysOfDate(std::int32_t y, std::int32_t m, std::int32_t d) {
   return JulianDate(y, m, d, 0, 0, 0) - kJd2000Midnight;
@@ -268,14 +266,15 @@ Plot TrackPlot(const Track& track, const std::string& name) {
   p.Panels.push_back(std::move(lat));
   p.PanelHeight = 300;
 
-  const std::string latText = (track.MeanLatitude >= 0 ? "+" : "") + FixedText(track.MeanLatitude, 1);
+  const std::string latText =
+      (track.MeanLatitude >= 0 ? "+" : "") + FixedText(track.MeanLatitude, 1);
   p.Notes.push_back(std::to_string(track.Points.size()) + " positions, mean latitude " + latText +
                     " deg");
-  p.Notes.push_back(
-      "sidereal rotation rate: measured " +
-      (track.MeasuredRate ? FixedText(*track.MeasuredRate, 2) + " deg/day" : std::string("(too short)")) +
-      "; Newton & Nunn (1951) at " + latText + " deg: " + FixedText(track.PublishedRate, 2) +
-      " deg/day");
+  p.Notes.push_back("sidereal rotation rate: measured " +
+                    (track.MeasuredRate ? FixedText(*track.MeasuredRate, 2) + " deg/day"
+                                        : std::string("(too short)")) +
+                    "; Newton & Nunn (1951) at " + latText +
+                    " deg: " + FixedText(track.PublishedRate, 2) + " deg/day");
   return p;
 }
 

@@ -23,7 +23,7 @@ struct PlotSeries {
   Style Kind = Style::Points;
   std::vector<double> X, Y;
   PlotColour Colour;
-  double Size = 3;  // point diameter or line width, pixels
+  double Size = 3;    // point diameter or line width, pixels
   std::string Label;  // in the legend; none when empty
 };
 
@@ -45,7 +45,7 @@ struct Plot {
   std::string XLabel;
   double XMin = 0, XMax = 1;  // days since 2000-01-01 0h UT (series.h)
   std::vector<PlotTick> XTicks;
-  std::vector<PlotPanel> Panels;  // top to bottom
+  std::vector<PlotPanel> Panels;   // top to bottom
   std::vector<std::string> Notes;  // lines of text under the title
   std::int32_t Width = 960;
   std::int32_t PanelHeight = 380;

@@ -14,7 +14,7 @@ namespace vorla::obslog {
 // One observation of the month.
 struct ReportRow {
   ObservationRecord Observation;  // without groups and features
-  bool Counted = false;  // the one that counts for its day
+  bool Counted = false;           // the one that counts for its day
 };
 
 struct MonthReport {

@@ -33,8 +33,8 @@ std::optional<double> DaysOf(const std::string& date, const std::string& time) {
       !ReadInt(date, 8, 2, d)) {
     return std::nullopt;
   }
-  if (!time.empty() && (time.size() != 8 || !ReadInt(time, 0, 2, h) ||
-                        !ReadInt(time, 3, 2, mi) || !ReadInt(time, 6, 2, s))) {
+  if (!time.empty() && (time.size() != 8 || !ReadInt(time, 0, 2, h) || !ReadInt(time, 3, 2, mi) ||
+                        !ReadInt(time, 6, 2, s))) {
     return std::nullopt;
   }
   return JulianDate(y, mo, d, h, mi, s) - kJd2000Midnight;

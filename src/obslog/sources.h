@@ -4,10 +4,10 @@
 // measuring list (saved, or as the measuring window shows them) as one
 // observation with its groups and features.
 
-#include "tables/measure_rows.h"
 #include "detection/spot_detection.h"
 #include "measure/point_list.h"
 #include "obslog/records.h"
+#include "tables/measure_rows.h"
 
 namespace vorla::obslog {
 

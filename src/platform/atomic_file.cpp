@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -92,8 +92,7 @@ pid_t TempWriter(std::string_view rest) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents, FileOps& ops) {
-  const std::string prefix =
-      path + std::string(kTempInfix) + std::to_string(::getpid()) + ".";
+  const std::string prefix = path + std::string(kTempInfix) + std::to_string(::getpid()) + ".";
   std::string temp;
   int fd = -1;
   // A name already taken (by a planted file or link, or by chance) is not

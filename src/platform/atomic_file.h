@@ -43,8 +43,7 @@ struct FileOps {
 // there is replaced by the new file, its target left as it was: the file is
 // not written through the link, so that a link someone else put in the
 // folder cannot make the program overwrite a file elsewhere.
-bool WriteFileAtomically(const std::string& path, std::string_view contents,
-                         FileOps& ops);
+bool WriteFileAtomically(const std::string& path, std::string_view contents, FileOps& ops);
 bool WriteFileAtomically(const std::string& path, std::string_view contents);
 
 // Removes the temporary files WriteFileAtomically left beside `path` when

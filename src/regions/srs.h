@@ -28,9 +28,9 @@ const char* SectionName(SrsSection section);
 // One row of a table. Fields a section does not have are left out.
 struct SrsRegion {
   SrsSection Section = SrsSection::Spotted;
-  std::int32_t Number = 0;        // the full region number (10000 and up after the wrap)
-  double LatitudeDeg = 0;         // north positive
-  std::optional<double> CmdDeg;   // central-meridian distance, west positive (I, IA)
+  std::int32_t Number = 0;                  // the full region number (10000 and up after the wrap)
+  double LatitudeDeg = 0;                   // north positive
+  std::optional<double> CmdDeg;             // central-meridian distance, west positive (I, IA)
   std::int32_t CarringtonLongitudeDeg = 0;  // Lo, degrees 0..360
   std::optional<std::int32_t> AreaMsh;      // millionths of the hemisphere (I)
   std::string McIntosh;                     // McIntosh class such as "Dkc" (I)

@@ -22,14 +22,13 @@ double ApparentDiameterDeg(const SolarParameters& sun) {
   return (sun.DiamMin + sun.DiamSec / 60.0) / 60.0;
 }
 
-HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
-                                         const SolarParameters& sun) {
+HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot, const SolarParameters& sun) {
   double rho = 0;
   return ComputeHeliographic(spot, sun, rho);
 }
 
-HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
-                                         const SolarParameters& sun, double& rhoDeg) {
+HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot, const SolarParameters& sun,
+                                         double& rhoDeg) {
   HeliographicPosition out;
   if (!(spot.DiskDiameter > 0)) return out;
 
@@ -51,8 +50,7 @@ HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
 
   const double latitude =
       std::asin(Clamp1(std::sin(Rad(sun.B0)) * std::cos(Rad(rho)) +
-                       std::cos(Rad(sun.B0)) * std::sin(Rad(rho)) *
-                           std::cos(Rad(sun.P - theta)))) *
+                       std::cos(Rad(sun.B0)) * std::sin(Rad(rho)) * std::cos(Rad(sun.P - theta)))) *
       kDeg;
   // Longitude from the central meridian, its quadrant from the signs of
   // cos(b) sin(dl) = sin(rho) sin(P - theta) and cos(b) cos(dl) =

@@ -11,9 +11,9 @@ namespace vorla {
 inline constexpr double kNoResult = -999.0;
 
 struct SpotMeasurement {
-  double X = 0;             // mm from the disk centre, + right
-  double Y = 0;             // mm from the disk centre, + up
-  double DiskDiameter = 0;  // mm
+  double X = 0;                 // mm from the disk centre, + right
+  double Y = 0;                 // mm from the disk centre, + up
+  double DiskDiameter = 0;      // mm
   std::int32_t MirrorSign = 1;  // -1: image mirrored left to right
   std::int32_t FlipSign = 1;    // -1: image flipped top to bottom
 };
@@ -31,14 +31,13 @@ struct HeliographicPosition {
 // Smart, Textbook on Spherical Astronomy). A point outside the disk (r > R),
 // or a diameter of 0 or less, gives the no-result pair -999, -999. A point a
 // few units in the last place beyond the limb counts as on the limb.
-HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
-                                         const SolarParameters& sun);
+HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot, const SolarParameters& sun);
 
 // The same conversion, also giving the heliocentric angle rho (degrees, the
 // angle at the Sun's centre between the sub-Earth point and the spot) when
 // the point is on the disk; `rhoDeg` is left alone off the disk.
-HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot,
-                                         const SolarParameters& sun, double& rhoDeg);
+HeliographicPosition ComputeHeliographic(const SpotMeasurement& spot, const SolarParameters& sun,
+                                         double& rhoDeg);
 
 // Apparent diameter of the Sun in degrees: (minutes + seconds / 60) / 60.
 double ApparentDiameterDeg(const SolarParameters& sun);

@@ -3,10 +3,9 @@
 
 namespace vorla {
 
-std::int32_t FindDayIndex(const YearTable& table, std::int32_t year,
-                          std::int32_t month, std::int32_t day) {
-  const std::int32_t count =
-      table.DayCount < kYearTableSlots ? table.DayCount : kYearTableSlots;
+std::int32_t FindDayIndex(const YearTable& table, std::int32_t year, std::int32_t month,
+                          std::int32_t day) {
+  const std::int32_t count = table.DayCount < kYearTableSlots ? table.DayCount : kYearTableSlots;
   for (std::int32_t i = 0; i < count; ++i) {
     const DayRecord& row = table.Days[static_cast<std::size_t>(i)];
     if (row.Year == year && row.Month == month && row.Day == day) return i;

@@ -9,17 +9,17 @@
 namespace vorla {
 
 struct SolarParameters {
-  double B0 = 0;     // degrees
-  double L0 = 0;     // degrees, 0 to below 360
-  double P = 0;      // degrees
+  double B0 = 0;  // degrees
+  double L0 = 0;  // degrees, 0 to below 360
+  double P = 0;   // degrees
   std::int32_t DiamMin = 0;
   double DiamSec = 0;  // 0 to 60
   std::int32_t CarringtonRotation = 0;
 };
 
 // Index of the first of the DayCount rows with this date, or -1.
-std::int32_t FindDayIndex(const YearTable& table, std::int32_t year,
-                          std::int32_t month, std::int32_t day);
+std::int32_t FindDayIndex(const YearTable& table, std::int32_t year, std::int32_t month,
+                          std::int32_t day);
 
 // Fraction of the day of a UT time: (h + m/60 + s/3600) / 24.
 double DayFraction(std::int32_t hour, std::int32_t minute, std::int32_t second);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/disk_description.h"
-#include "calc/display_text.h"
 #include "app/vorla_form.h"
+#include "calc/display_text.h"
 #include "solar/heliographic.h"
 #include "test_dir.h"
 

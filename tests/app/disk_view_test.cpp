@@ -64,14 +64,14 @@ std::ostream& operator<<(std::ostream& os, const Point& p) {
 
 // The drawing split into its parts, in drawing order.
 struct Picture {
-  std::vector<CanvasCall> Drawing;       // all calls that paint
-  std::vector<CanvasCall> TickMoves;     // move-to of the 4 ticks
-  std::vector<CanvasCall> TickLines;     // line-to of the 4 ticks
-  std::vector<CanvasCall> Labels;        // text-out of the 4 labels
-  std::vector<Point> Equator;            // move-to then line-tos
+  std::vector<CanvasCall> Drawing;    // all calls that paint
+  std::vector<CanvasCall> TickMoves;  // move-to of the 4 ticks
+  std::vector<CanvasCall> TickLines;  // line-to of the 4 ticks
+  std::vector<CanvasCall> Labels;     // text-out of the 4 labels
+  std::vector<Point> Equator;         // move-to then line-tos
   std::vector<Point> Meridian;
-  std::vector<CanvasCall> PMarks;        // text-out "P" after the curves
-  std::vector<CanvasCall> Dots;          // ellipses after the disk
+  std::vector<CanvasCall> PMarks;  // text-out "P" after the curves
+  std::vector<CanvasCall> Dots;    // ellipses after the disk
 };
 
 class DiskViewTest : public ::testing::Test {
@@ -118,27 +118,43 @@ class DiskViewTest : public ::testing::Test {
   RecordingCanvas canvas;
 };
 
-// ---- Frame: background, disk, ticks, dot at the centre -------------------------------------------
+// ---- Frame: background, disk, ticks, dot at the centre
+// -------------------------------------------
 
 struct FrameCase {
   const char* Name;
   int W, H;
-  int Box[4];           // disk box: nearest(0.1 W), nearest(0.1 H), nearest(0.9 W), nearest(0.9 H)
-  Point Ticks[4][2];    // top, right, bottom, left: from, to
-  int Dot[4];           // dot box at SpotX = SpotY = 0: nearest(W/2) -+ 3, nearest(H/2) -+ 3
+  int Box[4];         // disk box: nearest(0.1 W), nearest(0.1 H), nearest(0.9 W), nearest(0.9 H)
+  Point Ticks[4][2];  // top, right, bottom, left: from, to
+  int Dot[4];         // dot box at SpotX = SpotY = 0: nearest(W/2) -+ 3, nearest(H/2) -+ 3
 };
 
 // 277 x 275 is the size the main window gives the image; the other sizes
 // show that nothing depends on it. 400 x 300: 0.895 H = 268.5 and
 // 0.915 H = 274.5 round up. 101 x 60: small and odd.
 const FrameCase kFrameCases[] = {
-    {"main window 277x275", 277, 275, {28, 28, 249, 248},
-     {{{139, 28}, {139, 22}}, {{248, 138}, {253, 138}}, {{139, 246}, {139, 252}}, {{28, 138}, {22, 138}}},
+    {"main window 277x275",
+     277,
+     275,
+     {28, 28, 249, 248},
+     {{{139, 28}, {139, 22}},
+      {{248, 138}, {253, 138}},
+      {{139, 246}, {139, 252}},
+      {{28, 138}, {22, 138}}},
      {136, 135, 142, 141}},
-    {"400x300", 400, 300, {40, 30, 360, 270},
-     {{{200, 30}, {200, 24}}, {{358, 150}, {366, 150}}, {{200, 269}, {200, 275}}, {{40, 150}, {32, 150}}},
+    {"400x300",
+     400,
+     300,
+     {40, 30, 360, 270},
+     {{{200, 30}, {200, 24}},
+      {{358, 150}, {366, 150}},
+      {{200, 269}, {200, 275}},
+      {{40, 150}, {32, 150}}},
      {197, 147, 203, 153}},
-    {"101x60", 101, 60, {10, 6, 91, 54},
+    {"101x60",
+     101,
+     60,
+     {10, 6, 91, 54},
      {{{51, 6}, {51, 5}}, {{90, 30}, {92, 30}}, {{51, 54}, {51, 55}}, {{10, 30}, {8, 30}}},
      {48, 27, 54, 33}},
 };
@@ -196,7 +212,8 @@ TEST_F(DiskViewTest, RedrawStartsAfreshAfterTheDot) {
   EXPECT_EQ(again.Drawing[0].BrushColor, kBackground);
 }
 
-// ---- Compass labels ---------------------------------------------------------------------------------
+// ---- Compass labels
+// ---------------------------------------------------------------------------------
 
 struct LabelCase {
   std::int32_t Flip, Mirror;
@@ -277,7 +294,7 @@ TEST_F(DiskViewTest, LabelsUseTheirOwnTextHeight) {
                         [](std::string_view s) { return 10 + static_cast<int>(s.size()); });
   const Picture p = Draw(TypicalInput());
   ASSERT_EQ(p.Labels.size(), 4u);
-  EXPECT_EQ(p.Labels[0].Y1, 22 - 11);      // "N": height 11
+  EXPECT_EQ(p.Labels[0].Y1, 22 - 11);       // "N": height 11
   EXPECT_EQ(p.Labels[1].Y1, 138 - 13 / 2);  // "E  ": height 13, halved 6
   EXPECT_EQ(p.Labels[3].Y1, 138 - 11 / 2);  // "W": height 11, halved 5
 }
@@ -431,7 +448,8 @@ TEST_F(DiskViewTest, MirrorReflectsTheCurves) {
   }
 }
 
-// ---- The "P" mark -------------------------------------------------------------------------------------
+// ---- The "P" mark
+// -------------------------------------------------------------------------------------
 
 // Anchor px = nearest(138.5 + M sin(P) 113.57), py = nearest(137.5 - F cos(P)
 // 112.75); "P" is 8 wide (half 4) and 13 high.
@@ -487,7 +505,8 @@ TEST_F(DiskViewTest, PMarkAboveTopTickAndBelowDiskWhenFlipped) {
   EXPECT_GE(p.PMarks[0].Y1, 248);
 }
 
-// ---- The sunspot dot ----------------------------------------------------------------------------------
+// ---- The sunspot dot
+// ----------------------------------------------------------------------------------
 
 // Dot centre mx = nearest(138.5 + 0.795 * 277 * X / D),
 // my = nearest(137.5 - 0.795 * 275 * Y / D).

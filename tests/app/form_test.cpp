@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "calc/display_text.h"
 #include "app/settings.h"
 #include "app/vorla_form.h"
+#include "calc/display_text.h"
 #include "ephemeris/year_table.h"
 #include "solar/disk_frame.h"
 #include "test_dir.h"
@@ -17,9 +17,9 @@
 namespace vorla {
 namespace {
 
-using std::chrono::year_month_day;
 using controls::DateField;
 using controls::TimeField;
+using std::chrono::year_month_day;
 
 year_month_day Ymd(int y, unsigned m, unsigned d) {
   return std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d);
@@ -195,7 +195,7 @@ TEST(FormSettings, OverflowingDiameterIsRefusedAndTheFileReadsBack) {
     }
     const std::string written = dir.Read(kSettingsFileName);
     EXPECT_EQ(written, std::string("-1\n1\n") + c.SavedDiameter +
-                          "short\n61 76 181 73 259 20\n30 141 201 73 279 20\n");
+                           "short\n61 76 181 73 259 20\n30 141 201 73 279 20\n");
     TVorlaForm again;
     again.Directory = dir.Path();
     again.Today = [] { return Ymd(2003, 3, 3); };
@@ -448,11 +448,10 @@ TEST(FormDate, StepCarries) {
     EXPECT_EQ(s.Year, static_cast<int>(c.result.year()));
     EXPECT_EQ(s.TableYear, s.Year);
     EXPECT_EQ(s.Table.Days[0].Year, s.Year);
-    const DayRecord& day =
-        s.Table.Days[static_cast<std::size_t>(
-            (std::chrono::sys_days(c.result) -
-             std::chrono::sys_days(c.result.year() / std::chrono::January / 1))
-                .count())];
+    const DayRecord& day = s.Table.Days[static_cast<std::size_t>(
+        (std::chrono::sys_days(c.result) -
+         std::chrono::sys_days(c.result.year() / std::chrono::January / 1))
+            .count())];
     EXPECT_EQ(s.B0, day.B0);  // the new date's parameters at 0h
   }
 }
@@ -527,8 +526,8 @@ TEST(FormTime, StepCarries) {
     EXPECT_EQ(f->DatePicker.Date(), c.resultDate);
     EXPECT_EQ(f->State.TableYear, static_cast<int>(c.resultDate.year()));
     const bool newYear = c.resultDate.year() != c.date.year();
-    const bool thirtyFirst = c.resultDate.month() == std::chrono::December &&
-                             c.resultDate.day() == std::chrono::day(31);
+    const bool thirtyFirst =
+        c.resultDate.month() == std::chrono::December && c.resultDate.day() == std::chrono::day(31);
     EXPECT_EQ(f->LoadCount - loads, (newYear ? 1 : 0) + (thirtyFirst ? 2 : 0));
   }
 }
@@ -549,8 +548,8 @@ TEST(FormLayout, FormatAndWidthCommandsChangeNoResult) {
   Started f(Ymd(2004, 5, 5));
   f->XCoordBox.SetText("12");
   const std::string labels = f->B0Label.Caption() + f->L0Label.Caption() + f->PLabel.Caption() +
-                             f->DiamLabel.Caption() + f->CRLabel.Caption() +
-                             f->LatLabel.Caption() + f->LongLabel.Caption();
+                             f->DiamLabel.Caption() + f->CRLabel.Caption() + f->LatLabel.Caption() +
+                             f->LongLabel.Caption();
   const double lat = f->State.SpotLatitude;
   f->DateShort.Click();
   EXPECT_EQ(f->DatePicker.Format(), controls::DateFormat::Short);

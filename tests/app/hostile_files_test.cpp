@@ -5,8 +5,8 @@
 // that is no regular file counts as missing (defaults), a year file that is
 // no regular file as missing (the next source of the table); a huge regular
 // file is read up to its bound.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +17,10 @@
 #include "app/settings.h"
 #include "app/vorla_form.h"
 #include "bounded_run.h"
-#include "hostile_files.h"
-#include "platform/text_file.h"
 #include "ephemeris/year_file.h"
 #include "ephemeris/year_table.h"
+#include "hostile_files.h"
+#include "platform/text_file.h"
 #include "test_dir.h"
 
 namespace vorla {
@@ -174,8 +174,8 @@ TEST(HostileFiles, ReadingStopsAtTheBound) {
   } settings[] = {
       {"all within the bound",
        start + std::string(kSettingsByteLimit - start.size() - 10, ' ') + "-1 mm 1 s\n", -1, 's'},
-      {"past the bound", start + std::string(kSettingsByteLimit - start.size(), ' ') + "-1 mm 1 s\n",
-       1, 'l'},
+      {"past the bound",
+       start + std::string(kSettingsByteLimit - start.size(), ' ') + "-1 mm 1 s\n", 1, 'l'},
   };
   for (const auto& c : settings) {
     SCOPED_TRACE(c.Name);

@@ -23,7 +23,8 @@ TEST(SettingsWrite, KilledWriterLeavesOldOrNewContents) {
   vorla::test::TempDir dir;
   const std::string path = dir.File(kSettingsFileName);
   // Two contents of different lengths, so a cut or a mix is visible.
-  const std::string a = FormatSettings(1, 1, false, 150, 'l', DefaultShortLayout, DefaultLongLayout);
+  const std::string a =
+      FormatSettings(1, 1, false, 150, 'l', DefaultShortLayout, DefaultLongLayout);
   const std::string b = FormatSettings(-1, -1, true, 123.457, 's', {11, 222, 3333, 44, 5, 66},
                                        {-7, 8, 9, 10, 11, 1212121212}) +
                         std::string(20000, ' ');  // long enough to be caught mid-write
@@ -56,8 +57,8 @@ TEST(SettingsWrite, KilledWriterLeavesOldOrNewContents) {
     waitpid(child, &status, 0);
     close(report[0]);
     const std::string contents = dir.Read(kSettingsFileName);
-    ASSERT_TRUE(contents == a || contents == b) << "run " << run << ": " << contents.size()
-                                                << " bytes";
+    ASSERT_TRUE(contents == a || contents == b)
+        << "run " << run << ": " << contents.size() << " bytes";
   }
   // Writers killed between creating and renaming their temporary file left
   // it behind; the next start removes every one of them, and nothing else.

@@ -24,8 +24,9 @@ TEST(FormatSettings, DiameterInSixSignificantDigits) {
   const struct {
     double diameter;
     const char* line;
-  } cases[] = {{150, "150"}, {4, "4"}, {123.4567, "123.457"}, {7.25, "7.25"},
-               {0.00001, "1e-05"}, {1234567, "1.23457e+06"}, {101.6 / 25.4, "4"}};
+  } cases[] = {{150, "150"},       {4, "4"},           {123.4567, "123.457"},
+               {7.25, "7.25"},     {0.00001, "1e-05"}, {1234567, "1.23457e+06"},
+               {101.6 / 25.4, "4"}};
   for (const auto& c : cases) {
     const std::string text =
         FormatSettings(-1, 1, true, c.diameter, 's', DefaultShortLayout, DefaultLongLayout);
@@ -44,42 +45,106 @@ TEST(ParseSettings, ValuesAndChecks) {
     char format;
     DateTimeLayout shortLayout, longLayout;
   } cases[] = {
-      {"defaults written", kDefaultFile, 1, 1, 'm', 150, 'l', DefaultShortLayout, DefaultLongLayout},
-      {"signs 0 and 2 become +1, -1 stays", "0\n-1\nmm\n150\nlong\n1 2 3 4 5 6\n7 8 9 10 11 12\n",
-       1, -1, 'm', 150, 'l', {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}},
+      {"defaults written", kDefaultFile, 1, 1, 'm', 150, 'l', DefaultShortLayout,
+       DefaultLongLayout},
+      {"signs 0 and 2 become +1, -1 stays",
+       "0\n-1\nmm\n150\nlong\n1 2 3 4 5 6\n7 8 9 10 11 12\n",
+       1,
+       -1,
+       'm',
+       150,
+       'l',
+       {1, 2, 3, 4, 5, 6},
+       {7, 8, 9, 10, 11, 12}},
       {"sign -2", "-2\n2\nmm\n150\nlong\n", 1, 1, 'm', 150, 'l', {}, {}},
       {"inch 0: blank unit and 150", "1\n1\ninch\n0\nlong\n", 1, 1, ' ', 150, 'l', {}, {}},
       {"inch -5", "1\n1\ninch\n-5\nlong\n", 1, 1, ' ', 150, 'l', {}, {}},
-      {"inch 7.25", "1\n1\ninch\n7.25\nshort\n1 1 1 1 1 1\n2 2 2 2 2 2\n", 1, 1, 'i', 7.25, 's',
-       {1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}},
-      {"capital L: long and both default layouts", "1\n1\nmm\n125\nLong\n1 1 1 1 1 1\n2 2 2 2 2 2\n",
-       1, 1, 'm', 125, 'l', DefaultShortLayout, DefaultLongLayout},
-      {"only the first letter counts", "1\n1\nmetres\n99\nsomething\n1 1 1 1 1 1\n2 2 2 2 2 2\n",
-       1, 1, 'm', 99, 's', {1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}},
-      {"CRLF line ends", "-1\r\n-1\r\ninch\r\n5\r\nshort\r\n1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n",
-       -1, -1, 'i', 5, 's', {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}},
+      {"inch 7.25",
+       "1\n1\ninch\n7.25\nshort\n1 1 1 1 1 1\n2 2 2 2 2 2\n",
+       1,
+       1,
+       'i',
+       7.25,
+       's',
+       {1, 1, 1, 1, 1, 1},
+       {2, 2, 2, 2, 2, 2}},
+      {"capital L: long and both default layouts",
+       "1\n1\nmm\n125\nLong\n1 1 1 1 1 1\n2 2 2 2 2 2\n", 1, 1, 'm', 125, 'l', DefaultShortLayout,
+       DefaultLongLayout},
+      {"only the first letter counts",
+       "1\n1\nmetres\n99\nsomething\n1 1 1 1 1 1\n2 2 2 2 2 2\n",
+       1,
+       1,
+       'm',
+       99,
+       's',
+       {1, 1, 1, 1, 1, 1},
+       {2, 2, 2, 2, 2, 2}},
+      {"CRLF line ends",
+       "-1\r\n-1\r\ninch\r\n5\r\nshort\r\n1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n",
+       -1,
+       -1,
+       'i',
+       5,
+       's',
+       {1, 2, 3, 4, 5, 6},
+       {7, 8, 9, 10, 11, 12}},
       {"empty", "", 1, 1, ' ', 150, 'l', DefaultShortLayout, DefaultLongLayout},
       {"garbage", "hello world\n", 1, 1, ' ', 150, 'l', DefaultShortLayout, DefaultLongLayout},
       {"cut after the unit", "-1\n-1\ninch\n", -1, -1, ' ', 150, 'l', DefaultShortLayout,
        DefaultLongLayout},
-      {"cut in the short layout: the rest stays 0", "1\n-1\nmm\n100\nshort\n1 2 3", 1, -1, 'm', 100,
-       's', {1, 2, 3, 0, 0, 0}, {}},
-      {"a failed read stops all later reads", "1\n-1\nmm\n100\nshort\n1 x 3 4 5 6\n7 8 9 10 11 12\n",
-       1, -1, 'm', 100, 's', {1, 0, 0, 0, 0, 0}, {}},
-      {"integer beyond int32 is a failed read", "1\n1\nmm\n100\nshort\n2147483648 2 3 4 5 6\n", 1,
-       1, 'm', 100, 's', {}, {}},
+      {"cut in the short layout: the rest stays 0",
+       "1\n-1\nmm\n100\nshort\n1 2 3",
+       1,
+       -1,
+       'm',
+       100,
+       's',
+       {1, 2, 3, 0, 0, 0},
+       {}},
+      {"a failed read stops all later reads",
+       "1\n-1\nmm\n100\nshort\n1 x 3 4 5 6\n7 8 9 10 11 12\n",
+       1,
+       -1,
+       'm',
+       100,
+       's',
+       {1, 0, 0, 0, 0, 0},
+       {}},
+      {"integer beyond int32 is a failed read",
+       "1\n1\nmm\n100\nshort\n2147483648 2 3 4 5 6\n",
+       1,
+       1,
+       'm',
+       100,
+       's',
+       {},
+       {}},
       {"int32 limits are read as they are",
-       "1\n1\nmm\n100\nshort\n2147483647 -2147483648 0 0 0 0\n1 1 1 1 1 1\n", 1, 1, 'm', 100, 's',
-       {2147483647, -2147483648, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}},
+       "1\n1\nmm\n100\nshort\n2147483647 -2147483648 0 0 0 0\n1 1 1 1 1 1\n",
+       1,
+       1,
+       'm',
+       100,
+       's',
+       {2147483647, -2147483648, 0, 0, 0, 0},
+       {1, 1, 1, 1, 1, 1}},
       {"diameter out of range", "1\n1\nmm\n1e400\nshort\n", 1, 1, ' ', 150, 'l', DefaultShortLayout,
        DefaultLongLayout},
-      {"diameter of 64 characters", "1\n1\nmm\n" + std::string(61, '0') + "125\nshort\n", 1, 1,
-       'm', 125, 's', {}, {}},
+      {"diameter of 64 characters",
+       "1\n1\nmm\n" + std::string(61, '0') + "125\nshort\n",
+       1,
+       1,
+       'm',
+       125,
+       's',
+       {},
+       {}},
       {"diameter of 65 characters is no number",
        "1\n-1\nmm\n" + std::string(62, '0') + "125\nshort\n", 1, -1, ' ', 150, 'l',
        DefaultShortLayout, DefaultLongLayout},
-      {"infinity is no number", "1\n1\nmm\ninf\nshort\n", 1, 1, ' ', 150, 'l',
-       DefaultShortLayout, DefaultLongLayout},
+      {"infinity is no number", "1\n1\nmm\ninf\nshort\n", 1, 1, ' ', 150, 'l', DefaultShortLayout,
+       DefaultLongLayout},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,8 +161,8 @@ TEST(ParseSettings, ValuesAndChecks) {
 
 TEST(ParseSettings, HugeWords) {
   const std::string word(100000, 's');
-  const SettingsValues s = Parse("1 1 " + std::string(100000, 'm') + " 125 " + word +
-                                 " 1 2 3 4 5 6 7 8 9 10 11 12");
+  const SettingsValues s =
+      Parse("1 1 " + std::string(100000, 'm') + " 125 " + word + " 1 2 3 4 5 6 7 8 9 10 11 12");
   EXPECT_EQ(s.DiameterUnit, 'm');
   EXPECT_EQ(s.StoredDiameter, 125);
   EXPECT_EQ(s.DateFormat, 's');
@@ -135,9 +200,8 @@ struct FailingOps : FileOps {
 
 TEST(WriteFileAtomically, EachFailureLeavesThePreviousFile) {
   using Step = FailingOps::Step;
-  for (const Step step :
-       {Step::Open, Step::Chmod, Step::ShortWrite, Step::Write, Step::Sync, Step::Close,
-        Step::Rename}) {
+  for (const Step step : {Step::Open, Step::Chmod, Step::ShortWrite, Step::Write, Step::Sync,
+                          Step::Close, Step::Rename}) {
     vorla::test::TempDir dir;
     dir.Write(kSettingsFileName, kDefaultFile);
     FailingOps ops;

@@ -3,8 +3,8 @@
 // temporary file never opens an existing file, the file keeps its
 // permissions, a symbolic link is replaced rather than followed, and stale
 // temporary files of earlier runs go at the next start.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,8 +130,8 @@ TEST(SettingsWrite, TemporaryNamesAreDrawnAndTakenNamesPassedOver) {
   RecordingOps ops;
   ops.Numbers = {0, 1, 62};
   ASSERT_TRUE(WriteFileAtomically(settings, kNew, ops));
-  EXPECT_EQ(ops.Opened, (std::vector<std::string>{prefix + "AAAAAA", prefix + "BAAAAA",
-                                                  prefix + "ABAAAA"}));
+  EXPECT_EQ(ops.Opened,
+            (std::vector<std::string>{prefix + "AAAAAA", prefix + "BAAAAA", prefix + "ABAAAA"}));
   for (const int flags : ops.OpenFlags) {
     EXPECT_EQ(flags & (O_CREAT | O_EXCL | O_NOFOLLOW), O_CREAT | O_EXCL | O_NOFOLLOW);
   }

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "calc/display_text.h"
 #include "app/vorla_form.h"
+#include "calc/display_text.h"
 #include "test_dir.h"
 
 namespace vorla {
@@ -18,10 +18,16 @@ TEST(ValueInUseNote, TextAgainstValue) {
     double inUse, scale;
     const char* note;
   } cases[] = {
-      {"1", 1, 1, ""},          {"1.0", 1, 1, ""},         {"1,5", 1, 1, "using 1"},
-      {"1e3", 1, 1, "using 1"}, {"", 12.5, 1, "using 12.5"}, {"-", -3, 1, "using -3"},
-      {"4.5", 4.5 * 25.4, 25.4, ""}, {"4,5", 4 * 25.4, 25.4, "using 4"},
-      {"0.1", 0.1, 1, ""},      {" 2", 2, 1, "using 2"},
+      {"1", 1, 1, ""},
+      {"1.0", 1, 1, ""},
+      {"1,5", 1, 1, "using 1"},
+      {"1e3", 1, 1, "using 1"},
+      {"", 12.5, 1, "using 12.5"},
+      {"-", -3, 1, "using -3"},
+      {"4.5", 4.5 * 25.4, 25.4, ""},
+      {"4,5", 4 * 25.4, 25.4, "using 4"},
+      {"0.1", 0.1, 1, ""},
+      {" 2", 2, 1, "using 2"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ValueInUseNote(c.text, c.inUse, c.scale), c.note) << '"' << c.text << '"';

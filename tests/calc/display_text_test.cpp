@@ -37,14 +37,18 @@ struct AngleCase {
 };
 
 TEST(FormatParameters, FromDataBlanksAndRounding) {
-  const AngleCase b0[] = {{5.234, "+5.23" + kDegText}, {-0.004, "+0.00" + kDegText},
-                          {-0.006, " -0.01" + kDegText}, {-7.25, " -7.25" + kDegText}};
-  for (const auto& c : b0) EXPECT_EQ(FormatParameters(SunOf(c.value, 0, 0, 32, 0), true).B0, c.text);
+  const AngleCase b0[] = {{5.234, "+5.23" + kDegText},
+                          {-0.004, "+0.00" + kDegText},
+                          {-0.006, " -0.01" + kDegText},
+                          {-7.25, " -7.25" + kDegText}};
+  for (const auto& c : b0)
+    EXPECT_EQ(FormatParameters(SunOf(c.value, 0, 0, 32, 0), true).B0, c.text);
 
   const AngleCase l0[] = {{359.996, "    0.00" + kDegText}, {123.454, "123.45" + kDegText},
-                          {99.996, "100.00" + kDegText},     {99.994, "  99.99" + kDegText},
-                          {10.0, "  10.00" + kDegText},      {9.994, "    9.99" + kDegText}};
-  for (const auto& c : l0) EXPECT_EQ(FormatParameters(SunOf(0, c.value, 0, 32, 0), true).L0, c.text);
+                          {99.996, "100.00" + kDegText},    {99.994, "  99.99" + kDegText},
+                          {10.0, "  10.00" + kDegText},     {9.994, "    9.99" + kDegText}};
+  for (const auto& c : l0)
+    EXPECT_EQ(FormatParameters(SunOf(0, c.value, 0, 32, 0), true).L0, c.text);
 
   const AngleCase p[] = {{-26.591, " -26.59" + kDegText}, {3.2, "  +3.20" + kDegText},
                          {-9.996, " -10.00" + kDegText},  {-9.994, "   -9.99" + kDegText},
@@ -72,9 +76,9 @@ TEST(FormatParameters, DiameterWithTheSecondsCarry) {
     double ds;
     std::string text;
   } cases[] = {
-      {true, 32, 59.96, "33' 00.0\""}, {true, 31, 5.04, "31' 05.0\""},
-      {true, 31, 60.0, "32' 00.0\""},  {true, 32, 34.95, "32' 35.0\""},
-      {false, 31, 59.5, "  32' 00\""}, {false, 32, 7.2, "  32' 07\""},
+      {true, 32, 59.96, "33' 00.0\""},   {true, 31, 5.04, "31' 05.0\""},
+      {true, 31, 60.0, "32' 00.0\""},    {true, 32, 34.95, "32' 35.0\""},
+      {false, 31, 59.5, "  32' 00\""},   {false, 32, 7.2, "  32' 07\""},
       {false, 32, 35.009, "  32' 35\""},
   };
   for (const auto& c : cases) {
@@ -92,11 +96,13 @@ TEST(FormatParameters, RotationAndHugeValuesFromAFile) {
 }
 
 TEST(ResultTexts, LatitudeAndLongitude) {
-  const AngleCase lat[] = {{0.3, "+0" + kDegText},     {-0.3, "0" + kDegText},  {-12.5, "-12" + kDegText},
-                           {45.5, "+46" + kDegText},   {0.0, "0" + kDegText},   {-0.5, "0" + kDegText},
+  const AngleCase lat[] = {{0.3, "+0" + kDegText},     {-0.3, "0" + kDegText},
+                           {-12.5, "-12" + kDegText},  {45.5, "+46" + kDegText},
+                           {0.0, "0" + kDegText},      {-0.5, "0" + kDegText},
                            {89.7333, "+90" + kDegText}};
   for (const auto& c : lat) EXPECT_EQ(LatitudeText(c.value), c.text) << c.value;
-  const AngleCase lon[] = {{359.6, "360" + kDegText}, {0.4, "0" + kDegText}, {70.1333, "70" + kDegText}};
+  const AngleCase lon[] = {
+      {359.6, "360" + kDegText}, {0.4, "0" + kDegText}, {70.1333, "70" + kDegText}};
   for (const auto& c : lon) EXPECT_EQ(LongitudeText(c.value), c.text) << c.value;
 }
 

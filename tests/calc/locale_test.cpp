@@ -6,11 +6,11 @@
 #include <chrono>
 #include <string>
 
-#include "calc/display_text.h"
 #include "app/settings.h"
 #include "app/vorla_form.h"
-#include "platform/number_text.h"
+#include "calc/display_text.h"
 #include "locale_guard.h"
+#include "platform/number_text.h"
 #include "test_dir.h"
 
 namespace vorla {
@@ -18,9 +18,9 @@ namespace {
 
 constexpr const char* kCommaLocales[] = {"de_DE.UTF-8", "fr_FR.UTF-8"};
 
-#define SKIP_WITHOUT(guard, name)                                                      \
-  if (!(guard).Ok()) GTEST_SKIP() << "locale " << (name)                               \
-                                  << " is not installed (scripts/setup.sh generates it)"
+#define SKIP_WITHOUT(guard, name) \
+  if (!(guard).Ok())              \
+  GTEST_SKIP() << "locale " << (name) << " is not installed (scripts/setup.sh generates it)"
 
 std::chrono::year_month_day LocaleDay(int y, unsigned m, unsigned d) {
   return std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d);

@@ -8,8 +8,8 @@
 #include <chrono>
 
 #include "cli/batch.h"
-#include "tables/csv.h"
 #include "cli_test_util.h"
+#include "tables/csv.h"
 
 namespace vorla::cli::test {
 namespace {
@@ -18,9 +18,9 @@ namespace {
 constexpr double kQuotedTol = 1e-4;
 
 const std::vector<std::string> kResultColumns = {
-    "source",  "b0",      "l0",       "p",         "diam_min", "diam_sec", "rotation",
-    "b0_text", "l0_text", "p_text",   "diam_text", "cr_text",  "x_mm",     "y_mm",
-    "disk_mm", "latitude", "longitude", "lat_text", "long_text", "error"};
+    "source",  "b0",       "l0",        "p",         "diam_min",  "diam_sec", "rotation",
+    "b0_text", "l0_text",  "p_text",    "diam_text", "cr_text",   "x_mm",     "y_mm",
+    "disk_mm", "latitude", "longitude", "lat_text",  "long_text", "error"};
 
 // ---- CSV -----------------------------------------------------------------------------
 
@@ -57,7 +57,7 @@ TEST(Csv, QuotesOnlyWhereNeeded) {
                         {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
                         {" +2.16", "\" +2.16\""}, {"x ", "\"x \""},
                         {"a\nb", "\"a\nb\""},     {"in side", "in side"},
-                        {"\t5", "\"\t5\""},         {"5\t", "\"5\t\""},
+                        {"\t5", "\"\t5\""},       {"5\t", "\"5\t\""},
                         {"in\tside", "in\tside"}};
   for (const Case& c : cases) {
     std::string out;
@@ -160,8 +160,8 @@ TEST(Batch, SheetRowsInPlace) {
 
 TEST(Batch, OptionalColumnsDefault) {
   // No disk, flip or mirror column: 150 mm, north up, east right.
-  const CliRun r = RunInProcess({"batch"}, kYearFileDir,
-                                "x,y,time,date\n20,30,00:00:00,2030-03-01\n");
+  const CliRun r =
+      RunInProcess({"batch"}, kYearFileDir, "x,y,time,date\n20,30,00:00:00,2030-03-01\n");
   ASSERT_EQ(r.Status, 0) << r.Err;
   const Csv csv = ParseCsv(r.Out);
   ASSERT_EQ(csv.Rows.size(), 1u);
@@ -173,10 +173,10 @@ TEST(Batch, OptionalColumnsDefault) {
 // A diameter beyond the range of a double is refused like any unknown one,
 // not computed with an infinite disk.
 TEST(Batch, OverflowingDiskIsRefused) {
-  const CliRun r = RunInProcess({"batch"}, kYearFileDir,
-                                "date,time,x,y,disk\n2030-03-01,00:00:00,20,30," +
-                                    std::string(400, '9') + "mm\n2030-03-01,00:00:00,20,30,1" +
-                                    std::string(307, '0') + "in\n");
+  const CliRun r =
+      RunInProcess({"batch"}, kYearFileDir,
+                   "date,time,x,y,disk\n2030-03-01,00:00:00,20,30," + std::string(400, '9') +
+                       "mm\n2030-03-01,00:00:00,20,30,1" + std::string(307, '0') + "in\n");
   EXPECT_EQ(r.Status, 1);
   const Csv csv = ParseCsv(r.Out);
   ASSERT_EQ(csv.Rows.size(), 2u);
@@ -230,9 +230,9 @@ TEST(Batch, RowOfEveryDateIsFindDayIndex) {
   WriteFile(dir.Dir() / "vorladata2012.txt",
             "h h h h h h h h h h h h h h h h h h\n"
             "2012 Jan 1 0 0 1 1 1 32 1 2100\n"
-            "2012 Jan 1 0 0 2 2 2 32 2 2100\n"   // the same date again
-            "2011 Jan 2 0 0 3 3 3 32 3 2100\n"   // another year
-            "2012 Foo 3 0 0 4 4 4 32 4 2100\n"   // unknown month: 0
+            "2012 Jan 1 0 0 2 2 2 32 2 2100\n"  // the same date again
+            "2011 Jan 2 0 0 3 3 3 32 3 2100\n"  // another year
+            "2012 Foo 3 0 0 4 4 4 32 4 2100\n"  // unknown month: 0
             "2012 Feb 0 0 0 5 5 5 32 5 2100\n"
             "2012 Feb 32 0 0 6 6 6 32 6 2100\n"
             "2012 Feb -3 0 0 6 6 6 32 6 2100\n"
@@ -324,11 +324,11 @@ TEST(Batch, HundredThousandRows) {
   EXPECT_EQ(failed, static_cast<std::size_t>(summary.Failed));
   // A row answers as the single-spot command does.
   for (const std::size_t i : {std::size_t{0}, std::size_t{364}, std::size_t{99999}}) {
-    const Csv one = ParseCsv(RunInProcess({"spot", csv.At(i, "date"), csv.At(i, "time"),
-                                           csv.At(i, "x"), csv.At(i, "y"), "--disk",
-                                           csv.At(i, "disk")},
-                                          noYearFiles.Str())
-                                 .Out);
+    const Csv one =
+        ParseCsv(RunInProcess({"spot", csv.At(i, "date"), csv.At(i, "time"), csv.At(i, "x"),
+                               csv.At(i, "y"), "--disk", csv.At(i, "disk")},
+                              noYearFiles.Str())
+                     .Out);
     for (const char* name : {"b0", "l0", "p", "diam_sec", "latitude", "longitude", "lat_text",
                              "long_text", "diam_text"}) {
       EXPECT_EQ(csv.At(i, name), one.At(0, name)) << "row " << i << " " << name;

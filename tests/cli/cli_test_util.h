@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bounded_run.h"
-#include "cli/commands.h"
 #include "calc/calculator.h"
+#include "cli/commands.h"
 #include "tables/csv.h"
 #include "test_dir.h"
 
@@ -38,7 +38,7 @@ struct CliRun {
 
 // vorla-calc in this process; year and settings files from `directory`.
 inline CliRun RunInProcess(const std::vector<std::string>& args, const std::string& directory = {},
-                        const std::string& input = {}) {
+                           const std::string& input = {}) {
   std::istringstream in(input);
   std::ostringstream out, err;
   CliRun r;
@@ -76,7 +76,7 @@ using ScratchDir = vorla::test::TempDir;
 // which reserves terabytes of address space up front, the program may take
 // no more than 1 GiB of address space.
 inline CliRun RunExecutable(const std::vector<std::string>& args, const std::string& workingDir,
-                         const std::string& inputFile = {}, const std::string& outputFile = {}) {
+                            const std::string& inputFile = {}, const std::string& outputFile = {}) {
   ScratchDir capture;
   // Built by appending: GCC 12's -Wrestrict misreads `" " + Quote(a)` at -O3.
   std::string command = "cd ";
@@ -117,9 +117,7 @@ struct Csv {
     if (row >= Rows.size() || c >= Rows[row].size()) return "<no such column>";
     return Rows[row][c];
   }
-  double Number(std::size_t row, const std::string& name) const {
-    return std::stod(At(row, name));
-  }
+  double Number(std::size_t row, const std::string& name) const { return std::stod(At(row, name)); }
 };
 
 inline Csv ParseCsv(const std::string& text) {

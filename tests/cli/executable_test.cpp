@@ -23,8 +23,12 @@ TEST(Executable, HelpVersionAndBadCommandLines) {
   struct Case {
     std::vector<std::string> Args;
   };
-  const Case bad[] = {{{}}, {{"tabel", "1990"}}, {{"params"}}, {{"batch", "a.csv", "b.csv"}},
-                      {{"batch", "no-such-file.csv"}}, {{"session", "--today", "tomorrow"}},
+  const Case bad[] = {{{}},
+                      {{"tabel", "1990"}},
+                      {{"params"}},
+                      {{"batch", "a.csv", "b.csv"}},
+                      {{"batch", "no-such-file.csv"}},
+                      {{"session", "--today", "tomorrow"}},
                       {{"spot", "1990-01-01", "00:00:00", "1", "1", "-x"}}};
   for (const Case& c : bad) {
     const CliRun r = RunExecutable(c.Args, dir.Str());

@@ -112,10 +112,9 @@ TEST(ImageCommands, FitFindsTheDisk) {
 TEST(ImageCommands, FitThroughLimbPoints) {
   const ScratchDir dir;
   WritePgm(dir.Dir() / "sun.pgm", imaging::test::Render(Disk()));
-  const CliRun r = RunExecutable(
-      {"fit", "sun.pgm", "--limb", "150,20", "--limb=250,120", "--limb", "150,220", "--limb",
-       "50,120"},
-      dir.Str());
+  const CliRun r = RunExecutable({"fit", "sun.pgm", "--limb", "150,20", "--limb=250,120", "--limb",
+                                  "150,220", "--limb", "50,120"},
+                                 dir.Str());
   ASSERT_EQ(r.Status, 0) << r.Err;
   const Csv csv = ParseCsv(r.Out);
   EXPECT_NEAR(csv.Number(0, "centre_x"), 150, kExact);
@@ -160,13 +159,22 @@ TEST(ImageCommands, FitsHeaderGeometry) {
   for (std::int32_t y = image.Height - 1; y >= 0; --y) {
     for (std::int32_t x = 0; x < image.Width; ++x) raw.push_back(image.At(x, y) * 2.0);
   }
-  ASSERT_TRUE(imaging::test::WriteFits(
-      (dir.Dir() / "sun.fits").string(), 32, {200, 160}, raw,
-      {{"BSCALE", "0.5"}, {"CTYPE1", "HPLN-TAN", true}, {"CTYPE2", "HPLT-TAN", true},
-       {"CUNIT1", "arcsec", true}, {"CUNIT2", "arcsec", true}, {"CDELT1", "2.0"},
-       {"CDELT2", "2.0"}, {"CRPIX1", "100.5"}, {"CRPIX2", "80.5"}, {"CRVAL1", "20.0"},
-       {"CRVAL2", "-10.0"}, {"CROTA2", "90.0"}, {"RSUN_OBS", "95.0"},
-       {"DATE-OBS", "2003-10-28T11:05:00.4", true}, {"TIMESYS", "UTC", true}}));
+  ASSERT_TRUE(imaging::test::WriteFits((dir.Dir() / "sun.fits").string(), 32, {200, 160}, raw,
+                                       {{"BSCALE", "0.5"},
+                                        {"CTYPE1", "HPLN-TAN", true},
+                                        {"CTYPE2", "HPLT-TAN", true},
+                                        {"CUNIT1", "arcsec", true},
+                                        {"CUNIT2", "arcsec", true},
+                                        {"CDELT1", "2.0"},
+                                        {"CDELT2", "2.0"},
+                                        {"CRPIX1", "100.5"},
+                                        {"CRPIX2", "80.5"},
+                                        {"CRVAL1", "20.0"},
+                                        {"CRVAL2", "-10.0"},
+                                        {"CROTA2", "90.0"},
+                                        {"RSUN_OBS", "95.0"},
+                                        {"DATE-OBS", "2003-10-28T11:05:00.4", true},
+                                        {"TIMESYS", "UTC", true}}));
   const CliRun params = RunExecutable({"params", "2003-10-28", "11:05:00"}, dir.Str());
   const double p = ParseCsv(params.Out).Number(0, "p");
 
@@ -212,10 +220,10 @@ TEST(ImageCommands, FitsHeaderGeometry) {
 TEST(ImageCommands, MeasureColumns) {
   const ScratchDir dir;
   WritePgm(dir.Dir() / "sun.pgm", imaging::test::Render(Disk()));
-  const CliRun r = RunExecutable({"measure", "sun.pgm", "--at", "160.5,120.25", "--at", "5,5",
-                                  "--date", "2003-05-01", "--time", "12:00:00", "--centre",
-                                  "160.5,120.25", "--radius", "100"},
-                                 dir.Str());
+  const CliRun r = RunExecutable(
+      {"measure", "sun.pgm", "--at", "160.5,120.25", "--at", "5,5", "--date", "2003-05-01",
+       "--time", "12:00:00", "--centre", "160.5,120.25", "--radius", "100"},
+      dir.Str());
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')), kMeasureHeader);
   const Csv csv = ParseCsv(r.Out);
@@ -257,7 +265,7 @@ TEST(ImageCommands, TurnedAndMirroredImagesAgree) {
                                   "--north", "90"};
     b.insert(b.end(), when.begin(), when.end());
     std::vector<std::string> c = {"measure", "mirrored.pgm", "--at", Point(319 - p.X, p.Y),
-                                  "--east", "right"};
+                                  "--east",  "right"};
     c.insert(c.end(), when.begin(), when.end());
     const CliRun ra = RunExecutable(a, dir.Str()), rb = RunExecutable(b, dir.Str()),
                  rc = RunExecutable(c, dir.Str());
@@ -290,10 +298,10 @@ TEST(ImageCommands, MeasureBeyondTheVisiblePole) {
     const double lon = std::fmod(instant.Sun.L0 + cmd + 360.0, 360.0);
     DiskPoint p;
     ASSERT_TRUE(DiskPointOfHeliographic(85, lon, direct, instant.Sun, p));
-    const CliRun r = RunExecutable({"measure", "sun.pgm", "--at", Point(160 + 100 * p.X, 120 - 100 * p.Y),
-                                    "--date", "2003-09-07", "--time", "06:30:00", "--centre",
-                                    "160,120", "--radius", "100"},
-                                   dir.Str());
+    const CliRun r = RunExecutable(
+        {"measure", "sun.pgm", "--at", Point(160 + 100 * p.X, 120 - 100 * p.Y), "--date",
+         "2003-09-07", "--time", "06:30:00", "--centre", "160,120", "--radius", "100"},
+        dir.Str());
     ASSERT_EQ(r.Status, 0) << r.Err;
     const Csv csv = ParseCsv(r.Out);
     EXPECT_NEAR(csv.Number(0, "latitude"), 85, kTolerance) << cmd;
@@ -316,8 +324,8 @@ TEST(ImageCommands, MeasureNeedsItsOptions) {
       {{"measure", "sun.pgm", "--at", "1,1", "--date", "2001-13-15", "--time", "08:30:00"},
        "--date"},
       {{"measure", "sun.pgm", "--at", "x", "--date", "2001-06-15", "--time", "08:30:00"}, "--at"},
-      {{"measure", "sun.pgm", "--at", "1,1", "--date", "2001-06-15", "--time", "08:30:00",
-        "--east", "up"},
+      {{"measure", "sun.pgm", "--at", "1,1", "--date", "2001-06-15", "--time", "08:30:00", "--east",
+        "up"},
        "--east"},
       {{"measure", "sun.pgm", "--at", "1,1", "--date", "2001-06-15", "--time", "08:30:00",
         "--north", "n"},
@@ -359,9 +367,12 @@ TEST(ImageCommands, BadFiles) {
     const char* File;
     const char* Said;
   };
-  const Case cases[] = {{"notes.png", "not a readable image"}, {"empty.jpg", "empty"},
-                        {"one.pgm", "1-pixel"},                {"cube.fits", "3-D"},
-                        {"table.fits", "no image HDU"},        {"missing.tif", "cannot open"},
+  const Case cases[] = {{"notes.png", "not a readable image"},
+                        {"empty.jpg", "empty"},
+                        {"one.pgm", "1-pixel"},
+                        {"cube.fits", "3-D"},
+                        {"table.fits", "no image HDU"},
+                        {"missing.tif", "cannot open"},
                         {"folder.png", "folder"}};
   for (const Case& c : cases) {
     for (const std::vector<std::string>& args :
@@ -394,7 +405,8 @@ TEST(ImageCommands, Overlay) {
     const auto be32 = [&](std::size_t at) {
       return (static_cast<unsigned char>(png[at]) << 24) |
              (static_cast<unsigned char>(png[at + 1]) << 16) |
-             (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+             (static_cast<unsigned char>(png[at + 2]) << 8) |
+             static_cast<unsigned char>(png[at + 3]);
     };
     EXPECT_EQ(be32(16), 320u);
     EXPECT_EQ(be32(20), 240u);

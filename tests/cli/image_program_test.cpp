@@ -24,9 +24,8 @@ TEST(ImageProgram, TableOfCommands) {
   for (const CommandEntry& c : Commands()) {
     EXPECT_NE(help.find("\n  " + std::string(c.Name) + " "), std::string::npos) << c.Name;
     ++listed;
-    const bool image =
-        c.Name == "fit" || c.Name == "measure" || c.Name == "grid" || c.Name == "detect" ||
-        c.Name == "log";
+    const bool image = c.Name == "fit" || c.Name == "measure" || c.Name == "grid" ||
+                       c.Name == "detect" || c.Name == "log";
     EXPECT_EQ(c.Program == CommandProgram::Image, image) << c.Name;
   }
   EXPECT_GE(listed, 10u);
@@ -192,8 +191,8 @@ TEST(ImageProgram, CalculatorLoadsNoImageLibrary) {
   };
   for (const Case& c : cases) {
     const ScratchDir dir;
-    const std::string command = "LD_TRACE_LOADED_OBJECTS=1 " + Quote(c.Program->string()) +
-                                " >" + Quote((dir.Dir() / "libs").string());
+    const std::string command = "LD_TRACE_LOADED_OBJECTS=1 " + Quote(c.Program->string()) + " >" +
+                                Quote((dir.Dir() / "libs").string());
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string libs = ReadFile(dir.Dir() / "libs");
     EXPECT_NE(libs.find(c.Present), std::string::npos) << libs;

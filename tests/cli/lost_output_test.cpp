@@ -4,8 +4,8 @@
 // command ends, with a one-line message and a status that is not 0 where
 // something was lost.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,9 +63,10 @@ TEST(LostOutput, EveryCommandIntoAFullDisk) {
 
 TEST(LostOutput, HelpNamesTheExitStatuses) {
   const std::string help = RunInProcess({"--help"}).Out;
-  for (const char* line : {"  2  a bad command line, a missing column, an input that cannot be read,",
-                           "     a session script without a single known event",
-                           "  3  the output could not be written"}) {
+  for (const char* line :
+       {"  2  a bad command line, a missing column, an input that cannot be read,",
+        "     a session script without a single known event",
+        "  3  the output could not be written"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
 }

@@ -23,18 +23,18 @@ TEST(RegionsCommand, EveryColumnOfEachSection) {
   const Csv csv = ParseCsv(r.Out);
   EXPECT_EQ(csv.Header,
             (std::vector<std::string>{"file", "issued", "valid", "section", "number", "latitude",
-                                      "cmd", "carrington_longitude", "area_msh", "class",
-                                      "extent", "spots", "mag_type", "at", "cmd_at", "visible"}));
+                                      "cmd", "carrington_longitude", "area_msh", "class", "extent",
+                                      "spots", "mag_type", "at", "cmd_at", "visible"}));
   ASSERT_EQ(csv.Rows.size(), 5u);
   const std::string file = kSrs + "20120305SRS.txt";
   // The fixture's text read by eye; sections I and II of a corrected copy.
-  EXPECT_EQ(csv.Rows[1], (std::vector<std::string>{file, "2012-03-05 00:46:00",
-                                                    "2012-03-05 00:00:00", "I", "11429", "18",
-                                                    "-33", "322", "1270", "Ekc", "16", "36",
-                                                    "Beta-Gamma-Delta", "", "", ""}));
-  EXPECT_EQ(csv.Rows[2], (std::vector<std::string>{file, "2012-03-05 00:46:00",
-                                                    "2012-03-05 00:00:00", "II", "11418", "23",
-                                                    "", "225", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(csv.Rows[1],
+            (std::vector<std::string>{file, "2012-03-05 00:46:00", "2012-03-05 00:00:00", "I",
+                                      "11429", "18", "-33", "322", "1270", "Ekc", "16", "36",
+                                      "Beta-Gamma-Delta", "", "", ""}));
+  EXPECT_EQ(csv.Rows[2],
+            (std::vector<std::string>{file, "2012-03-05 00:46:00", "2012-03-05 00:00:00", "II",
+                                      "11418", "23", "", "225", "", "", "", "", "", "", "", ""}));
   EXPECT_EQ(csv.At(4, "section"), "IA");
   EXPECT_EQ(csv.At(4, "number"), "12470");
   EXPECT_EQ(csv.At(4, "cmd"), "71");
@@ -111,10 +111,11 @@ TEST(RegionsCommand, ErrorsNameTheFileAndLineAndWriteNoRows) {
 TEST(RegionsCommand, MeasureNamesThePointsAndDrawsTheRegions) {
   const ScratchDir dir;
   const std::string image = VORLA_TEST_FIXTURES "/images/spots_jpeg75.jpg";
-  const std::vector<std::string> base = {"measure", image,        "--date",    "2014-03-29",
-                                         "--time",  "10:30:00",   "--at",      "152.5,92",
-                                         "--at",    "77,119.5",   "--at",      "171.5,170",
-                                         "--at",    "100,100",    "--regions", kSrs + "20140329SRS.txt"};
+  const std::vector<std::string> base = {
+      "measure", image,      "--date",    "2014-03-29",
+      "--time",  "10:30:00", "--at",      "152.5,92",
+      "--at",    "77,119.5", "--at",      "171.5,170",
+      "--at",    "100,100",  "--regions", kSrs + "20140329SRS.txt"};
   std::vector<std::string> args = base;
   args.insert(args.end(), {"--overlay", "o.png"});
   const CliRun r = RunExecutable(args, dir.Str());
@@ -136,8 +137,8 @@ TEST(RegionsCommand, MeasureNamesThePointsAndDrawsTheRegions) {
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(tight.At(i, "noaa"), "") << i;
 
   // Without --regions the columns are measure's own.
-  const CliRun plain = RunExecutable(std::vector<std::string>(base.begin(), base.end() - 2),
-                                     dir.Str());
+  const CliRun plain =
+      RunExecutable(std::vector<std::string>(base.begin(), base.end() - 2), dir.Str());
   EXPECT_EQ(ParseCsv(plain.Out).Header.back(), "long_text");
 
   for (const char* bad : {"0", "-1", "91", "x"}) {
@@ -159,10 +160,11 @@ TEST(RegionsCommand, MeasureNamesThePointsAndDrawsTheRegions) {
 // in the feature rows and in the summary.
 TEST(RegionsCommand, DetectNamesTheGroups) {
   const ScratchDir dir;
-  const std::vector<std::string> base = {"detect",   VORLA_TEST_FIXTURES "/images/spots_jpeg75.jpg",
-                                         "--date",   "2014-03-29",
-                                         "--time",   "10:30:00",
-                                         "--regions", kSrs + "20140329SRS.txt"};
+  const std::vector<std::string> base = {
+      "detect",    VORLA_TEST_FIXTURES "/images/spots_jpeg75.jpg",
+      "--date",    "2014-03-29",
+      "--time",    "10:30:00",
+      "--regions", kSrs + "20140329SRS.txt"};
   const CliRun r = RunExecutable(base, dir.Str());
   ASSERT_EQ(r.Status, 0) << r.Err;
   const Csv csv = ParseCsv(r.Out);
@@ -178,9 +180,9 @@ TEST(RegionsCommand, DetectNamesTheGroups) {
   EXPECT_EQ(s.At(0, "noaa"), "12018 12017 12020");
   summary.insert(summary.end(), {"--tolerance", "0.1"});
   EXPECT_EQ(ParseCsv(RunExecutable(summary, dir.Str()).Out).At(0, "noaa"), "- - -");
-  const CliRun bad = RunExecutable({"detect", VORLA_TEST_FIXTURES "/images/spots_jpeg75.jpg",
-                                    "--regions", "none.txt"},
-                                   dir.Str());
+  const CliRun bad = RunExecutable(
+      {"detect", VORLA_TEST_FIXTURES "/images/spots_jpeg75.jpg", "--regions", "none.txt"},
+      dir.Str());
   EXPECT_EQ(bad.Status, 2);
   EXPECT_EQ(bad.Err, "vorla-calc: detect: none.txt: cannot be read (no such regular file)\n");
   EXPECT_EQ(bad.Out, "");

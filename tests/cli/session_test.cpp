@@ -70,8 +70,8 @@ TEST(Session, SecondStepIntoTheNextYear) {
 TEST(Session, ClosingKeepsTheChoicesForTheNextStart) {
   const ScratchDir dir;
   const std::string settings = (dir.Dir() / "vorlasettings.dat").string();
-  const CliRun unclosed = RunInProcess({"session", "--today", "2010-06-01"}, dir.Str(),
-                                       "menu N5in\nmenu FlipMenu\n");
+  const CliRun unclosed =
+      RunInProcess({"session", "--today", "2010-06-01"}, dir.Str(), "menu N5in\nmenu FlipMenu\n");
   EXPECT_EQ(unclosed.Status, 0);
   EXPECT_FALSE(std::filesystem::exists(settings));
 
@@ -112,15 +112,15 @@ TEST(Session, ClosingKeepsTheChoicesForTheNextStart) {
 TEST(Session, EditsMenusAndUnknownEvents) {
   const ScratchDir dir;
   const CliRun r = RunInProcess({"session", "--today", "1990-01-01"}, dir.Str(),
-                                "edit DiamBox 200\n"       // 150mm: read-only
+                                "edit DiamBox 200\n"  // 150mm: read-only
                                 "menu Othermm\n"
                                 "edit DiamBox 200\n"
-                                "edit XCoordBox 12a\n"     // refused
-                                "edit XCoordBox -\n"       // refused
-                                "edit XCoordBox 100.5\n"   // off a 200 mm disk
+                                "edit XCoordBox 12a\n"    // refused
+                                "edit XCoordBox -\n"      // refused
+                                "edit XCoordBox 100.5\n"  // off a 200 mm disk
                                 "fly away\n"
-                                "date type month 13\n"     // the picker refuses it
-                                "edit XCoordBox \n"        // empty: refused
+                                "date type month 13\n"  // the picker refuses it
+                                "edit XCoordBox \n"     // empty: refused
                                 "menu Help2\n");
   ASSERT_EQ(r.Status, 0);
   EXPECT_EQ(r.Err, "vorla-calc: session: line 7: unknown event: fly away\n");

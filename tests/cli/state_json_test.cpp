@@ -70,14 +70,11 @@ std::string ReferenceJson(TVorlaForm& form, std::string_view event) {
   j["DateFormat"] = std::string(1, s.DateFormat);
   j["ShortLayout"] = LayoutJson(s.ShortLayout);
   j["LongLayout"] = LayoutJson(s.LongLayout);
-  j["labels"] = Json{{"B0Label", form.B0Label.Caption()},
-                     {"L0Label", form.L0Label.Caption()},
-                     {"PLabel", form.PLabel.Caption()},
-                     {"DiamLabel", form.DiamLabel.Caption()},
-                     {"CRLabel", form.CRLabel.Caption()},
-                     {"LatLabel", form.LatLabel.Caption()},
-                     {"LongLabel", form.LongLabel.Caption()},
-                     {"DiskDiamLabel", form.DiskDiamLabel.Caption()}};
+  j["labels"] = Json{
+      {"B0Label", form.B0Label.Caption()},     {"L0Label", form.L0Label.Caption()},
+      {"PLabel", form.PLabel.Caption()},       {"DiamLabel", form.DiamLabel.Caption()},
+      {"CRLabel", form.CRLabel.Caption()},     {"LatLabel", form.LatLabel.Caption()},
+      {"LongLabel", form.LongLabel.Caption()}, {"DiskDiamLabel", form.DiskDiamLabel.Caption()}};
   j["edits"] = Json{{"XCoordBox", EditJson(form.XCoordBox)},
                     {"YCoordBox", EditJson(form.YCoordBox)},
                     {"DiamBox", EditJson(form.DiamBox)}};

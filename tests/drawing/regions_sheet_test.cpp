@@ -47,9 +47,8 @@ TEST(GridRegions, RingsWhereTheConversionPutsTheRegions) {
     SCOPED_TRACE(flip);
     vorla::test::TempDir dir;
     const std::string svg = (fs::path(dir.Path()) / "o.svg").string();
-    std::vector<std::string> args = {"grid",      "2014-03-29", "10:30:00", "--disk",
-                                     "150mm",     "--regions",  kSummary,   "--output",
-                                     svg};
+    std::vector<std::string> args = {"grid",      "2014-03-29", "10:30:00", "--disk", "150mm",
+                                     "--regions", kSummary,     "--output", svg};
     if (flip) args.push_back("--flip");
     std::string err;
     ASSERT_EQ(RunGrid(args, err), 0) << err;
@@ -87,8 +86,8 @@ TEST(GridRegions, RingsWhereTheConversionPutsTheRegions) {
       const double y = limb->Points[0].y() - 75.0 * r.Point.Y;
       bool found = false;
       for (const vorla::test::SvgShape* ring : rings) {
-        found = found || (std::hypot(ring->Points[0].x() - x, ring->Points[0].y() - y) <
-                          kPlaceToleranceMm);
+        found = found ||
+                (std::hypot(ring->Points[0].x() - x, ring->Points[0].y() - y) < kPlaceToleranceMm);
       }
       EXPECT_TRUE(found) << number;
     }
@@ -108,8 +107,7 @@ TEST(GridRegions, AnUnreadableSummaryWritesNoSheet) {
     f << ":Issued: 2014 Mar 29 0030 UTC\nI. Regions with Sunspots\n2017 N09W01\n";
   }
   std::string err;
-  EXPECT_EQ(RunGrid({"grid", "2014-03-29", "10:30:00", "--regions", bad, "--output", svg}, err),
-            2);
+  EXPECT_EQ(RunGrid({"grid", "2014-03-29", "10:30:00", "--regions", bad, "--output", svg}, err), 2);
   EXPECT_EQ(err, "vorla-calc: grid: " + bad + ":3: a row of section I with fewer than 8 columns\n");
   EXPECT_FALSE(fs::exists(svg));
 }

@@ -9,9 +9,9 @@
 
 #include <QLocale>
 
-#include <cmath>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -403,7 +403,7 @@ CalcRun RunCalc(const std::string& args, const fs::path& dir, const std::string&
   const fs::path err = dir / ".." / "stderr.txt";
   CalcRun r;
   r.Status = RunShell("cd '" + dir.string() + "' && " + env + " '" VORLA_CALC_EXE "' " + args +
-                 " > /dev/null 2> '" + err.string() + "'");
+                      " > /dev/null 2> '" + err.string() + "'");
   std::ifstream f(err);
   std::stringstream s;
   s << f.rdbuf();
@@ -422,9 +422,10 @@ TEST(GridCommand, WritesTheSheet) {
   vorla::test::TempDir dir;
   const fs::path work = fs::path(dir.Path()) / "work";
   fs::create_directory(work);
-  CalcRun r = RunCalc("grid 2003-09-07 06:30:00 --disk 5in --flip --step 15 --carrington "
-                      "--page letter --output o.svg",
-                      work);
+  CalcRun r = RunCalc(
+      "grid 2003-09-07 06:30:00 --disk 5in --flip --step 15 --carrington "
+      "--page letter --output o.svg",
+      work);
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   SvgPage page = ReadSvg((work / "o.svg").string());

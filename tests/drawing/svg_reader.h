@@ -51,8 +51,8 @@ inline QTransform ParseTransform(const QString& text) {
   static const QRegularExpression matrix(QStringLiteral(R"(matrix\(([^)]*)\))"));
   const QRegularExpressionMatch m = matrix.match(text);
   if (!m.hasMatch()) return QTransform();
-  const QStringList v = m.captured(1).split(QRegularExpression(QStringLiteral("[ ,]+")),
-                                            Qt::SkipEmptyParts);
+  const QStringList v =
+      m.captured(1).split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
   if (v.size() != 6) return QTransform();
   return QTransform(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble(),
                     v[4].toDouble(), v[5].toDouble());
@@ -106,8 +106,10 @@ inline SvgPage ReadSvg(const std::string& path) {
     if (name == QLatin1String("svg")) {
       page.WidthMm = LengthMm(a.value(QLatin1String("width")).toString());
       page.HeightMm = LengthMm(a.value(QLatin1String("height")).toString());
-      const QStringList box = a.value(QLatin1String("viewBox")).toString().split(
-          QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
+      const QStringList box =
+          a.value(QLatin1String("viewBox"))
+              .toString()
+              .split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
       if (box.size() == 4) unitMm = page.WidthMm / box[2].toDouble();
       transforms.push_back(QTransform::fromScale(unitMm, unitMm));
       strokes.push_back(stroke);
@@ -140,8 +142,10 @@ inline SvgPage ReadSvg(const std::string& path) {
     } else if (name == QLatin1String("polyline") || name == QLatin1String("polygon")) {
       SvgShape s;
       s.Type = SvgShape::Polyline;
-      const QStringList v = a.value(QLatin1String("points")).toString().split(
-          QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
+      const QStringList v =
+          a.value(QLatin1String("points"))
+              .toString()
+              .split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
       for (qsizetype i = 0; i + 1 < v.size(); i += 2) {
         s.Points.push_back(t.map(QPointF(v[i].toDouble(), v[i + 1].toDouble())));
       }
@@ -166,8 +170,8 @@ inline SvgPage ReadSvg(const std::string& path) {
       page.Shapes.push_back(s);
     } else if (name == QLatin1String("text")) {
       SvgText text;
-      text.At = t.map(QPointF(a.value(QLatin1String("x")).toDouble(),
-                              a.value(QLatin1String("y")).toDouble()));
+      text.At = t.map(
+          QPointF(a.value(QLatin1String("x")).toDouble(), a.value(QLatin1String("y")).toDouble()));
       text.SizeMm = a.value(QLatin1String("font-size")).toDouble() * scale;
       text.Mirrored = t.m11() < 0;
       text.Text = xml.readElementText().toStdString();

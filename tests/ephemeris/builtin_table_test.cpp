@@ -12,10 +12,10 @@
 
 #include "app/vorla_form.h"
 #include "ephemeris/builtin_tables.h"
-#include "test_dir.h"
 #include "ephemeris/calendar.h"
 #include "ephemeris/year_table.h"
 #include "solar/interpolation.h"
+#include "test_dir.h"
 
 namespace vorla {
 namespace {
@@ -251,8 +251,7 @@ TEST(BuiltInTables, InterpolationAcrossAwkwardDays) {
       {10, 2, 0, 0, 312.06, 1834, 32, 0.5},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "1990-" << c.month << "-" << c.day << " " << c.hour
-                                    << "h");
+    SCOPED_TRACE(testing::Message() << "1990-" << c.month << "-" << c.day << " " << c.hour << "h");
     const int i = FindDayIndex(*t, 1990, c.month, c.day);
     ASSERT_GE(i, 0);
     const SolarParameters s =

@@ -62,9 +62,9 @@ TEST(ComputeYearTable, RowCountsAndCalendarWalk) {
     for (int i = 1; i < c.count; ++i) {
       const DayRecord& a = t->Days[static_cast<std::size_t>(i - 1)];
       const DayRecord& b = t->Days[static_cast<std::size_t>(i)];
-      ASSERT_DOUBLE_EQ(JulianDate(b.Year, b.Month, b.Day, 0, 0, 0) -
-                           JulianDate(a.Year, a.Month, a.Day, 0, 0, 0),
-                       1.0)
+      ASSERT_DOUBLE_EQ(
+          JulianDate(b.Year, b.Month, b.Day, 0, 0, 0) - JulianDate(a.Year, a.Month, a.Day, 0, 0, 0),
+          1.0)
           << c.year << " row " << i;
     }
   }
@@ -80,10 +80,10 @@ TEST(ComputeYearTable, CorrectionPassAtTheWrap) {
     double l0;
     int rotation;
   } cases[] = {
-      {79, 0.7249, 2067},    // 20 March: moved back by the first branch
-      {80, 347.5407, 2068},  // 21 March
-      {187, 13.0437, 2071},  // 6 July
-      {188, 359.8086, 2072}, // 7 July: moved on by the second branch
+      {79, 0.7249, 2067},     // 20 March: moved back by the first branch
+      {80, 347.5407, 2068},   // 21 March
+      {187, 13.0437, 2071},   // 6 July
+      {188, 359.8086, 2072},  // 7 July: moved on by the second branch
   };
   for (const auto& c : cases) {
     const DayRecord& r = t->Days[static_cast<std::size_t>(c.row)];

@@ -17,11 +17,11 @@
 
 #include "app/vorla_form.h"
 #include "ephemeris/builtin_tables.h"
-#include "test_dir.h"
 #include "ephemeris/computed_table.h"
 #include "ephemeris/year_file.h"
 #include "ephemeris/year_table.h"
 #include "solar/interpolation.h"
+#include "test_dir.h"
 
 namespace vorla {
 namespace {
@@ -171,8 +171,8 @@ TEST(YearFile, FixtureFiles) {
     }
     for (std::size_t i = static_cast<std::size_t>(c.count); i < kYearTableSlots - 1; ++i) {
       const DayRecord& r = t->Days[i];
-      ASSERT_TRUE(r.Year == 0 && r.Month == 0 && r.Day == 0 && r.B0 == 0 && r.L0 == 0 &&
-                  r.P == 0 && r.DiamMin == 0 && r.DiamSec == 0 && r.CarringtonRotation == 0)
+      ASSERT_TRUE(r.Year == 0 && r.Month == 0 && r.Day == 0 && r.B0 == 0 && r.L0 == 0 && r.P == 0 &&
+                  r.DiamMin == 0 && r.DiamSec == 0 && r.CarringtonRotation == 0)
           << "slot " << i;
     }
     // The file's RA and Dec columns are dropped.
@@ -194,11 +194,13 @@ TEST(YearFile, ReaderLimits) {
       {"only blanks", " \n\t\r\n", 0},
       {"seventeen header words", "a b c d e f g\nh i j k l m n o p q", 0},
       {"header and one row", std::string(kHeader) + row, 1},
-      {"366 rows", std::string(kHeader) + [&] {
-         std::string s;
-         for (int i = 0; i < 366; ++i) s += row;
-         return s;
-       }(),
+      {"366 rows",
+       std::string(kHeader) +
+           [&] {
+             std::string s;
+             for (int i = 0; i < 366; ++i) s += row;
+             return s;
+           }(),
        366},
   };
   for (const auto& c : cases) {
@@ -305,8 +307,8 @@ TEST(YearFile, NonFiniteWordsEndTheTable) {
   const int realColumns[] = {3, 4, 5, 6, 7, 9};
   for (const char* word : words) {
     for (const int column : realColumns) {
-      std::string bad[11] = {"2010", "Jan", "2", "1", "2", "3.5", "100.25", "-4.5", "31", "59.9",
-                             "2091"};
+      std::string bad[11] = {"2010",   "Jan",  "2",  "1",    "2",   "3.5",
+                             "100.25", "-4.5", "31", "59.9", "2091"};
       bad[column] = word;
       std::string row;
       for (const std::string& w : bad) row += w + " ";
@@ -337,9 +339,7 @@ TEST(YearFile, LongerFileStopsAtTheLastSlot) {
   auto g = std::make_unique<Guarded>();
   EXPECT_EQ(LoadYearTable(2010, "vorladata2010.txt", dir.Path(), g->table), TableSource::YearFile);
   ASSERT_EQ(g->table.DayCount, kYearTableSlots);
-  const struct {
-    int slot, day;
-  } cases[] = {{0, 1}, {365, 366}, {366, 367}};
+  const struct { int slot, day; } cases[] = {{0, 1}, {365, 366}, {366, 367}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slot);
     const DayRecord& r = g->table.Days[static_cast<std::size_t>(c.slot)];

@@ -14,8 +14,8 @@
 
 #include "app/disk_view.h"
 #include "base/constants.h"
-#include "solar/heliographic.h"
 #include "recording_canvas.h"
+#include "solar/heliographic.h"
 
 namespace vorla {
 namespace {
@@ -91,8 +91,7 @@ TEST(DiskGrid, EveryPointMeasuresBackToItsOwnPosition) {
           const HeliographicPosition back = HeliographicOfDiskPoint(p.At, o, sun);
           ASSERT_NE(back.Latitude, kNoResult) << p.At.X << ' ' << p.At.Y;
           const double cmd = CentralMeridianDistance(back.Longitude, sun.L0);
-          ASSERT_LT(AngleBetween(p.Latitude, p.Cmd, back.Latitude, cmd),
-                    kRoundTripDeg)
+          ASSERT_LT(AngleBetween(p.Latitude, p.Cmd, back.Latitude, cmd), kRoundTripDeg)
               << "line " << static_cast<int>(line.Kind) << ' ' << line.ValueDeg << " at "
               << p.Latitude << ' ' << p.Cmd << " B0 " << sun.B0 << " north " << o.NorthDeg;
           ++checked;
@@ -119,8 +118,8 @@ TEST(DiskGrid, LinesStopAtTheLimb) {
         }
         if (line.Closed) continue;
         for (const GridPoint* end : {&points.front(), &points.back()}) {
-          const bool atPole = line.Kind == GridLineKind::Longitude &&
-                              std::fabs(end->Latitude) == 90.0;
+          const bool atPole =
+              line.Kind == GridLineKind::Longitude && std::fabs(end->Latitude) == 90.0;
           if (atPole) continue;
           EXPECT_NEAR(Radius(end->At), 1.0, kLimbRadiusTolerance)
               << static_cast<int>(line.Kind) << ' ' << line.ValueDeg;
@@ -228,8 +227,8 @@ TEST(DiskGrid, AxisTurnsByP) {
   for (const Case& c : cases) {
     for (double p : {26.3, -14.2, 0.0}) {
       const SolarParameters sun = Sun(-4.0, 50, p);
-      ASSERT_TRUE(BuildDiskGrid(sun, OrientationOfFlipMirror(c.Flip, c.Mirror), GridOptions{},
-                                grid));
+      ASSERT_TRUE(
+          BuildDiskGrid(sun, OrientationOfFlipMirror(c.Flip, c.Mirror), GridOptions{}, grid));
       const double wantX = c.NorthX * std::cos(Rad(p)) + c.EastX * std::sin(Rad(p));
       const double wantY = c.NorthY * std::cos(Rad(p)) + c.EastY * std::sin(Rad(p));
       EXPECT_NEAR(grid.Axis.North.X, wantX, 1e-12) << c.Flip << c.Mirror << p;
@@ -287,8 +286,8 @@ PictureMarks DrawPicture(bool flip, bool mirror, double p) {
     } else if ((call.Op == controls::CanvasOp::MoveTo || call.Op == controls::CanvasOp::LineTo) &&
                lines < 8) {
       // The four ticks come first, before the two curves.
-      marks.TickEnds.push_back(DiskPoint{static_cast<double>(call.X1),
-                                         static_cast<double>(call.Y1)});
+      marks.TickEnds.push_back(
+          DiskPoint{static_cast<double>(call.X1), static_cast<double>(call.Y1)});
       ++lines;
     }
   }
@@ -308,8 +307,8 @@ TEST(DiskGrid, CompassWhereTheDiskPictureHasIt) {
       const PictureMarks picture = DrawPicture(flip, mirror, 0);
       ASSERT_EQ(picture.Letters.size(), 4u);
       ASSERT_EQ(picture.TickEnds.size(), 8u);
-      ASSERT_TRUE(BuildDiskGrid(Sun(3, 0, 0), OrientationOfFlipMirror(flip, mirror),
-                                GridOptions{}, grid));
+      ASSERT_TRUE(
+          BuildDiskGrid(Sun(3, 0, 0), OrientationOfFlipMirror(flip, mirror), GridOptions{}, grid));
       for (const PictureMarks::Letter& letter : picture.Letters) {
         // The grid's letter of that name points the same way from the
         // centre as the picture's.
@@ -362,8 +361,8 @@ TEST(DiskGrid, PMarkWhereTheDiskPictureHasIt) {
         // Its text goes to the side of the axis away from the sky's north.
         const DiskPoint skyNorth = grid.Compass[0].Inner;
         EXPECT_LT(mark->Outward.X * skyNorth.X + mark->Outward.Y * skyNorth.Y, 0);
-        EXPECT_NEAR(mark->Outward.X * grid.Axis.North.X + mark->Outward.Y * grid.Axis.North.Y,
-                    0, 1e-12);
+        EXPECT_NEAR(mark->Outward.X * grid.Axis.North.X + mark->Outward.Y * grid.Axis.North.Y, 0,
+                    1e-12);
       }
     }
   }
@@ -377,8 +376,7 @@ TEST(DiskGrid, LongitudeLabels) {
   const Case cases[] = {
       {15, {"-60", "-45", "-30", "-15", "0", "+15", "+30", "+45", "+60"}},
       {10,
-       {"-60", "-50", "-40", "-30", "-20", "-10", "0", "+10", "+20", "+30", "+40", "+50",
-        "+60"}},
+       {"-60", "-50", "-40", "-30", "-20", "-10", "0", "+10", "+20", "+30", "+40", "+50", "+60"}},
   };
   const SolarParameters sun = Sun(-2.0, 355.4, 10);
   const DiskOrientation o = OrientationOfFlipMirror(true, false);
@@ -444,8 +442,11 @@ TEST(DiskGrid, RejectsBadInput) {
   const struct {
     SolarParameters Sun;
     std::int32_t Step;
-  } cases[] = {{Sun(1, 2, 3), 0}, {Sun(1, 2, 3), 91}, {Sun(NAN, 2, 3), 10},
-               {Sun(1, INFINITY, 3), 10}, {noDisk, 10}};
+  } cases[] = {{Sun(1, 2, 3), 0},
+               {Sun(1, 2, 3), 91},
+               {Sun(NAN, 2, 3), 10},
+               {Sun(1, INFINITY, 3), 10},
+               {noDisk, 10}};
   for (const auto& c : cases) {
     EXPECT_FALSE(BuildDiskGrid(c.Sun, DiskOrientation{}, GridOptions{c.Step, false}, grid));
     EXPECT_TRUE(grid.Points.empty());

@@ -21,7 +21,9 @@ TEST(SheetSettings, RoundTrip) {
   s.CarringtonLabels = true;
   s.PrintOnBack = true;
   s.CodeMarks = true;
-  s.Observer = "J. Q. \xC3\x96""bserver";
+  s.Observer =
+      "J. Q. \xC3\x96"
+      "bserver";
   s.Instrument = "80 mm refractor, projection";
   s.Folder = "/home/someone/sun drawings";
   EXPECT_EQ(ParseSheetSettings(FormatSheetSettings(s)), s);

@@ -47,10 +47,9 @@ TEST(Sheet, HeaderOfTheBlank) {
   // The parameters' texts as the main window shows them (0.01 degree for
   // tables of data).
   for (const char* text : {"Drawing blank", "Date  2003-09-07", "UT  06:30:05",
-                           "Carrington rotation  2007", "B0  +7.23\xC2\xB0",
-                           "L0  123.46\xC2\xB0", "P  -21.50\xC2\xB0", "Observer",
-                           "A. Observer", "Instrument", "Seeing", "Notes",
-                           "Print at 100 % / actual size: the disk is 150 mm across."}) {
+                           "Carrington rotation  2007", "B0  +7.23\xC2\xB0", "L0  123.46\xC2\xB0",
+                           "P  -21.50\xC2\xB0", "Observer", "A. Observer", "Instrument", "Seeing",
+                           "Notes", "Print at 100 % / actual size: the disk is 150 mm across."}) {
     EXPECT_TRUE(HasText(s, text)) << text;
   }
   EXPECT_EQ(s.Rules.size(), 4u);  // observer, instrument, seeing, notes

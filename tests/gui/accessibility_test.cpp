@@ -97,8 +97,7 @@ TEST_F(AccessibleWindowTest, EveryControlHasANameAndADescription) {
       {"YCoordBox", "y(mm)", "Sunspot y coordinate", QAccessible::EditableText},
       {"DiskDiamCaption", "Disk Diam.", "Disk Diameter", QAccessible::StaticText},
       {"DiamBox", "Disk Diam.", "Disk Diameter", QAccessible::EditableText},
-      {"DiskDiamLabel", "Disk diameter unit", "Unit of the disk diameter",
-       QAccessible::StaticText},
+      {"DiskDiamLabel", "Disk diameter unit", "Unit of the disk diameter", QAccessible::StaticText},
       {"LatCaption", "Latitude", "Heliographical latitude", QAccessible::StaticText},
       {"LongCaption", "Longitude", "Heliographical longitude", QAccessible::StaticText},
       {"LatLabel", "Latitude", "Heliographical latitude", QAccessible::StaticText},
@@ -120,7 +119,7 @@ TEST_F(AccessibleWindowTest, EveryControlHasANameAndADescription) {
 // and follow every new value; the captions offer none (their name is their
 // text).
 TEST_F(AccessibleWindowTest, ValueLabelsReadTheirValues) {
-  const char* values[] = {"B0Label", "L0Label", "PLabel",       "DiamLabel",
+  const char* values[] = {"B0Label", "L0Label",  "PLabel",    "DiamLabel",
                           "CRLabel", "LatLabel", "LongLabel", "DiskDiamLabel"};
   for (const char* name : values) {
     const QString shown = static_cast<QLabel*>(Child(name))->text();

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "gui/main_window.h"
 #include "app/settings.h"
+#include "gui/main_window.h"
 
 namespace vorla::gui {
 namespace {
@@ -49,10 +49,12 @@ TEST(ExtremeLayout, WindowStartsAndKeepsTheStoredValues) {
       const DateTimeLayout& l = c.Layout;
       const std::string line = std::to_string(l.DateLeft) + ' ' + std::to_string(l.DateWidth) +
                                ' ' + std::to_string(l.TimeLeft) + ' ' +
-                               std::to_string(l.TimeWidth) + ' ' + std::to_string(l.UTLeft) +
-                               ' ' + std::to_string(l.UTWidth) + '\n';
+                               std::to_string(l.TimeWidth) + ' ' + std::to_string(l.UTLeft) + ' ' +
+                               std::to_string(l.UTWidth) + '\n';
       std::ofstream(dir.filePath(QLatin1String(kSettingsFileName)).toStdString())
-          << "1\n1\nmm\n150\n" << (longFormat ? "long" : "short") << '\n' << line << line;
+          << "1\n1\nmm\n150\n"
+          << (longFormat ? "long" : "short") << '\n'
+          << line << line;
 
       WindowEnvironment env;
       env.Directory = dir.path().toStdString();
@@ -66,9 +68,9 @@ TEST(ExtremeLayout, WindowStartsAndKeepsTheStoredValues) {
       }
       // The other format and every width command, each placing the boxes
       // again from the stored values.
-      for (const char* action : {longFormat ? "DateShort" : "DateLong", "IncreaseDateWindow1",
-                                 "DecreaseDateWindow1", "IncreaseTimeWindow1",
-                                 "DecreaseTimeWindow1"}) {
+      for (const char* action :
+           {longFormat ? "DateShort" : "DateLong", "IncreaseDateWindow1", "DecreaseDateWindow1",
+            "IncreaseTimeWindow1", "DecreaseTimeWindow1"}) {
         QAction* a = window.findChild<QAction*>(QLatin1String(action));
         ASSERT_NE(a, nullptr) << action;
         a->trigger();

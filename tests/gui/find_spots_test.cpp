@@ -9,9 +9,9 @@
 #include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -19,11 +19,11 @@
 #include <cmath>
 #include <memory>
 
-#include "tables/spot_rows.h"
 #include "gui/measure/find_spots.h"
 #include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
 #include "measure/window_settings.h"
+#include "tables/spot_rows.h"
 #include "test_dir.h"
 
 namespace vorla::gui::measure {
@@ -37,8 +37,8 @@ QImage SpotsImage() {
   struct Dark {
     double x, y, r, level;
   };
-  const Dark darks[] = {{95, 152, 4.5, 0.35}, {205, 148, 10, 0.75}, {205, 148, 4, 0.4},
-                        {150, 75, 4.5, 0.35}};
+  const Dark darks[] = {
+      {95, 152, 4.5, 0.35}, {205, 148, 10, 0.75}, {205, 148, 4, 0.4}, {150, 75, 4.5, 0.35}};
   for (int y = 0; y < 300; ++y) {
     for (int x = 0; x < 300; ++x) {
       const double r = std::hypot(x - 150.2, y - 149.7) / 120.0;
@@ -92,7 +92,9 @@ class FindSpotsTest : public ::testing::Test {
     return window_->SpotsPanel()->findChild<QPushButton*>(QLatin1String(name));
   }
   // g, f and R as the panel shows them.
-  QString Counts() const { return window_->SpotsPanel()->CountsText().section(QStringLiteral("  ("), 0, 0); }
+  QString Counts() const {
+    return window_->SpotsPanel()->CountsText().section(QStringLiteral("  ("), 0, 0);
+  }
 
   vorla::test::TempDir dir_;
   TMeasureWindow* window_ = nullptr;
@@ -312,7 +314,8 @@ TEST_F(FindSpotsTest, DraggedRowsRegroup) {
   drop(b, rowCentre(a));
   EXPECT_EQ(Counts(), QStringLiteral("g 2  f 3  R 23"));
   // Below the rows: a group of its own again.
-  const QPoint below(rowCentre(2).x(), table->visualRect(table->model()->index(2, 0)).bottom() + 20);
+  const QPoint below(rowCentre(2).x(),
+                     table->visualRect(table->model()->index(2, 0)).bottom() + 20);
   ASSERT_LT(below.y(), table->viewport()->height());
   ASSERT_FALSE(table->indexAt(below).isValid());
   drop(b, below);
@@ -393,7 +396,8 @@ TEST_F(FindSpotsTest, ListFileAndCopyKeepTheFoundSpots) {
   const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
   ASSERT_GE(lines.size(), 4);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("1\t")));  // the point
-  EXPECT_EQ(lines[2], QString::fromLatin1(tables::kSpotHeader).replace(QLatin1Char(','), QLatin1Char('\t')));
+  EXPECT_EQ(lines[2],
+            QString::fromLatin1(tables::kSpotHeader).replace(QLatin1Char(','), QLatin1Char('\t')));
   EXPECT_TRUE(lines[3].startsWith(QStringLiteral("spots.png\t2024-06-01\t12:00:00\t")));
   EXPECT_EQ(lines.size(), 5);  // one feature and the last line end
 
@@ -421,7 +425,8 @@ TEST_F(FindSpotsTest, ListFileAndCopyKeepTheFoundSpots) {
       EXPECT_EQ(back.Features[i].Manual, features[i].Manual);
     }
     ASSERT_EQ(back.Groups.size(), groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) EXPECT_EQ(back.Groups[g].Class, groups[g].Class);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      EXPECT_EQ(back.Groups[g].Class, groups[g].Class);
     EXPECT_EQ(fresh->SpotsPanel()->Table()->rowCount(), 2);
     // The deleted pore (left of the centre) grows there with the image's
     // quiet Sun.

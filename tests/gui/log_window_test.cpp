@@ -45,7 +45,7 @@ class LogWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto opened = gui::measure::OpenMeasureWindows({QString::fromStdString(kLogImage)},
-                                                    LogDefaults(dir_), nullptr);
+                                                         LogDefaults(dir_), nullptr);
     ASSERT_EQ(opened.size(), 1u);
     window_ = opened[0];
     window_->SetLogPath(LogPath());
@@ -136,8 +136,8 @@ TEST_F(LogWindowTest, ChosenLogFileIsWhereSaveToLogWrites) {
   EXPECT_EQ(there[0].Spots, 3);
   EXPECT_EQ(vorla::measure::ReadMeasureSettings(dir_.Path()).LogPath, chosen.toStdString());
   // A new window and the Log window start with it.
-  const auto opened =
-      gui::measure::OpenMeasureWindows({QString::fromStdString(kLogImage)}, LogDefaults(dir_), nullptr);
+  const auto opened = gui::measure::OpenMeasureWindows({QString::fromStdString(kLogImage)},
+                                                       LogDefaults(dir_), nullptr);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0]->LogPath(), chosen);
   CloseLogWindow(opened[0]);
@@ -251,8 +251,8 @@ TEST(LogMenu, LogWindowOutlivesTheMeasuringWindows) {
   QPointer<TLogWindow> log = ShowLogWindow(LogDefaults(dir), &main);
   ASSERT_FALSE(log.isNull());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(log.data()));
-  const auto opened =
-      gui::measure::OpenMeasureWindows({QString::fromStdString(kLogImage)}, LogDefaults(dir), nullptr);
+  const auto opened = gui::measure::OpenMeasureWindows({QString::fromStdString(kLogImage)},
+                                                       LogDefaults(dir), nullptr);
   ASSERT_EQ(opened.size(), 1u);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(opened[0]));
   CloseLogWindow(opened[0]);

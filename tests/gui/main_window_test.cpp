@@ -31,23 +31,23 @@
 #include <string>
 #include <vector>
 
-#include "with_modal.h"
-#include "calc/display_text.h"
 #include "app/disk_view.h"
-#include "gui/main_window.h"
 #include "app/settings.h"
+#include "calc/display_text.h"
+#include "gui/bindings.h"
 #include "gui/dialogs/about_form.h"
 #include "gui/dialogs/help_form.h"
-#include "gui/bindings.h"
+#include "gui/main_window.h"
 #include "gui/qt_canvas.h"
 #include "locale_guard.h"
+#include "with_modal.h"
 
 namespace vorla::gui {
 namespace {
 
-using std::chrono::year_month_day;
 using gui::QtDatePicker;
 using gui::QtTimePicker;
+using std::chrono::year_month_day;
 
 year_month_day Ymd(int y, unsigned m, unsigned d) {
   return std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d);
@@ -130,7 +130,7 @@ TEST_F(WindowTest, GroupBoxesAndControlsSitAtTheirPlaces) {
   // The window layout; the pickers as placed by the long format's default
   // layout (29, 140, 200, 72, 278, 19).
   const Placed table[] = {
-      {"GroupBox1", {20, 16, 325, 65}}, {"GroupBox2", {20, 96, 325, 65}},
+      {"GroupBox1", {20, 16, 325, 65}},   {"GroupBox2", {20, 96, 325, 65}},
       {"GroupBox3", {376, 24, 285, 287}}, {"GroupBox4", {20, 176, 325, 65}},
       {"GroupBox5", {20, 256, 325, 65}},  {"DatePicker", {29, 24, 140, 24}},
       {"TimePicker", {200, 24, 72, 24}},  {"UTCaption", {278, 28, 19, 16}},
@@ -211,7 +211,8 @@ TEST_F(WindowTest, ControlsUseTheWindowFontAtTheirHeights) {
                          {window_->menuBar(), 12}};
   for (const Sized& s : table) {
     ASSERT_NE(s.Widget, nullptr);
-    EXPECT_EQ(QFontInfo(s.Widget->font()).family(), expected) << s.Widget->objectName().toStdString();
+    EXPECT_EQ(QFontInfo(s.Widget->font()).family(), expected)
+        << s.Widget->objectName().toStdString();
     EXPECT_EQ(s.Widget->font().pixelSize(), s.PixelHeight) << s.Widget->objectName().toStdString();
   }
 
@@ -256,7 +257,8 @@ TEST_F(WindowTest, MenuTreeHasItsCaptionsInOrderWithoutShortcuts) {
       } else {
         EXPECT_EQ(item->text(), QString::fromUtf8(tree[i][j]));
         // Ctrl+O of Measure on an Image is the window's only shortcut.
-        EXPECT_EQ(item->shortcut().isEmpty(), item->objectName() != QStringLiteral("MeasureOnImage"))
+        EXPECT_EQ(item->shortcut().isEmpty(),
+                  item->objectName() != QStringLiteral("MeasureOnImage"))
             << tree[i][j];
         EXPECT_TRUE(item->isEnabled()) << tree[i][j];
       }
@@ -318,8 +320,8 @@ TEST_F(WindowTest, TypingCoordinatesAndDiameterUpdatesResultsAndPicture) {
   for (const auto& s : steps) {
     Type(s.Box, s.Text);
     controls::EditBox& model = std::string(s.Box) == "XCoordBox"   ? reference.form.XCoordBox
-                              : std::string(s.Box) == "YCoordBox" ? reference.form.YCoordBox
-                                                                  : reference.form.DiamBox;
+                               : std::string(s.Box) == "YCoordBox" ? reference.form.YCoordBox
+                                                                   : reference.form.DiamBox;
     model.SetText(s.Text);
     EXPECT_EQ(Edit(s.Box)->text(), QString::fromLatin1(s.Text));
     EXPECT_EQ(Label("LatLabel")->text(), Q(reference.form.LatLabel.Caption())) << s.Text;
@@ -356,9 +358,9 @@ TEST_F(WindowTest, DiameterItemsSetUnitBoxCheckMarkAndDiameter) {
   // Applied in order; the Other items keep the box's text and read it in
   // their own unit.
   const DiameterItem table[] = {
-      {"N100mm", "mm", "100.0", true, 100.0},   {"N125mm", "mm", "125.0", true, 125.0},
-      {"N4in", "in", "4.0", true, 4 * 25.4},    {"N5in", "in", "5.0", true, 5 * 25.4},
-      {"N6in", "in", "6.0", true, 6 * 25.4},    {"Othermm", "mm", nullptr, false, 6.0},
+      {"N100mm", "mm", "100.0", true, 100.0},      {"N125mm", "mm", "125.0", true, 125.0},
+      {"N4in", "in", "4.0", true, 4 * 25.4},       {"N5in", "in", "5.0", true, 5 * 25.4},
+      {"N6in", "in", "6.0", true, 6 * 25.4},       {"Othermm", "mm", nullptr, false, 6.0},
       {"Otherin", "in", nullptr, false, 6 * 25.4}, {"N150mm", "mm", "150.0", true, 150.0},
   };
   constexpr double kTolerance = 1e-9;  // millimetres; products of exact decimals
@@ -373,8 +375,7 @@ TEST_F(WindowTest, DiameterItemsSetUnitBoxCheckMarkAndDiameter) {
     EXPECT_NEAR(Form().State.DiskDiameter, d.DiameterMm, kTolerance) << d.Name;
     for (const auto& [name, model] : Form().MenuItems()) {
       if (std::string(name).find("Date") != std::string::npos) continue;
-      EXPECT_EQ(Action(name)->isChecked(), std::string(name) == d.Name)
-          << d.Name << ": " << name;
+      EXPECT_EQ(Action(name)->isChecked(), std::string(name) == d.Name) << d.Name << ": " << name;
     }
     EXPECT_EQ(Label("LatLabel")->text(), Q(Form().LatLabel.Caption()));
   }
@@ -391,8 +392,8 @@ TEST_F(WindowTest, FlipAndMirrorTurnTheResultAndShowNoCheckMark) {
   const struct {
     const char* Item;
     int Flip, Mirror;
-  } steps[] = {{"FlipMenu", -1, 1}, {"MirrorMenu", -1, -1}, {"FlipMenu", 1, -1},
-               {"MirrorMenu", 1, 1}};
+  } steps[] = {
+      {"FlipMenu", -1, 1}, {"MirrorMenu", -1, -1}, {"FlipMenu", 1, -1}, {"MirrorMenu", 1, 1}};
   for (const auto& s : steps) {
     const QImage before = window_->DiskImage().copy();
     const QString latBefore = Label("LatLabel")->text();
@@ -404,8 +405,7 @@ TEST_F(WindowTest, FlipAndMirrorTurnTheResultAndShowNoCheckMark) {
     EXPECT_EQ(Form().State.MirrorSign, s.Mirror) << s.Item;
     EXPECT_FALSE(Action(s.Item)->isChecked()) << s.Item;
     EXPECT_NE(window_->DiskImage(), before) << s.Item;
-    EXPECT_TRUE(Label("LatLabel")->text() != latBefore ||
-                Label("LongLabel")->text() != longBefore)
+    EXPECT_TRUE(Label("LatLabel")->text() != latBefore || Label("LongLabel")->text() != longBefore)
         << s.Item;
     EXPECT_EQ(Label("LatLabel")->text(), Q(reference.form.LatLabel.Caption())) << s.Item;
     EXPECT_EQ(Label("LongLabel")->text(), Q(reference.form.LongLabel.Caption())) << s.Item;
@@ -498,8 +498,14 @@ TEST_F(WindowTest, UnchangedDateOrTimeRunsNoHandler) {
   int dateRuns = 0, timeRuns = 0;
   auto dateHandler = Form().DatePicker.OnChange;
   auto timeHandler = Form().TimePicker.OnChange;
-  Form().DatePicker.OnChange = [&] { ++dateRuns; dateHandler(); };
-  Form().TimePicker.OnChange = [&] { ++timeRuns; timeHandler(); };
+  Form().DatePicker.OnChange = [&] {
+    ++dateRuns;
+    dateHandler();
+  };
+  Form().TimePicker.OnChange = [&] {
+    ++timeRuns;
+    timeHandler();
+  };
   for (QDateTimeEdit* picker :
        {static_cast<QDateTimeEdit*>(DatePicker()), static_cast<QDateTimeEdit*>(TimePicker())}) {
     picker->setFocus();
@@ -556,8 +562,8 @@ TEST_F(WindowTest, FormatAndWidthCommandsMoveThePickersAndSetEnabledStates) {
       {"DecreaseTimeWindow1", 78, 75, 222, 12, 240, "DecreaseTimeWindow1"},
       {"DateLong", 11, 182, 218, 72, 296, "DecreaseTimeWindow1"},
   };
-  const char* widthItems[] = {"IncreaseDateWindow1", "DecreaseDateWindow1",
-                              "IncreaseTimeWindow1", "DecreaseTimeWindow1"};
+  const char* widthItems[] = {"IncreaseDateWindow1", "DecreaseDateWindow1", "IncreaseTimeWindow1",
+                              "DecreaseTimeWindow1"};
   for (const Row& r : rows) {
     Action(r.Item)->trigger();
     EXPECT_EQ(DatePicker()->geometry(), QRect(r.DateLeft, 24, r.DateWidth, 24)) << r.Item;
@@ -570,7 +576,8 @@ TEST_F(WindowTest, FormatAndWidthCommandsMoveThePickersAndSetEnabledStates) {
   }
   // The format commands switch the picker's format and the check marks.
   Action("DateShort")->trigger();
-  EXPECT_EQ(DatePicker()->displayFormat(), QtDatePicker::DisplayFormat(controls::DateFormat::Short));
+  EXPECT_EQ(DatePicker()->displayFormat(),
+            QtDatePicker::DisplayFormat(controls::DateFormat::Short));
   EXPECT_TRUE(Action("DateShort")->isChecked());
   EXPECT_FALSE(Action("DateLong")->isChecked());
   Action("DateLong")->trigger();
@@ -603,22 +610,22 @@ TEST_F(WindowTest, HelpOpensModallyWithItsPageAndLeavesNothingBehind) {
   for (int opening = 0; opening < 2; ++opening) {
     QStringList texts;
     bool vertical = false, horizontal = true, modal = false;
-    const bool seen = WithModal([&] { Action("Help2")->trigger(); },
-                                [&](QWidget* w) {
-                                  modal = w->isModal() && qobject_cast<dialogs::THelpForm*>(w) != nullptr;
-                                  EXPECT_EQ(w->windowTitle(), QStringLiteral("Help"));
-                                  for (const char* name :
-                                       {"HelpLabel1", "HelpLabel2", "HelpLabel3", "HelpLabel4",
-                                        "HelpLabel3b", "HelpLabel5", "HelpLabel6", "HelpLabel7",
-                                        "HelpLabel8"}) {
-                                    auto* l = w->findChild<QLabel*>(QLatin1String(name));
-                                    texts << (l ? l->text() : QString());
-                                  }
-                                  auto* box = w->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
-                                  vertical = box->verticalScrollBar()->isVisible();
-                                  horizontal = box->horizontalScrollBar()->isVisible();
-                                  w->close();
-                                });
+    const bool seen =
+        WithModal([&] { Action("Help2")->trigger(); },
+                  [&](QWidget* w) {
+                    modal = w->isModal() && qobject_cast<dialogs::THelpForm*>(w) != nullptr;
+                    EXPECT_EQ(w->windowTitle(), QStringLiteral("Help"));
+                    for (const char* name :
+                         {"HelpLabel1", "HelpLabel2", "HelpLabel3", "HelpLabel4", "HelpLabel3b",
+                          "HelpLabel5", "HelpLabel6", "HelpLabel7", "HelpLabel8"}) {
+                      auto* l = w->findChild<QLabel*>(QLatin1String(name));
+                      texts << (l ? l->text() : QString());
+                    }
+                    auto* box = w->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+                    vertical = box->verticalScrollBar()->isVisible();
+                    horizontal = box->horizontalScrollBar()->isVisible();
+                    w->close();
+                  });
     ASSERT_TRUE(seen);
     EXPECT_TRUE(modal);
     ASSERT_EQ(texts.size(), 9);
@@ -642,21 +649,22 @@ TEST_F(WindowTest, AboutClosesWithOkOrCloseBoxAndChangesNothing) {
   const QString lat = Label("LatLabel")->text();
   for (bool withOk : {true, false}) {
     QString title, copyright;
-    const bool seen = WithModal([&] { Action("About")->trigger(); },
-                                [&](QWidget* w) {
-                                  title = w->windowTitle();
-                                  copyright = w->findChild<QLabel*>(QStringLiteral("AboutLabel3"))->text();
-                                  EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("AboutLabel1"))->text(),
-                                            QStringLiteral("Heliographic Latitude & Longitude"));
-                                  EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("AboutLabel2"))->text(),
-                                            QStringLiteral("Version 1.2"));
-                                  if (withOk) {
-                                    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("AboutButton")),
-                                                      Qt::LeftButton);
-                                  } else {
-                                    w->close();
-                                  }
-                                });
+    const bool seen =
+        WithModal([&] { Action("About")->trigger(); },
+                  [&](QWidget* w) {
+                    title = w->windowTitle();
+                    copyright = w->findChild<QLabel*>(QStringLiteral("AboutLabel3"))->text();
+                    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("AboutLabel1"))->text(),
+                              QStringLiteral("Heliographic Latitude & Longitude"));
+                    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("AboutLabel2"))->text(),
+                              QStringLiteral("Version 1.2"));
+                    if (withOk) {
+                      QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("AboutButton")),
+                                        Qt::LeftButton);
+                    } else {
+                      w->close();
+                    }
+                  });
     ASSERT_TRUE(seen);
     EXPECT_EQ(title, QStringLiteral("About Vorla Lat & Long"));
     EXPECT_EQ(copyright, QString::fromUtf8(dialogs::TAboutForm::kCopyright));
@@ -760,7 +768,8 @@ TEST_F(WindowTest, TypingEveryFieldWorksInBothFormatsOfEveryLocale) {
   for (const char* name : typing::kLocales) {
     const QLocale locale = std::string(name) == "C" ? QLocale::c() : QLocale(QLatin1String(name));
     for (controls::DateFormat f : {controls::DateFormat::Short, controls::DateFormat::Long}) {
-      const std::string where = std::string(name) + (f == controls::DateFormat::Long ? " long" : " short");
+      const std::string where =
+          std::string(name) + (f == controls::DateFormat::Long ? " long" : " short");
       QtDatePicker* picker = DatePicker();
       picker->setLocale(locale);
       picker->setDisplayFormat(QtDatePicker::DisplayFormat(f, locale));
@@ -848,7 +857,8 @@ TEST_F(WindowTest, ARefusedTextTintsItsBoxAndSaysWhichValueIsUsed) {
 // A user whose locale writes a decimal comma starts with his diameter.
 TEST_F(WindowTest, CommaLocaleKeepsTheStoredDiameter) {
   vorla::test::LocaleGuard guard("de_DE.UTF-8");
-  if (!guard.Ok()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/setup.sh makes it)";
+  if (!guard.Ok())
+    GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/setup.sh makes it)";
   QFile settings(SettingsPath());
   ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
   settings.write("1\n1\nmm\n123.45\nshort\n60 75 180 72 258 19\n29 140 200 72 278 19\n");

@@ -582,7 +582,8 @@ TEST(MeasureReviewRealImage, MdiFoundAtAWrongInstantFollowsTheTypedOne) {
                                          "--east",
                                          o.EastLeft ? "left" : "right"};
   std::ostringstream out, err;
-  ASSERT_EQ(cli::DetectCommand(args, out, err, dir.Path(), imaging_qt::QtImageIo()), 0) << err.str();
+  ASSERT_EQ(cli::DetectCommand(args, out, err, dir.Path(), imaging_qt::QtImageIo()), 0)
+      << err.str();
   std::vector<tables::SpotRow> rows;
   std::string reason;
   ASSERT_TRUE(tables::ReadSpotRows(out.str(), rows, reason)) << reason;

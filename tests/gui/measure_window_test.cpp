@@ -6,19 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QScrollBar>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableWidget>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 #include <cmath>
 #include <sstream>
@@ -26,9 +26,9 @@
 #include "calc/calculator.h"
 #include "cli/image_commands.h"
 #include "gui/dialogs/topic_help.h"
+#include "gui/main_window.h"
 #include "gui/measure/image_canvas.h"
 #include "gui/measure/measure_window.h"
-#include "gui/main_window.h"
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/image_file.h"
 #include "platform/number_text.h"
@@ -96,7 +96,8 @@ std::vector<std::string> Lines(const std::string& text) {
 class MeasureWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<TMeasureWindow*> opened = OpenMeasureWindows({QString::fromStdString(kImage)}, Defaults(dir_), nullptr);
+    std::vector<TMeasureWindow*> opened =
+        OpenMeasureWindows({QString::fromStdString(kImage)}, Defaults(dir_), nullptr);
     ASSERT_EQ(opened.size(), 1u);
     window_ = opened[0];
     window_->SetCloseQuestion([] { return static_cast<int>(QMessageBox::Discard); });
@@ -146,7 +147,8 @@ TEST_F(MeasureWindowTest, ClickedPointsAreTheRowsOfVorlaCalcMeasure) {
     args.push_back(at);
   }
   std::ostringstream out, err;
-  ASSERT_EQ(cli::MeasureCommand(args, out, err, dir_.Path(), imaging_qt::QtImageIo()), 0) << err.str();
+  ASSERT_EQ(cli::MeasureCommand(args, out, err, dir_.Path(), imaging_qt::QtImageIo()), 0)
+      << err.str();
   const std::vector<std::string> expected = Lines(out.str());
   const std::vector<std::string> got = RowsWithoutGroupAndNote(window_->ListText());
   ASSERT_EQ(got.size(), expected.size());
@@ -184,7 +186,8 @@ TEST_F(MeasureWindowTest, DraggingTheLimbRecomputesEveryPoint) {
   const imaging::PixelOnSun shown = tables::MeasurePixel(window_->Context(), p.X, p.Y);
   EXPECT_NEAR(shown.Position.Latitude, expected.Position.Latitude, kAngleTolerance);
   EXPECT_NE(window_->Table()->item(0, kColLatitude)->text(), latBefore);
-  EXPECT_NE(window_->ListText().find(std::to_string(static_cast<int>(after.Radius))), std::string::npos);
+  EXPECT_NE(window_->ListText().find(std::to_string(static_cast<int>(after.Radius))),
+            std::string::npos);
 
   // The centre dragged likewise moves the circle.
   Drag(canvas_, At(after.CentreX, after.CentreY), At(after.CentreX - 5, after.CentreY + 3));
@@ -196,7 +199,8 @@ TEST_F(MeasureWindowTest, LimbPointsModeFitsTheCircleThroughTheClicks) {
   window_->SetLimbMode(true);
   for (const double deg : {10.0, 100.0, 200.0, 290.0}) {
     const double a = deg * M_PI / 180;
-    Click(canvas_, At(kTrueCentreX + kTrueRadius * std::cos(a), kTrueCentreY + kTrueRadius * std::sin(a)));
+    Click(canvas_,
+          At(kTrueCentreX + kTrueRadius * std::cos(a), kTrueCentreY + kTrueRadius * std::sin(a)));
   }
   EXPECT_EQ(window_->List().Count(), 0);  // no measured points in this mode
   ASSERT_TRUE(window_->FitLimbPoints());
@@ -214,7 +218,8 @@ TEST_F(MeasureWindowTest, UndoAndRedoTakeBackPointsMovesAndTheFit) {
   Drag(canvas_, At(80, 130), At(90, 120));
   EXPECT_NEAR(window_->List().At(1).X, 90, kDragTolerancePx);
   const imaging::Circle disk = two.Disk;
-  Drag(canvas_, At(disk.CentreX + disk.Radius, disk.CentreY), At(disk.CentreX + disk.Radius - 6, disk.CentreY));
+  Drag(canvas_, At(disk.CentreX + disk.Radius, disk.CentreY),
+       At(disk.CentreX + disk.Radius - 6, disk.CentreY));
   EXPECT_NE(window_->List().State().Disk.Radius, disk.Radius);
 
   QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);  // the limb back
@@ -252,7 +257,8 @@ TEST_F(MeasureWindowTest, SavedListOpensAgainOntoTheSameImage) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   window_ = nullptr;
 
-  std::vector<TMeasureWindow*> again = OpenMeasureWindows({QString::fromStdString(kImage)}, Defaults(dir_), nullptr);
+  std::vector<TMeasureWindow*> again =
+      OpenMeasureWindows({QString::fromStdString(kImage)}, Defaults(dir_), nullptr);
   ASSERT_EQ(again.size(), 1u);
   window_ = again[0];
   QString reason;
@@ -285,9 +291,11 @@ TEST_F(MeasureWindowTest, ExportedPictureHasTheImagesSize) {
   // The limb is drawn in its colour somewhere on the circle's right.
   EXPECT_NE(picture.pixel(static_cast<int>(std::lround(kTrueCentreX + kTrueRadius)),
                           static_cast<int>(std::lround(kTrueCentreY))),
-            window_->Canvas()->Picture().convertToFormat(QImage::Format_RGB32).pixel(
-                static_cast<int>(std::lround(kTrueCentreX + kTrueRadius)),
-                static_cast<int>(std::lround(kTrueCentreY))));
+            window_->Canvas()
+                ->Picture()
+                .convertToFormat(QImage::Format_RGB32)
+                .pixel(static_cast<int>(std::lround(kTrueCentreX + kTrueRadius)),
+                       static_cast<int>(std::lround(kTrueCentreY))));
 }
 
 TEST_F(MeasureWindowTest, ZoomIsAboutThePointerAndStopsAt16) {
@@ -331,8 +339,8 @@ TEST_F(MeasureWindowTest, EveryControlHasAnAccessibleNameAndTakesFocus) {
     }
     if (std::string(w->metaObject()->className()) == "QTableCornerButton") continue;
     ++controls;
-    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " "
-                                                << w->objectName().toStdString();
+    EXPECT_FALSE(w->accessibleName().isEmpty())
+        << w->metaObject()->className() << " " << w->objectName().toStdString();
     EXPECT_FALSE(w->accessibleDescription().isEmpty()) << w->objectName().toStdString();
     EXPECT_NE(w->focusPolicy() & Qt::TabFocus, 0) << w->objectName().toStdString();
   }
@@ -368,12 +376,13 @@ TEST(MeasureWindowOpen, ABadFileNamesTheFileAndOpensNothing) {
   dir.Write("notes.png", "this is not a picture");
   QStringList reported;
   const std::size_t before = QApplication::topLevelWidgets().size();
-  const auto windows = OpenMeasureWindows(
-      {QString::fromStdString(dir.File("notes.png")), QString::fromStdString(dir.File("missing.fits"))},
-      Defaults(dir), nullptr, [&](const QString& file, const QString& reason) {
-        EXPECT_FALSE(reason.isEmpty());
-        reported << file;
-      });
+  const auto windows =
+      OpenMeasureWindows({QString::fromStdString(dir.File("notes.png")),
+                          QString::fromStdString(dir.File("missing.fits"))},
+                         Defaults(dir), nullptr, [&](const QString& file, const QString& reason) {
+                           EXPECT_FALSE(reason.isEmpty());
+                           reported << file;
+                         });
   EXPECT_TRUE(windows.empty());
   ASSERT_EQ(reported.size(), 2);
   EXPECT_TRUE(reported[0].endsWith(QStringLiteral("notes.png")));
@@ -384,7 +393,8 @@ TEST(MeasureWindowOpen, ABadFileNamesTheFileAndOpensNothing) {
 std::vector<TMeasureWindow*> MeasureWindows() {
   std::vector<TMeasureWindow*> found;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (auto* m = vorla::test::ToolsCast<TMeasureWindow>(w); m != nullptr && m->isVisible()) found.push_back(m);
+    if (auto* m = vorla::test::ToolsCast<TMeasureWindow>(w); m != nullptr && m->isVisible())
+      found.push_back(m);
   }
   return found;
 }

@@ -14,8 +14,9 @@ namespace {
 
 int RunTool(const QTemporaryDir& dir, const std::string& args, std::string& out) {
   const std::string outFile = dir.filePath(QStringLiteral("stdout.txt")).toStdString();
-  const std::string command = "cd '" + dir.path().toStdString() + "' && '" VORLA_RENDER_DISK_EXE
-                              "' " + args + " >'" + outFile + "' 2>/dev/null";
+  const std::string command = "cd '" + dir.path().toStdString() +
+                              "' && '" VORLA_RENDER_DISK_EXE "' " + args + " >'" + outFile +
+                              "' 2>/dev/null";
   const int raw = std::system(command.c_str());
   QFile f(QString::fromStdString(outFile));
   out = f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
@@ -30,12 +31,9 @@ TEST(RenderDiskTool, CommandLine) {
     bool usageOnStdout;
     const char* madeFolder;  // nullptr: the folder stays empty
   } cases[] = {
-      {"--help", 0, true, nullptr},
-      {"-h", 0, true, nullptr},
-      {"--bogus", 2, false, nullptr},
-      {"-x", 2, false, nullptr},
-      {"one two", 2, false, nullptr},
-      {"pictures", 0, false, "pictures"},
+      {"--help", 0, true, nullptr},   {"-h", 0, true, nullptr},
+      {"--bogus", 2, false, nullptr}, {"-x", 2, false, nullptr},
+      {"one two", 2, false, nullptr}, {"pictures", 0, false, "pictures"},
   };
   for (const auto& c : cases) {
     QTemporaryDir dir;

@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimeEdit>
 #include <QTextBrowser>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <chrono>
@@ -31,15 +31,15 @@
 #include <memory>
 #include <string>
 
-#include "with_modal.h"
 #include "../drawing/svg_reader.h"
 #include "app/settings.h"
 #include "drawing/sheet_files.h"
 #include "grid/sheet_settings.h"
-#include "gui/main_window.h"
 #include "gui/dialogs/topic_help.h"
+#include "gui/main_window.h"
 #include "gui/sheets/sheet_dialog.h"
 #include "tools_cast.h"
+#include "with_modal.h"
 
 namespace vorla::gui {
 namespace {
@@ -126,49 +126,52 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
   const QByteArray mainSettings = ReadFileBytes(Path(kSettingsFileName));
 
   const QString svg = Path("overlay.svg");
-  const bool seen = WithModal([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
-    auto* dialog = vorla::test::ToolsCast<sheets::TSheetDialog>(modal);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Child<QComboBox>(dialog, "ProductBox")->currentIndex(), 1);  // overlay
-    EXPECT_EQ(Child<QDateEdit>(dialog, "DateEdit")->date(), QDate(2003, 9, 7));
-    EXPECT_EQ(Child<QTimeEdit>(dialog, "TimeEdit")->time(), QTime(6, 30, 0));
-    EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(dialog, "DiameterBox")->value(), 5.0);
-    EXPECT_EQ(Child<QComboBox>(dialog, "UnitBox")->currentText(), QStringLiteral("in"));
-    EXPECT_TRUE(Child<QCheckBox>(dialog, "FlipBox")->isChecked());
-    EXPECT_FALSE(Child<QCheckBox>(dialog, "MirrorBox")->isChecked());
-    EXPECT_EQ(Child<QComboBox>(dialog, "StepBox")->currentData().toInt(), 10);
-    EXPECT_TRUE(dialog->HasSheet());
-    EXPECT_DOUBLE_EQ(dialog->Request().DiskMm, 127.0);
-    // The instant's parameters as the main window has them.
-    EXPECT_EQ(dialog->Request().Sun.B0, state.B0);
-    EXPECT_EQ(dialog->Request().Sun.P, state.P);
-    // Every control has a name for screen readers.
-    for (QWidget* w : dialog->findChildren<QWidget*>()) {
-      if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
-      EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
-    }
+  const bool seen = WithModal(
+      [&] { Action("ExportGrid")->trigger(); },
+      [&](QWidget* modal) {
+        auto* dialog = vorla::test::ToolsCast<sheets::TSheetDialog>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(Child<QComboBox>(dialog, "ProductBox")->currentIndex(), 1);  // overlay
+        EXPECT_EQ(Child<QDateEdit>(dialog, "DateEdit")->date(), QDate(2003, 9, 7));
+        EXPECT_EQ(Child<QTimeEdit>(dialog, "TimeEdit")->time(), QTime(6, 30, 0));
+        EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(dialog, "DiameterBox")->value(), 5.0);
+        EXPECT_EQ(Child<QComboBox>(dialog, "UnitBox")->currentText(), QStringLiteral("in"));
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "FlipBox")->isChecked());
+        EXPECT_FALSE(Child<QCheckBox>(dialog, "MirrorBox")->isChecked());
+        EXPECT_EQ(Child<QComboBox>(dialog, "StepBox")->currentData().toInt(), 10);
+        EXPECT_TRUE(dialog->HasSheet());
+        EXPECT_DOUBLE_EQ(dialog->Request().DiskMm, 127.0);
+        // The instant's parameters as the main window has them.
+        EXPECT_EQ(dialog->Request().Sun.B0, state.B0);
+        EXPECT_EQ(dialog->Request().Sun.P, state.P);
+        // Every control has a name for screen readers.
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+          if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+          EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
 
-    // Save SVG, the file dialog answered.
-    dialog->AskSavePath = [&](SheetFormat format, const QString& suggested) {
-      EXPECT_EQ(format, SheetFormat::Svg);
-      EXPECT_TRUE(suggested.endsWith(QLatin1String("overlay-grid-2003-09-07-063000.svg")))
-          << suggested.toStdString();
-      return svg;
-    };
-    QTest::mouseClick(Child<QPushButton>(dialog, "SaveSvgButton"), Qt::LeftButton);
+        // Save SVG, the file dialog answered.
+        dialog->AskSavePath = [&](SheetFormat format, const QString& suggested) {
+          EXPECT_EQ(format, SheetFormat::Svg);
+          EXPECT_TRUE(suggested.endsWith(QLatin1String("overlay-grid-2003-09-07-063000.svg")))
+              << suggested.toStdString();
+          return svg;
+        };
+        QTest::mouseClick(Child<QPushButton>(dialog, "SaveSvgButton"), Qt::LeftButton);
 
-    // Choices to remember.
-    Child<QLineEdit>(dialog, "ObserverEdit")->setText(QStringLiteral("A. Observer"));
-    Child<QComboBox>(dialog, "StepBox")->setCurrentIndex(2);   // 15
-    Child<QComboBox>(dialog, "PageBox")->setCurrentIndex(1);   // Letter
-    Child<QCheckBox>(dialog, "CarringtonBox")->setChecked(true);
-    // The blank's code: for the blank only, but kept like the others.
-    EXPECT_FALSE(Child<QCheckBox>(dialog, "CodeBox")->isEnabled());
-    EXPECT_FALSE(Child<QCheckBox>(dialog, "CodeBox")->isChecked());
-    Child<QCheckBox>(dialog, "CodeBox")->setChecked(true);
-    EXPECT_FALSE(dialog->Sheet().HasCode);
-    QTest::mouseClick(Child<QPushButton>(dialog, "CloseButton"), Qt::LeftButton);
-  });
+        // Choices to remember.
+        Child<QLineEdit>(dialog, "ObserverEdit")->setText(QStringLiteral("A. Observer"));
+        Child<QComboBox>(dialog, "StepBox")->setCurrentIndex(2);  // 15
+        Child<QComboBox>(dialog, "PageBox")->setCurrentIndex(1);  // Letter
+        Child<QCheckBox>(dialog, "CarringtonBox")->setChecked(true);
+        // The blank's code: for the blank only, but kept like the others.
+        EXPECT_FALSE(Child<QCheckBox>(dialog, "CodeBox")->isEnabled());
+        EXPECT_FALSE(Child<QCheckBox>(dialog, "CodeBox")->isChecked());
+        Child<QCheckBox>(dialog, "CodeBox")->setChecked(true);
+        EXPECT_FALSE(dialog->Sheet().HasCode);
+        QTest::mouseClick(Child<QPushButton>(dialog, "CloseButton"), Qt::LeftButton);
+      });
   ASSERT_TRUE(seen);
   EXPECT_NEAR(SvgLimbDiameter(svg), 127.0, kDiameterToleranceMm);
 
@@ -183,20 +186,21 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
   EXPECT_EQ(ReadFileBytes(Path(kSettingsFileName)), mainSettings);
 
   // Opened again (for a blank): the remembered choices are back.
-  const bool again = WithModal([&] { Action("PrintDrawingBlank")->trigger(); },
-                               [&](QWidget* modal) {
-    auto* dialog = vorla::test::ToolsCast<sheets::TSheetDialog>(modal);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Child<QComboBox>(dialog, "ProductBox")->currentIndex(), 0);  // blank
-    EXPECT_EQ(Child<QLineEdit>(dialog, "ObserverEdit")->text(), QStringLiteral("A. Observer"));
-    EXPECT_EQ(Child<QComboBox>(dialog, "StepBox")->currentData().toInt(), 15);
-    EXPECT_EQ(Child<QComboBox>(dialog, "PageBox")->currentText(), QStringLiteral("Letter"));
-    EXPECT_EQ(dialog->Sheet().Paper, PaperSize::Letter);
-    EXPECT_TRUE(Child<QCheckBox>(dialog, "CodeBox")->isEnabled());
-    EXPECT_TRUE(Child<QCheckBox>(dialog, "CodeBox")->isChecked());
-    EXPECT_TRUE(dialog->Sheet().HasCode);
-    dialog->reject();
-  });
+  const bool again = WithModal(
+      [&] { Action("PrintDrawingBlank")->trigger(); },
+      [&](QWidget* modal) {
+        auto* dialog = vorla::test::ToolsCast<sheets::TSheetDialog>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(Child<QComboBox>(dialog, "ProductBox")->currentIndex(), 0);  // blank
+        EXPECT_EQ(Child<QLineEdit>(dialog, "ObserverEdit")->text(), QStringLiteral("A. Observer"));
+        EXPECT_EQ(Child<QComboBox>(dialog, "StepBox")->currentData().toInt(), 15);
+        EXPECT_EQ(Child<QComboBox>(dialog, "PageBox")->currentText(), QStringLiteral("Letter"));
+        EXPECT_EQ(dialog->Sheet().Paper, PaperSize::Letter);
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "CodeBox")->isEnabled());
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "CodeBox")->isChecked());
+        EXPECT_TRUE(dialog->Sheet().HasCode);
+        dialog->reject();
+      });
   EXPECT_TRUE(again);
   EXPECT_EQ(ReadFileBytes(Path(kSettingsFileName)), mainSettings);
 }
@@ -204,20 +208,23 @@ TEST_F(SheetDialogTest, DefaultsSaveAndOwnSettings) {
 // The dialog's Help button opens a page of its own over the dialog; the
 // main window's Help window is not involved.
 TEST_F(SheetDialogTest, HelpOfItsOwn) {
-  const bool seen = WithModal([&] { Action("ExportGrid")->trigger(); }, [&](QWidget* modal) {
-    auto* dialog = vorla::test::ToolsCast<sheets::TSheetDialog>(modal);
-    ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(Child<QPushButton>(dialog, "HelpButton"), Qt::LeftButton);
-    auto* help = vorla::test::ToolsChild<dialogs::TTopicHelp>(dialog, QStringLiteral("SheetHelpWindow"));
-    ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(help->isVisible());
-    const QString page = help->Page()->toPlainText();
-    EXPECT_TRUE(page.contains(QStringLiteral("actual size"))) << page.toStdString();
-    EXPECT_TRUE(page.contains(QStringLiteral("overlay grid"))) << page.toStdString();
-    EXPECT_EQ(window_->findChild<QDialog*>(QStringLiteral("HelpForm")), nullptr);
-    help->close();
-    dialog->reject();
-  });
+  const bool seen =
+      WithModal([&] { Action("ExportGrid")->trigger(); },
+                [&](QWidget* modal) {
+                  auto* dialog = vorla::test::ToolsCast<sheets::TSheetDialog>(modal);
+                  ASSERT_NE(dialog, nullptr);
+                  QTest::mouseClick(Child<QPushButton>(dialog, "HelpButton"), Qt::LeftButton);
+                  auto* help = vorla::test::ToolsChild<dialogs::TTopicHelp>(
+                      dialog, QStringLiteral("SheetHelpWindow"));
+                  ASSERT_NE(help, nullptr);
+                  EXPECT_TRUE(help->isVisible());
+                  const QString page = help->Page()->toPlainText();
+                  EXPECT_TRUE(page.contains(QStringLiteral("actual size"))) << page.toStdString();
+                  EXPECT_TRUE(page.contains(QStringLiteral("overlay grid"))) << page.toStdString();
+                  EXPECT_EQ(window_->findChild<QDialog*>(QStringLiteral("HelpForm")), nullptr);
+                  help->close();
+                  dialog->reject();
+                });
   EXPECT_TRUE(seen);
 }
 
@@ -241,8 +248,8 @@ TEST_F(SheetDialogTest, PrintsAtActualSize) {
   ASSERT_TRUE(dialog.PrintTo(printer));
   // The limb through poppler's reading of the printed page.
   const QString svg = Path("printed.svg");
-  const std::string command = "pdftocairo -svg '" + Path("printed.pdf").toStdString() + "' '" +
-                              svg.toStdString() + "'";
+  const std::string command =
+      "pdftocairo -svg '" + Path("printed.pdf").toStdString() + "' '" + svg.toStdString() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const vorla::test::SvgPage page = vorla::test::ReadSvg(svg.toStdString());
   double widest = 0;
@@ -268,8 +275,9 @@ TEST_F(SheetDialogTest, TooLargeADiskCannotBeSaved) {
   EXPECT_TRUE(dialog.HasSheet());
   Child<QDoubleSpinBox>(&dialog, "DiameterBox")->setValue(200);
   EXPECT_FALSE(dialog.HasSheet());
-  EXPECT_TRUE(Child<QLabel>(&dialog, "StatusLabel")->text().contains(QLatin1String(
-      "does not fit the page")));
+  EXPECT_TRUE(Child<QLabel>(&dialog, "StatusLabel")
+                  ->text()
+                  .contains(QLatin1String("does not fit the page")));
   EXPECT_FALSE(Child<QPushButton>(&dialog, "SaveSvgButton")->isEnabled());
   EXPECT_FALSE(Child<QPushButton>(&dialog, "SavePdfButton")->isEnabled());
   EXPECT_FALSE(Child<QPushButton>(&dialog, "PrintButton")->isEnabled());

@@ -38,8 +38,8 @@ TEST(DialogTitles, DrawnInBold) {
     plain.adjustSize();
     title->adjustSize();
     const int bold = Ink(title), normal = Ink(&plain);
-    EXPECT_GT(bold, normal * 5 / 4) << title->objectName().toStdString() << ": " << bold
-                                    << " dark pixels against " << normal;
+    EXPECT_GT(bold, normal * 5 / 4)
+        << title->objectName().toStdString() << ": " << bold << " dark pixels against " << normal;
   }
 }
 

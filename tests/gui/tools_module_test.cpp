@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "with_modal.h"
 #include "gui/main_window.h"
 #include "gui/measure/measure_window.h"
 #include "gui/tools/tools_api.h"
 #include "test_dir.h"
 #include "tools_cast.h"
+#include "with_modal.h"
 
 namespace vorla::gui {
 namespace {

@@ -13,8 +13,7 @@ namespace vorla::test {
 // Calls `open`, which shows a modal window and returns once it is closed;
 // `act` gets the modal window as soon as it is up and must close it.
 // Returns whether a modal window was seen.
-inline bool WithModal(const std::function<void()>& open,
-                      const std::function<void(QWidget*)>& act) {
+inline bool WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
   bool seen = false;
   QTimer timer;
   timer.setInterval(5);

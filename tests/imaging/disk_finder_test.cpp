@@ -173,14 +173,13 @@ TEST(DiskFinder, PixelsWithoutData) {
     const char* Name;
     bool (*Missing)(const SyntheticDisk& s, int x, int y);
   };
-  const NoDataCase cases[] = {
-      {"beyond 1.25 radii",
-       [](const SyntheticDisk& s, int x, int y) {
-         return std::hypot(x - s.CentreX, y - s.CentreY) > 1.25 * s.Radius;
-       }},
-      {"the top left quarter", [](const SyntheticDisk& s, int x, int y) {
-         return x < s.Width / 2 && y < s.Height / 2;
-       }}};
+  const NoDataCase cases[] = {{"beyond 1.25 radii",
+                               [](const SyntheticDisk& s, int x, int y) {
+                                 return std::hypot(x - s.CentreX, y - s.CentreY) > 1.25 * s.Radius;
+                               }},
+                              {"the top left quarter", [](const SyntheticDisk& s, int x, int y) {
+                                 return x < s.Width / 2 && y < s.Height / 2;
+                               }}};
   for (const NoDataCase& c : cases) {
     SyntheticDisk s = Base();
     s.Noise = 2;

@@ -53,12 +53,24 @@ inline bool WriteFits(const std::string& path, int bitpix, std::vector<long> axe
     }
   };
   switch (bitpix) {
-    case 8: write(static_cast<unsigned char>(0), TBYTE); break;
-    case 16: write(static_cast<short>(0), TSHORT); break;
-    case 32: write(0, TINT); break;
-    case 64: write(static_cast<LONGLONG>(0), TLONGLONG); break;
-    case -32: write(0.0f, TFLOAT); break;
-    default: write(0.0, TDOUBLE); break;
+    case 8:
+      write(static_cast<unsigned char>(0), TBYTE);
+      break;
+    case 16:
+      write(static_cast<short>(0), TSHORT);
+      break;
+    case 32:
+      write(0, TINT);
+      break;
+    case 64:
+      write(static_cast<LONGLONG>(0), TLONGLONG);
+      break;
+    case -32:
+      write(0.0f, TFLOAT);
+      break;
+    default:
+      write(0.0, TDOUBLE);
+      break;
   }
   fits_close_file(f, &status);
   return status == 0;

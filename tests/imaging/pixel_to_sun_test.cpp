@@ -35,8 +35,8 @@ TEST(PixelToSun, CentreIsTheSubEarthPoint) {
     double B0, L0, P, North;
     bool EastLeft;
   };
-  const Case cases[] = {{-4.2, 153.9, -24.1, 0, true}, {7.1, 12.5, 20.0, 90, false},
-                        {0, 359.5, 0, 33.3, true}};
+  const Case cases[] = {
+      {-4.2, 153.9, -24.1, 0, true}, {7.1, 12.5, 20.0, 90, false}, {0, 359.5, 0, 33.3, true}};
   for (const Case& c : cases) {
     const PixelOnSun p = SunOfPixel(disk.CentreX, disk.CentreY, disk,
                                     DiskOrientation{c.North, c.EastLeft}, Sun(c.B0, c.L0, c.P));
@@ -91,20 +91,18 @@ TEST(PixelToSun, TurnedAndMirroredImages) {
   const Circle disk{330.5, 235.25, 210};
   const SolarParameters sun = Sun(5.5, 210.0, -18.0);
   const DiskOrientation plain{0, true};
-  for (const auto& [x, y] : {std::pair{330.5, 235.25}, {400.0, 100.0}, {200.0, 300.0},
-                             {500.0, 250.0}}) {
+  for (const auto& [x, y] :
+       {std::pair{330.5, 235.25}, {400.0, 100.0}, {200.0, 300.0}, {500.0, 250.0}}) {
     const PixelOnSun a = SunOfPixel(x, y, disk, plain, sun);
     ASSERT_TRUE(a.OnDisk);
     // Turned: pixel (x, y) goes to (y, width - 1 - x).
     const Circle turnedDisk{disk.CentreY, width - 1 - disk.CentreX, disk.Radius};
-    const PixelOnSun b =
-        SunOfPixel(y, width - 1 - x, turnedDisk, DiskOrientation{90, true}, sun);
+    const PixelOnSun b = SunOfPixel(y, width - 1 - x, turnedDisk, DiskOrientation{90, true}, sun);
     EXPECT_NEAR(b.Position.Latitude, a.Position.Latitude, kExactDeg);
     EXPECT_NEAR(b.Position.Longitude, a.Position.Longitude, kExactDeg);
     // Mirrored left to right: (x, y) to (width - 1 - x, y), east on the right.
     const Circle mirroredDisk{width - 1 - disk.CentreX, disk.CentreY, disk.Radius};
-    const PixelOnSun c =
-        SunOfPixel(width - 1 - x, y, mirroredDisk, DiskOrientation{0, false}, sun);
+    const PixelOnSun c = SunOfPixel(width - 1 - x, y, mirroredDisk, DiskOrientation{0, false}, sun);
     EXPECT_NEAR(c.Position.Latitude, a.Position.Latitude, kExactDeg);
     EXPECT_NEAR(c.Position.Longitude, a.Position.Longitude, kExactDeg);
     (void)height;

@@ -21,17 +21,17 @@ struct Spot {
 struct SyntheticDisk {
   std::int32_t Width = 400, Height = 300;
   double CentreX = 200, CentreY = 150, Radius = 100;  // the true limb, pixels
-  double DiskLevel = 200;        // brightness at the disk centre
-  double LimbDarkening = 0.6;    // u of I = 1 - u (1 - mu)
-  double Background = 10;        // sky level
-  double GradientX = 0;          // added per pixel to sky and disk (a cloud veil)
+  double DiskLevel = 200;                             // brightness at the disk centre
+  double LimbDarkening = 0.6;                         // u of I = 1 - u (1 - mu)
+  double Background = 10;                             // sky level
+  double GradientX = 0;  // added per pixel to sky and disk (a cloud veil)
   double GradientY = 0;
-  double Vignetting = 0;         // fraction lost at the frame corner
-  double Noise = 0;              // standard deviation, same units as the levels
-  double Blur = 0;               // Gaussian blur (seeing), standard deviation in pixels
-  bool Negative = false;         // a negative: NegativeWhite - value
+  double Vignetting = 0;  // fraction lost at the frame corner
+  double Noise = 0;       // standard deviation, same units as the levels
+  double Blur = 0;        // Gaussian blur (seeing), standard deviation in pixels
+  bool Negative = false;  // a negative: NegativeWhite - value
   double NegativeWhite = 240;
-  std::int32_t Bits = 8;         // 8 or 16: rounding and clipping; 0: floats kept
+  std::int32_t Bits = 8;  // 8 or 16: rounding and clipping; 0: floats kept
   std::vector<Spot> Spots;
   std::uint64_t Seed = 12345;
 };
@@ -82,7 +82,8 @@ inline void BlurImage(ImageBuffer& image, double sigma) {
     for (int x = 0; x < w; ++x) {
       double acc = 0;
       for (int k = -half; k <= half; ++k) {
-        acc += kernel[static_cast<std::size_t>(k + half)] * image.At(std::clamp(x + k, 0, w - 1), y);
+        acc +=
+            kernel[static_cast<std::size_t>(k + half)] * image.At(std::clamp(x + k, 0, w - 1), y);
       }
       line[static_cast<std::size_t>(x)] = static_cast<float>(acc);
     }
@@ -92,7 +93,8 @@ inline void BlurImage(ImageBuffer& image, double sigma) {
     for (int y = 0; y < h; ++y) {
       double acc = 0;
       for (int k = -half; k <= half; ++k) {
-        acc += kernel[static_cast<std::size_t>(k + half)] * image.At(x, std::clamp(y + k, 0, h - 1));
+        acc +=
+            kernel[static_cast<std::size_t>(k + half)] * image.At(x, std::clamp(y + k, 0, h - 1));
       }
       line[static_cast<std::size_t>(y)] = static_cast<float>(acc);
     }

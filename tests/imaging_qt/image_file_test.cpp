@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "fits_writer.h"
-#include "test_dir.h"
 #include "imaging/disk_finder.h"
 #include "imaging_qt/image_file.h"
+#include "test_dir.h"
 
 namespace vorla::imaging {
 namespace {
@@ -44,7 +44,8 @@ TEST(ImageFile, GreyKeepsItsDepth) {
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 4; ++x) {
       grey8.scanLine(y)[x] = static_cast<uchar>(10 * x + 50 * y);
-      reinterpret_cast<quint16*>(grey16.scanLine(y))[x] = static_cast<quint16>(1001 * x + 20000 * y + 7);
+      reinterpret_cast<quint16*>(grey16.scanLine(y))[x] =
+          static_cast<quint16>(1001 * x + 20000 * y + 7);
     }
   }
   struct Case {
@@ -53,8 +54,10 @@ TEST(ImageFile, GreyKeepsItsDepth) {
     const char* Format;
     bool Sixteen;
   };
-  const Case cases[] = {{"grey8.png", &grey8, "png", false},  {"grey8.bmp", &grey8, "bmp", false},
-                        {"grey8.tif", &grey8, "tiff", false}, {"grey16.png", &grey16, "png", true},
+  const Case cases[] = {{"grey8.png", &grey8, "png", false},
+                        {"grey8.bmp", &grey8, "bmp", false},
+                        {"grey8.tif", &grey8, "tiff", false},
+                        {"grey16.png", &grey16, "png", true},
                         {"grey16.tif", &grey16, "tiff", true}};
   for (const Case& c : cases) {
     ASSERT_TRUE(c.Image->save(QString::fromStdString(dir.File(c.Name)), c.Format)) << c.Name;
@@ -102,7 +105,8 @@ TEST(ImageFile, ColourBecomesLuma) {
 // The kind of file is told by its content, not its name.
 TEST(ImageFile, KindByContent) {
   const vorla::test::TempDir dir;
-  ASSERT_TRUE(imaging::test::WriteFits(dir.File("really-fits.png"), 16, {3, 2}, {1, 2, 3, 4, 5, 6}, {}));
+  ASSERT_TRUE(
+      imaging::test::WriteFits(dir.File("really-fits.png"), 16, {3, 2}, {1, 2, 3, 4, 5, 6}, {}));
   const LoadedImage fits = Load(dir.File("really-fits.png"));
   EXPECT_TRUE(fits.IsFits);
   EXPECT_EQ(fits.Image.At(0, 1), 1.0f);  // first FITS row at the bottom

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/constants.h"
-#include "imaging_qt/image_file.h"
 #include "imaging/jp2_reader.h"
+#include "imaging_qt/image_file.h"
 #include "jp2_writer.h"
 #include "test_dir.h"
 

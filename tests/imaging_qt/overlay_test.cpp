@@ -14,9 +14,9 @@
 #include <cmath>
 #include <string>
 
-#include "test_dir.h"
 #include "imaging/pixel_to_sun.h"
 #include "imaging_qt/overlay.h"
+#include "test_dir.h"
 
 namespace vorla::imaging {
 namespace {
@@ -36,12 +36,13 @@ enum class Colour { Black, Grid, Marked, LimbPoint, Point, Other };
 Colour ClassOf(const QColor& c) {
   const int r = c.red(), g = c.green(), b = c.blue();
   if (r <= kDark / 2 && g <= kDark / 2 && b <= kDark / 2) return Colour::Black;
-  if (r <= kDark && b >= kLit) return Colour::Grid;               // 0, 200, 255
+  if (r <= kDark && b >= kLit) return Colour::Grid;  // 0, 200, 255
   // Orange and the limb's yellow (255, 220, 0) told apart by green over red,
   // which the antialiasing over black keeps.
-  if (r >= kLit && b <= kDark && g >= 0.35 * r && g <= 0.7 * r) return Colour::Marked;  // 255, 140, 0
+  if (r >= kLit && b <= kDark && g >= 0.35 * r && g <= 0.7 * r)
+    return Colour::Marked;                                              // 255, 140, 0
   if (g >= kLit && r <= kDark && b <= kDark) return Colour::LimbPoint;  // 60, 255, 60
-  if (r >= kLit && b >= kLit && g <= kDark) return Colour::Point;  // 255, 0, 255
+  if (r >= kLit && b >= kLit && g <= kDark) return Colour::Point;       // 255, 0, 255
   return Colour::Other;
 }
 
@@ -204,11 +205,13 @@ TEST(Overlay, RegionMarksDrawn) {
   MakeScene(s, false);
   int x = 0, y = 0;
   ASSERT_TRUE(PixelOf(s.Request, 10.0, 20.0, x, y));
-  s.Request.Marks.push_back(OverlayMark{Point2{static_cast<double>(x), static_cast<double>(y)}, "1"});
+  s.Request.Marks.push_back(
+      OverlayMark{Point2{static_cast<double>(x), static_cast<double>(y)}, "1"});
   const QImage picture = Draw(s.Request);
   // A ring of radius 1200 / 160 = 7.5 pixels about the region.
   const double ring = 7.5;
-  EXPECT_TRUE(IsRegionGreen(picture.pixelColor(x + 8, y))) << picture.pixelColor(x + 8, y).name().toStdString();
+  EXPECT_TRUE(IsRegionGreen(picture.pixelColor(x + 8, y)))
+      << picture.pixelColor(x + 8, y).name().toStdString();
   EXPECT_TRUE(IsRegionGreen(picture.pixelColor(x, y - 8)));
   EXPECT_FALSE(IsRegionGreen(picture.pixelColor(x, y)));
   // "1": the right-hand strokes of a digit 1200 / 40 = 30 pixels high whose

@@ -23,13 +23,13 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/calculator.h"
-#include "tables/csv.h"
 #include "cli/log_command.h"
-#include "obslog/exchange.h"
-#include "tables/measure_rows.h"
 #include "locale_guard.h"
 #include "measure/list_file.h"
 #include "obslog/database.h"
+#include "obslog/exchange.h"
+#include "tables/csv.h"
+#include "tables/measure_rows.h"
 #include "test_dir.h"
 
 namespace vorla::cli {
@@ -92,9 +92,12 @@ MeasureContext ListContext(YearCache& cache) {
 measure::MeasureState ListState() {
   measure::MeasureState s;
   s.Disk = imaging::Circle{500, 500, 400};
-  s.Points = {{600, 300, "13664", "leader"}, {610, 305, "13664", ""},
-              {625, 310, "13664", "follower, \"f\""}, {400, 650, "B", ""},
-              {300, 480, "", ""}, {5, 5, "", "off the disk"}};
+  s.Points = {{600, 300, "13664", "leader"},
+              {610, 305, "13664", ""},
+              {625, 310, "13664", "follower, \"f\""},
+              {400, 650, "B", ""},
+              {300, 480, "", ""},
+              {5, 5, "", "off the disk"}};
   return s;
 }
 
@@ -108,11 +111,13 @@ TEST(LogCommand, AddListShowExportImportGiveTheSameLog) {
   vorla::test::LocaleGuard comma("de_DE.UTF-8");  // numbers never follow the locale
   vorla::test::TempDir dir;
   const std::string db = dir.File("log.sqlite");
-  auto r = Log({"add", "--date", "2014-03-28", "--time", "07:05:00", "--groups", "4", "--spots",
-               "17", "--seeing", "2", "--observer", "Ann, \"A\"", "--instrument", "60 mm",
-               "--k", "0.75", "--north-groups", "3", "--south-groups", "1", "--north-spots",
-               "12", "--south-spots", "5"},
-              db);
+  auto r = Log(
+      {"add",        "--date",         "2014-03-28", "--time",        "07:05:00", "--groups",
+       "4",          "--spots",        "17",         "--seeing",      "2",        "--observer",
+       "Ann, \"A\"", "--instrument",   "60 mm",      "--k",           "0.75",     "--north-groups",
+       "3",          "--south-groups", "1",          "--north-spots", "12",       "--south-spots",
+       "5"},
+      db);
   ASSERT_EQ(r.Status, 0) << r.Err;
   const std::string list = WriteList(dir, "list.csv");
   r = Log({"add", list, "--seeing", "3"}, db);
@@ -127,9 +132,9 @@ TEST(LogCommand, AddListShowExportImportGiveTheSameLog) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], Rows(std::string(kLogListHeader))[0]);
   // The typed count: R = 0.75 (10 * 4 + 17).
-  EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "2014-03-28", "07:05:00", "Ann, \"A\"",
-                                               "60 mm", "2", "0.75", "4", "17", "42.75", "3",
-                                               "1", "12", "5", "typed"}));
+  EXPECT_EQ(rows[1],
+            (std::vector<std::string>{"1", "2014-03-28", "07:05:00", "Ann, \"A\"", "60 mm", "2",
+                                      "0.75", "4", "17", "42.75", "3", "1", "12", "5", "typed"}));
   // The list: groups 13664, B and the lone point; the point off the disk
   // counts as a spot of its own group without a position.
   EXPECT_EQ(rows[2][7], "4");
@@ -198,8 +203,9 @@ TEST(LogCommand, ListPositionsComeFromTheOneConversion) {
   ASSERT_EQ(o.GroupList.size(), 4u);
   const obslog::GroupRecord& g = o.GroupList[0];
   EXPECT_EQ(g.Noaa, 13664);
-  EXPECT_NEAR(*g.Latitude, (*o.Features[0].Latitude + *o.Features[1].Latitude +
-                            *o.Features[2].Latitude) / 3, 1e-12);
+  EXPECT_NEAR(*g.Latitude,
+              (*o.Features[0].Latitude + *o.Features[1].Latitude + *o.Features[2].Latitude) / 3,
+              1e-12);
   EXPECT_GT(*g.Latitude, 0);
   EXPECT_LT(*o.GroupList[1].Latitude, 0);
   EXPECT_FALSE(o.GroupList[3].Latitude);
@@ -273,8 +279,9 @@ TEST(LogCommand, BadCommandLinesAreRefusedWithNothingStored) {
   EXPECT_EQ(Log({"import"}, db, "#observation,id\nobservation,x\n").Status, 2);
   EXPECT_EQ(Log({"import"}, db, "date,groups\n2024-01-01,3\n").Status, 2);
   EXPECT_EQ(Log({"import"}, db, "{\"format\": \"other\"}").Status, 2);
-  EXPECT_EQ(Log({"import"}, db, "{\"format\": \"vorla-observation-log\", \"schema\": 1, "
-                              "\"observations\": [{\"id\": 1}]}")
+  EXPECT_EQ(Log({"import"}, db,
+                "{\"format\": \"vorla-observation-log\", \"schema\": 1, "
+                "\"observations\": [{\"id\": 1}]}")
                 .Status,
             2);
   EXPECT_EQ(Log({"frobnicate"}, db).Status, 2);
@@ -418,14 +425,31 @@ TEST(LogCommand, MonthlyReportOfAHandComputedMonth) {
   const std::string db = dir.File("log.sqlite");
   const std::vector<std::vector<std::string>> adds = {
       {"--date", "2024-03-01", "--time", "08:00:00", "--seeing", "3", "--groups", "4", "--spots",
-       "20", "--north-groups", "2", "--south-groups", "2", "--north-spots", "12",
-       "--south-spots", "8"},
+       "20", "--north-groups", "2", "--south-groups", "2", "--north-spots", "12", "--south-spots",
+       "8"},
       {"--date", "2024-03-01", "--time", "12:30:00", "--seeing", "2", "--groups", "3", "--spots",
        "12", "--north-groups", "2", "--south-groups", "1", "--north-spots", "8", "--south-spots",
        "4"},
-      {"--date", "2024-03-05", "--time", "09:00:00", "--seeing", "4", "--k", "0.8", "--groups",
-       "5", "--spots", "30", "--north-groups", "3", "--south-groups", "2", "--north-spots", "20",
-       "--south-spots", "10"},
+      {"--date",
+       "2024-03-05",
+       "--time",
+       "09:00:00",
+       "--seeing",
+       "4",
+       "--k",
+       "0.8",
+       "--groups",
+       "5",
+       "--spots",
+       "30",
+       "--north-groups",
+       "3",
+       "--south-groups",
+       "2",
+       "--north-spots",
+       "20",
+       "--south-spots",
+       "10"},
       {"--date", "2024-03-09", "--time", "10:00:00", "--groups", "0", "--spots", "0"},
       {"--date", "2024-03-09", "--time", "11:00:00", "--groups", "1", "--spots", "1"},
       {"--date", "2024-04-01", "--time", "11:00:00", "--groups", "9", "--spots", "90"},
@@ -548,7 +572,7 @@ TEST(LogProgram, FullDiskGivesOneLineExit3AndTheLogAsBefore) {
   dir.Write("big.csv", measure::ListCsv(ListContext(cache), big));
   const std::int64_t size = static_cast<std::int64_t>(ReadFileBytes(db).size());
   const auto r = RunProgram({"log", "add", "--db", db, dir.File("big.csv")}, dir,
-                           static_cast<rlim_t>(size + 24 * 1024));
+                            static_cast<rlim_t>(size + 24 * 1024));
   EXPECT_EQ(r.Status, 3) << r.Err;
   EXPECT_TRUE(OneLine(r.Err)) << r.Err;
   EXPECT_NE(r.Err.find(db), std::string::npos) << r.Err;
@@ -577,9 +601,9 @@ TEST(LogProgram, NewerLogIsRefusedUntouched) {
   ASSERT_EQ(sqlite3_exec(raw, "PRAGMA user_version=7", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(raw);
   const std::string before = ReadFileBytes(db);
-  const auto r = RunProgram({"log", "add", "--db", db, "--date", "2024-01-03", "--time",
-                            "10:00:00", "--groups", "1", "--spots", "3"},
-                           dir);
+  const auto r = RunProgram({"log", "add", "--db", db, "--date", "2024-01-03", "--time", "10:00:00",
+                             "--groups", "1", "--spots", "3"},
+                            dir);
   EXPECT_EQ(r.Status, 2);
   EXPECT_TRUE(OneLine(r.Err)) << r.Err;
   EXPECT_NE(r.Err.find("newer"), std::string::npos) << r.Err;
@@ -760,7 +784,8 @@ TEST(LogProgram, DefaultLogUnderXdgDataHomeAndThePictures) {
       EXPECT_EQ(picture.substr(1, 3), "PNG");
     }
   }
-  EXPECT_NE(ReadFileBytes(dir.File("track.svg")).find("Newton &amp; Nunn (1951)"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(dir.File("track.svg")).find("Newton &amp; Nunn (1951)"),
+            std::string::npos);
   r = RunProgram({"log", "plot", "track", "99999", "--db", db, "--output", dir.File("no.svg")},
                  dir);
   EXPECT_EQ(r.Status, 1);

@@ -131,7 +131,8 @@ TEST(LogSeries, TrackRateAgainstNewtonNunn) {
 
 TEST(LogFileHash, Sha256OfKnownTexts) {
   // FIPS 180-2, appendix B.1: "abc".
-  EXPECT_EQ(Sha256Hex("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Sha256Hex("abc", 3),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   vorla::test::TempDir dir;
   dir.Write("empty", "");
   FileDigest d;

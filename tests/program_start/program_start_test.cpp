@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
@@ -12,14 +13,13 @@
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QGroupBox>
 #include <QTest>
 #include <QToolButton>
 
 #include <fstream>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/application.h"
@@ -37,8 +37,7 @@ std::vector<std::string> MappedFiles(const std::string& part) {
     const auto slash = line.find('/');
     if (slash == std::string::npos) continue;
     const std::string path = line.substr(slash);
-    if (path.find(part) != std::string::npos &&
-        (found.empty() || found.back() != path)) {
+    if (path.find(part) != std::string::npos && (found.empty() || found.back() != path)) {
       found.push_back(path);
     }
   }
@@ -85,7 +84,8 @@ TEST(ProgramStart, ExtensionButtonsHaveArrows) {
   WindowEnvironment env;
   env.Directory = dir.Path();
   TVorlaWindow window(env);
-  auto* extension = window.menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+  auto* extension =
+      window.menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
   ASSERT_NE(extension, nullptr);
   EXPECT_GT(DrawnPixels(extension->icon()), 10);
 }

@@ -105,13 +105,12 @@ TEST(RegionsAtInstant, GroupsTakeTheNearestNumberWithinTheTolerance) {
     std::int32_t Number;
   };
   const Case cases[] = {
-      {-21.0, 12.0, 5.0, 12473},  // on the spot
-      {-18.0, 15.0, 5.0, 12473},  // 4.0 degrees away
-      {-16.0, 16.0, 5.0, 0},      // 6.3 degrees away
-      {-16.0, 16.0, 7.0, 12473},
-      {5.0, -68.0, 5.0, 12470},   // a plage region counts
-      {10.0, 84.0, 5.0, 12474},   // at the limb, still on the disk
-      {-12.0, -140.0, 5.0, 0},    // behind the limb: not matched
+      {-21.0, 12.0, 5.0, 12473},                            // on the spot
+      {-18.0, 15.0, 5.0, 12473},                            // 4.0 degrees away
+      {-16.0, 16.0, 5.0, 0},                                // 6.3 degrees away
+      {-16.0, 16.0, 7.0, 12473}, {5.0, -68.0, 5.0, 12470},  // a plage region counts
+      {10.0, 84.0, 5.0, 12474},                             // at the limb, still on the disk
+      {-12.0, -140.0, 5.0, 0},                              // behind the limb: not matched
       {0.0, 0.0, 5.0, 0},
   };
   for (const Case& c : cases) {

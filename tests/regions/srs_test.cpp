@@ -62,20 +62,41 @@ const std::vector<FileCase>& Cases() {
   static const std::vector<FileCase> cases = {
       // Upper case of the 1990s: three-digit spot counts, a comment column in
       // IA, "NONE" in II, stray text after the tables.
-      {"19980312SRS.txt", 1998, 3, 12, 0, 30, false, "1998-03-12 00:00:00",
+      {"19980312SRS.txt",
+       1998,
+       3,
+       12,
+       0,
+       30,
+       false,
+       "1998-03-12 00:00:00",
        {{I, 8170, -24, 67, 148, 120, "CAO", 6, 7, "BETA"},
         {I, 8171, 21, -3, 78, 450, "EKI", 14, 31, "BETA-GAMMA"},
         {I, 8173, -18, -40, 41, 10, "AXX", 1, 1, "ALPHA"},
         {IA, 8166, 29, 88, 169, no, "", no, no, ""},
         {IA, 8172, -30, -12, 69, no, "", no, no, ""}}},
       // 2000: "NONE" in IA, "III. COMMENTS" with region-like text after it.
-      {"20000915SRS.txt", 2000, 9, 15, 0, 30, false, "2000-09-15 00:00:00",
+      {"20000915SRS.txt",
+       2000,
+       9,
+       15,
+       0,
+       30,
+       false,
+       "2000-09-15 00:00:00",
        {{I, 9160, 14, 5, 206, 630, "FKI", 17, 42, "BETA-GAMMA-DELTA"},
         {I, 9162, -9, -61, 140, 90, "DSO", 6, 5, "BETA"},
         {II, 9128, -17, no, 81, no, "", no, no, ""},
         {II, 9131, 22, no, 96, no, "", no, no, ""}}},
       // After the wrap of 2002 June 14: 9998 and 9980 stay, 0003 is 10003.
-      {"20020701SRS.txt", 2002, 7, 1, 0, 30, false, "2002-07-01 00:00:00",
+      {"20020701SRS.txt",
+       2002,
+       7,
+       1,
+       0,
+       30,
+       false,
+       "2002-07-01 00:00:00",
        {{I, 9998, -15, 89, 300, 40, "Hsx", 2, 1, "Alpha"},
         {I, 10003, 8, 30, 241, 260, "Dai", 11, 18, "Beta"},
         {I, 10021, -20, -75, 136, 110, "Hkx", 3, 2, "Alpha"},
@@ -84,12 +105,26 @@ const std::vector<FileCase>& Cases() {
         {II, 10002, 6, no, 111, no, "", no, no, ""}}},
       // A corrected copy: the ":Issued:" time (00:46) wins over the number
       // line's (00:30); "None" in IA.
-      {"20120305SRS.txt", 2012, 3, 5, 0, 46, true, "2012-03-05 00:00:00",
+      {"20120305SRS.txt",
+       2012,
+       3,
+       5,
+       0,
+       46,
+       true,
+       "2012-03-05 00:00:00",
        {{I, 11428, -17, 47, 42, 90, "Dso", 6, 9, "Beta"},
         {I, 11429, 18, -33, 322, 1270, "Ekc", 16, 36, "Beta-Gamma-Delta"},
         {II, 11418, 23, no, 225, no, "", no, no, ""}}},
       // New Year: valid at 31/2400Z of December; CR LF line ends.
-      {"20160101SRS.txt", 2016, 1, 1, 0, 30, false, "2016-01-01 00:00:00",
+      {"20160101SRS.txt",
+       2016,
+       1,
+       1,
+       0,
+       30,
+       false,
+       "2016-01-01 00:00:00",
        {{I, 12473, -21, 12, 286, 350, "Ekc", 13, 18, "Beta-Gamma"},
         {IA, 12470, 5, 71, 345, no, "", no, no, ""}}},
   };
@@ -142,9 +177,9 @@ TEST(SrsReader, FourDigitNumbersAfterTheWrap) {
   // June 2002; 2246 on 2015 January 1 is region 12246 (real summary of that
   // day); 9999 and 0000 in the first days after the wrap.
   const Case cases[] = {
-      {7938, 1996, 1, 6, 7938},    {9999, 2002, 6, 13, 9999},  {9999, 2002, 6, 24, 9999},
-      {0, 2002, 6, 14, 10000},     {1, 2002, 6, 24, 10001},    {9973, 2002, 6, 24, 9973},
-      {2246, 2015, 1, 1, 12246},   {1082, 2010, 6, 21, 11082}, {3664, 2024, 5, 10, 13664},
+      {7938, 1996, 1, 6, 7938},   {9999, 2002, 6, 13, 9999},  {9999, 2002, 6, 24, 9999},
+      {0, 2002, 6, 14, 10000},    {1, 2002, 6, 24, 10001},    {9973, 2002, 6, 24, 9973},
+      {2246, 2015, 1, 1, 12246},  {1082, 2010, 6, 21, 11082}, {3664, 2024, 5, 10, 13664},
       {12345, 2016, 1, 1, 12345},
   };
   for (const Case& c : cases) {
@@ -176,8 +211,8 @@ TEST(SrsReader, ErrorsNameTheLine) {
       {":Issued: 2015 Jab 01 0030 UTC\n", 1, "an issue date"},
       {":Issued: 2015 Feb 30 0030 UTC\n", 1, "an issue date"},
       {"I.  Regions with Sunspots.  Locations Valid at 31/2400Z\n", 1, "a table before"},
-      {":Issued: 2015 Jan 01 0030 UTC\nI. Regions with Sunspots. Locations Valid at 30/2400Z\n",
-       2, "the locations are valid on day 30"},
+      {":Issued: 2015 Jan 01 0030 UTC\nI. Regions with Sunspots. Locations Valid at 30/2400Z\n", 2,
+       "the locations are valid on day 30"},
       {head + "2246 N19X56   108  0070 Hsx  01   01 Alpha\n" + tail, 3, "not a location"},
       {head + "2246 N91W56   108  0070 Hsx  01   01 Alpha\n" + tail, 3, "not a location"},
       {head + "2246 N19W56   361  0070 Hsx  01   01 Alpha\n" + tail, 3, "not a Carrington"},
@@ -211,10 +246,11 @@ TEST(SrsReader, TheSmallestSummaryAndTheNumberLineAlone) {
   ASSERT_TRUE(ParseSrs(std::string(kHead) + "None\n" + kTail, r, e)) << e.Message;
   EXPECT_TRUE(r.Regions.empty());
   // Without ":Issued:" the "SRS Number" line gives the date.
-  ASSERT_TRUE(ParseSrs("SRS Number 1 Issued at 0030Z on 01 Jan 2015\n"
-                       "I.  Regions with Sunspots.  Locations Valid at 31/2400Z\n" +
-                           std::string(kTail),
-                       r, e))
+  ASSERT_TRUE(
+      ParseSrs("SRS Number 1 Issued at 0030Z on 01 Jan 2015\n"
+               "I.  Regions with Sunspots.  Locations Valid at 31/2400Z\n" +
+                   std::string(kTail),
+               r, e))
       << e.Message;
   EXPECT_EQ(r.ValidText(), "2015-01-01 00:00:00");
 }

@@ -113,13 +113,13 @@ TEST(DiskFrame, BeyondTheMeridianNearTheVisiblePole) {
   const struct {
     double b0, l0, p, lat, cmd;
   } cases[] = {
-      {7, 40, 0, 85, 150},   {7, 40, 0, 85, -150}, {7, 350, 22.45, 86, 120},
+      {7, 40, 0, 85, 150},   {7, 40, 0, 85, -150},    {7, 350, 22.45, 86, 120},
       {7, 5, -24, 88, -100}, {-7, 200, 10, -85, 135}, {-7, 200, 10, -84, -170},
   };
   for (const auto& c : cases) {
     const SolarParameters sun = Sun(c.b0, c.l0, c.p, 31, 50);
-    for (const DiskOrientation o : {DiskOrientation{}, DiskOrientation{180, true},
-                                    DiskOrientation{-33, true}}) {
+    for (const DiskOrientation o :
+         {DiskOrientation{}, DiskOrientation{180, true}, DiskOrientation{-33, true}}) {
       const double lon = std::fmod(c.l0 + c.cmd + 360.0, 360.0);
       DiskPoint p;
       ASSERT_TRUE(DiskPointOfHeliographic(c.lat, lon, o, sun, p)) << c.lat << " " << c.cmd;
@@ -163,8 +163,8 @@ TEST(DiskFrame, CentralMeridianDistanceAndMu) {
   const SolarParameters sun = Sun(3, 50, 10, 32, 0);
   EXPECT_DOUBLE_EQ(MuOfDiskPoint(DiskPoint{0, 0}, sun), 1.0);
   // On the limb rho = 90 - SD, so mu = sin(SD).
-  EXPECT_NEAR(MuOfDiskPoint(DiskPoint{0.6, 0.8}, sun), std::sin(16.0 / 60 * 3.141592653589793 / 180),
-              1e-12);
+  EXPECT_NEAR(MuOfDiskPoint(DiskPoint{0.6, 0.8}, sun),
+              std::sin(16.0 / 60 * 3.141592653589793 / 180), 1e-12);
   EXPECT_TRUE(std::isnan(MuOfDiskPoint(DiskPoint{0.8, 0.8}, sun)));
 }
 

@@ -57,10 +57,8 @@ TEST(ComputeHeliographic, OutsideTheDiskAndNoDiameter) {
     double x, y, disk;
     bool result;
   } cases[] = {
-      {"beyond the limb", 76, 0, 150, false},
-      {"on the limb", 75, 0, 150, true},
-      {"diameter 0", 10, 0, 0, false},
-      {"negative diameter", 10, 0, -150, false},
+      {"beyond the limb", 76, 0, 150, false}, {"on the limb", 75, 0, 150, true},
+      {"diameter 0", 10, 0, 0, false},        {"negative diameter", 10, 0, -150, false},
       {"far away", 1e300, 1e300, 150, false},
   };
   for (const auto& c : cases) {
@@ -80,7 +78,8 @@ TEST(ComputeHeliographic, OutsideTheDiskAndNoDiameter) {
 TEST(ComputeHeliographic, LimbPointsOfTheFixedDisks) {
   const double disks[] = {25.4 * 6, 25.4 * 5, 25.4 * 4, 125.0, 100.0, 150.0};
   const SolarParameters suns[] = {SunAt(0, 0, 0, 32, 0), SunAt(-7.1, 200, -24.3, 31, 31.7),
-                                  SunAt(3.3, 359.9, 12.9, 32, 35.1), SunAt(6.9, 0.1, 26.2, 31, 59.99)};
+                                  SunAt(3.3, 359.9, 12.9, 32, 35.1),
+                                  SunAt(6.9, 0.1, 26.2, 31, 59.99)};
   for (const double disk : disks) {
     const double radius = disk / 2;
     for (const SolarParameters& sun : suns) {

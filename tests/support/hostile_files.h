@@ -20,10 +20,14 @@ inline constexpr Hostile kAllHostile[] = {Hostile::Fifo, Hostile::LinkToDevZero,
 
 inline const char* Name(Hostile h) {
   switch (h) {
-    case Hostile::Fifo: return "FIFO";
-    case Hostile::LinkToDevZero: return "link to /dev/zero";
-    case Hostile::SparseGigabyte: return "1 GiB sparse file";
-    case Hostile::Directory: return "directory";
+    case Hostile::Fifo:
+      return "FIFO";
+    case Hostile::LinkToDevZero:
+      return "link to /dev/zero";
+    case Hostile::SparseGigabyte:
+      return "1 GiB sparse file";
+    case Hostile::Directory:
+      return "directory";
   }
   return "";
 }

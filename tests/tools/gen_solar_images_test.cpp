@@ -327,8 +327,8 @@ TEST(GenSolarImages, FilesKeepDepthAndFitsRowOrder) {
   }
   EXPECT_GT(not_8bit, 50);
 
-  for (FileFormat format : {FileFormat::kFitsU16, FileFormat::kFitsFloat, FileFormat::kFitsI32,
-                            FileFormat::kFitsU8}) {
+  for (FileFormat format :
+       {FileFormat::kFitsU16, FileFormat::kFitsFloat, FileFormat::kFitsI32, FileFormat::kFitsU8}) {
     ImageSpec fits;
     fits.scene = s;
     fits.format = format;

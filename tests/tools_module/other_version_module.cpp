@@ -4,9 +4,10 @@
 
 #include "gui/tools/tools_api.h"
 
-extern "C" __attribute__((visibility("default"))) const vorla::gui::tools::ToolsApi* vorla_tools_api() {
+extern "C" __attribute__((visibility("default"))) const vorla::gui::tools::ToolsApi*
+vorla_tools_api() {
   static const vorla::gui::tools::ToolsApi api{vorla::gui::tools::kToolsApiVersion + 1,
-                                          sizeof(vorla::gui::tools::ToolsApi), nullptr, nullptr,
-                                          nullptr};
+                                               sizeof(vorla::gui::tools::ToolsApi), nullptr,
+                                               nullptr, nullptr};
   return &api;
 }

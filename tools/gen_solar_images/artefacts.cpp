@@ -7,7 +7,6 @@
 namespace vorla::synth {
 namespace {
 
-
 // True when the box [x0, x1] x [y0, y1] (pixels) keeps `margin` pixels from
 // every spot's penumbra.
 bool ClearOfSpots(const Scene& s, double x0, double y0, double x1, double y1, double margin) {
@@ -50,10 +49,12 @@ void AddArtefacts(const Scene& s, const Artefacts& a, Planes& planes) {
     for (int attempt = 0; attempt < 200; ++attempt) {
       const double w = rnd.Uniform(0.08, 0.14) * r, h = rnd.Uniform(0.05, 0.1) * r;
       const double angle = rnd.Uniform(0, kTwoPi), dist = rnd.Uniform(0.3, 0.75) * r;
-      const double x0 = cx + dist * std::cos(angle) - w / 2, y0 = cy + dist * std::sin(angle) - h / 2;
+      const double x0 = cx + dist * std::cos(angle) - w / 2,
+                   y0 = cy + dist * std::sin(angle) - h / 2;
       if (!ClearOfSpots(s, x0, y0, x0 + w, y0 + h, 0.05 * r)) continue;
       for (int y = static_cast<int>(y0); y <= static_cast<int>(y0 + h); ++y) {
-        for (int x = static_cast<int>(x0); x <= static_cast<int>(x0 + w); ++x) Scale(planes, x, y, 0.6);
+        for (int x = static_cast<int>(x0); x <= static_cast<int>(x0 + w); ++x)
+          Scale(planes, x, y, 0.6);
       }
       break;
     }
@@ -67,7 +68,8 @@ void AddArtefacts(const Scene& s, const Artefacts& a, Planes& planes) {
       if (!ClearOfSpots(s, x - outer, y - outer, x + outer, y + outer, 0.03 * r)) continue;
       const double depth = rnd.Uniform(0.15, 0.25);
       for (int py = static_cast<int>(y - outer) - 1; py <= static_cast<int>(y + outer) + 1; ++py) {
-        for (int px = static_cast<int>(x - outer) - 1; px <= static_cast<int>(x + outer) + 1; ++px) {
+        for (int px = static_cast<int>(x - outer) - 1; px <= static_cast<int>(x + outer) + 1;
+             ++px) {
           const double d = std::hypot(px - x, py - y);
           if (d >= inner && d <= outer) Scale(planes, px, py, 1.0 - depth);
         }

@@ -45,8 +45,7 @@ SheetRequest DefaultDrawingSheet() {
   r.Year = 2014, r.Month = 3, r.Day = 29, r.Hour = 10, r.Minute = 30, r.Second = 0;
   calc::YearCache cache;
   calc::InstantResult instant;
-  if (calc::ComputeInstant(cache, Date{2014, 3, 29}, Time{10, 30, 0}, instant) ==
-      nullptr) {
+  if (calc::ComputeInstant(cache, Date{2014, 3, 29}, Time{10, 30, 0}, instant) == nullptr) {
     r.Sun = instant.Sun;
     r.FromData = instant.FromData;
   }

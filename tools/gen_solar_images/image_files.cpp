@@ -104,7 +104,8 @@ std::string WriteFits(const Planes& p, const ImageSpec& plan, const std::string&
       fits_create_img(f, USHORT_IMG, 2, axes, &status);
       std::vector<unsigned short> data(n);
       for (std::size_t k = 0; k < n; ++k)
-        data[k] = flipped(k, [](float v, int, int) { return static_cast<unsigned short>(To16(v)); });
+        data[k] =
+            flipped(k, [](float v, int, int) { return static_cast<unsigned short>(To16(v)); });
       fits_write_img(f, TUSHORT, 1, static_cast<LONGLONG>(n), data.data(), &status);
       break;
     }

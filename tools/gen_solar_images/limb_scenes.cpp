@@ -11,7 +11,6 @@ namespace vorla::synth {
 
 namespace {
 
-
 // A webcam's frame at the eyepiece: the share of the limb's circumference
 // outside the frame, and the disk's radius in frame heights.
 constexpr double kPartialLeastOutside = 0.55, kPartialMostOutside = 0.80;

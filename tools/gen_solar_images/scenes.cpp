@@ -11,7 +11,6 @@ namespace vorla::synth {
 
 namespace {
 
-
 // Frame sizes of the accuracy images, pixels along the longer side.
 constexpr int kMinFrame = 400;
 constexpr int kMaxFrame = 1200;
@@ -225,9 +224,8 @@ std::string_view Extension(FileFormat format) {
 
 const std::vector<std::string>& Kinds() {
   static const std::vector<std::string> kinds = {
-      "clean", "noise",  "spots", "faculae", "jpeg75", "cloud", "vignetting", "cut",
-      "offcentre", "light", "png16", "rgb", "fits", "soft", "mixed", "nodata", "blank",
-      "zerofill", "small",
+      "clean", "noise", "spots", "faculae", "jpeg75", "cloud", "vignetting", "cut", "offcentre",
+      "light", "png16", "rgb", "fits", "soft", "mixed", "nodata", "blank", "zerofill", "small",
       // Limbs as real photographs and archives show them (limb_scenes.h).
       "partial", "skyband", "darkside",
       // What real files add that is no spot (artefacts.h).
@@ -308,10 +306,19 @@ bool MakeImageSpec(std::string_view kind, int index, std::uint64_t seed, ImageSp
   } else if (kind == "fits") {
     AddSpots(rnd, s, 0, 4, 0, 1);
     switch (index % 4) {
-      case 0: format = FileFormat::kFitsU16; break;
-      case 1: format = FileFormat::kFitsFloat; nan_beyond = 1.25; break;
-      case 2: format = FileFormat::kFitsI32; break;
-      default: format = FileFormat::kFitsU8; break;
+      case 0:
+        format = FileFormat::kFitsU16;
+        break;
+      case 1:
+        format = FileFormat::kFitsFloat;
+        nan_beyond = 1.25;
+        break;
+      case 2:
+        format = FileFormat::kFitsI32;
+        break;
+      default:
+        format = FileFormat::kFitsU8;
+        break;
     }
   } else if (kind == "soft") {
     s.blur_sigma = rnd.Uniform(0.8, 2.0);

@@ -14,21 +14,21 @@
 namespace vorla::synth {
 
 enum class FileFormat {
-  kPng8,        // 8-bit grey or RGB PNG
-  kPng16,       // 16-bit grey PNG
-  kJpeg75,      // JPEG at quality 75, grey or RGB
-  kFitsU16,     // FITS BITPIX 16 with BZERO 32768
-  kFitsFloat,   // FITS BITPIX -32, NaN beyond nan_beyond radii
-  kFitsI32,     // FITS BITPIX 32 with BSCALE and BZERO
-  kFitsU8,      // FITS BITPIX 8
-  kFitsBlank16, // FITS BITPIX 16 with BLANK for the undefined pixels
+  kPng8,         // 8-bit grey or RGB PNG
+  kPng16,        // 16-bit grey PNG
+  kJpeg75,       // JPEG at quality 75, grey or RGB
+  kFitsU16,      // FITS BITPIX 16 with BZERO 32768
+  kFitsFloat,    // FITS BITPIX -32, NaN beyond nan_beyond radii
+  kFitsI32,      // FITS BITPIX 32 with BSCALE and BZERO
+  kFitsU8,       // FITS BITPIX 8
+  kFitsBlank16,  // FITS BITPIX 16 with BLANK for the undefined pixels
 };
 
 std::string_view Extension(FileFormat format);
 
 struct ImageSpec {
   std::string kind;
-  std::string name;      // file name without folder
+  std::string name;  // file name without folder
   Scene scene;
   FileFormat format = FileFormat::kPng8;
   // Pixels whose centre lies beyond this many radii from the disk centre
@@ -36,9 +36,9 @@ struct ImageSpec {
   // 0: none.
   double nan_beyond = 0;
   std::uint64_t noise_seed = 1;
-  bool compact = false;   // PNG: the smallest file rather than the fastest write
-  DarkSide dark_side;     // a limb darker on one side (limb_scenes.h)
-  Artefacts artefacts;    // what real files add that is no spot (artefacts.h)
+  bool compact = false;  // PNG: the smallest file rather than the fastest write
+  DarkSide dark_side;    // a limb darker on one side (limb_scenes.h)
+  Artefacts artefacts;   // what real files add that is no spot (artefacts.h)
 };
 
 // Every kind, in the order of the benchmark's table.

@@ -63,8 +63,8 @@ void DrawSpot(const Scene& s, const Spot& spot, std::vector<float>& factor) {
       const double tangential = -dx * er_y + dy * er_x;
       const double rho = std::hypot(radial, tangential);
       const double angle = std::atan2(tangential, radial);
-      const double ripple = 0.6 * std::sin(7.0 * angle + spot.phase) +
-                            0.4 * std::sin(3.0 * angle + 2.0 * spot.phase);
+      const double ripple =
+          0.6 * std::sin(7.0 * angle + spot.phase) + 0.4 * std::sin(3.0 * angle + 2.0 * spot.phase);
       const double penumbra = spot.penumbra * (1.0 + spot.ragged * ripple);
       const double in_penumbra = Smoothstep(penumbra + edge, penumbra - edge, rho);
       const double in_umbra = Smoothstep(spot.umbra + edge, spot.umbra - edge, rho);
@@ -258,8 +258,7 @@ void AddNoiseAndFinish(const Scene& s, Random& random, Planes& planes) {
   }
 }
 
-double FractionOutside(double cx, double cy, double radius, int width, int height,
-                       int samples) {
+double FractionOutside(double cx, double cy, double radius, int width, int height, int samples) {
   int outside = 0;
   for (int k = 0; k < samples; ++k) {
     const double a = 2.0 * std::numbers::pi * (k + 0.5) / samples;

@@ -10,8 +10,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace vorla::synth {
@@ -28,10 +28,10 @@ class Random {
  public:
   explicit Random(std::uint64_t seed) : state_(seed) {}
   std::uint64_t Next();
-  double Uniform();                    // [0, 1)
+  double Uniform();  // [0, 1)
   double Uniform(double low, double high);
-  int Integer(int low, int high);      // low..high inclusive
-  double Gaussian();                   // mean 0, standard deviation 1
+  int Integer(int low, int high);  // low..high inclusive
+  double Gaussian();               // mean 0, standard deviation 1
 
  private:
   std::uint64_t state_;
@@ -59,8 +59,8 @@ struct Spot {
   double x = 0, y = 0;
   double umbra = 0.01, penumbra = 0.025;
   double umbra_level = 0.25, penumbra_level = 0.8;
-  double ragged = 0.1;   // relative ripple of the penumbra's edge
-  double phase = 0;      // of that ripple
+  double ragged = 0.1;  // relative ripple of the penumbra's edge
+  double phase = 0;     // of that ripple
 };
 
 // A facula: a bright patch near the limb, elongated along it; position as
@@ -76,8 +76,8 @@ enum class Polarity { kNormal, kNegative };
 
 struct Scene {
   int width = 512, height = 512;
-  int channels = 1;                       // 1 grey, 3 RGB
-  double centre_x = 255.5, centre_y = 255.5, radius = 200;   // pixels
+  int channels = 1;                                         // 1 grey, 3 RGB
+  double centre_x = 255.5, centre_y = 255.5, radius = 200;  // pixels
   std::array<LimbDarkening, 3> limb{};
   std::array<double, 3> disk_level{{0.8, 0.8, 0.8}};  // at disk centre, 0..1
   std::array<double, 3> sky_level{{0.02, 0.02, 0.02}};
@@ -104,7 +104,7 @@ struct Scene {
 // The picture as floats 0..1, one plane per channel, rows from the top.
 struct Planes {
   int width = 0, height = 0, channels = 0;
-  std::vector<float> data;   // channel-major: data[(c * height + y) * width + x]
+  std::vector<float> data;  // channel-major: data[(c * height + y) * width + x]
   float& At(int c, int x, int y) {
     return data[(static_cast<std::size_t>(c) * height + y) * width + x];
   }
@@ -130,7 +130,7 @@ void AddNoiseAndFinish(const Scene& scene, Random& random, Planes& planes);
 
 // The fraction of the limb's circumference that falls outside the frame
 // [-0.5, width - 0.5] x [-0.5, height - 0.5], from `samples` points.
-double FractionOutside(double centre_x, double centre_y, double radius, int width,
-                       int height, int samples = 3600);
+double FractionOutside(double centre_x, double centre_y, double radius, int width, int height,
+                       int samples = 3600);
 
 }  // namespace vorla::synth

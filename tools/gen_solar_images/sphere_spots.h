@@ -21,11 +21,11 @@ struct SphereSpot {
 
 // The instant and the orientation of the image.
 struct SphereView {
-  double b0 = 0, l0 = 0, p = 0;        // degrees
-  int diam_min = 32;                   // apparent diameter, minutes
-  double diam_sec = 0;                 // and seconds
-  double north_deg = 0;                // celestial north, counter-clockwise from up
-  bool east_left = false;              // as DiskOrientation
+  double b0 = 0, l0 = 0, p = 0;  // degrees
+  int diam_min = 32;             // apparent diameter, minutes
+  double diam_sec = 0;           // and seconds
+  double north_deg = 0;          // celestial north, counter-clockwise from up
+  bool east_left = false;        // as DiskOrientation
 };
 
 // The disk spot of a spot on the sphere: its centre through the inverse of

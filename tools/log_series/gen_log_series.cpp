@@ -23,8 +23,10 @@ bool Number(const char* text, std::int64_t& v) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: vorla_gen_log_series LOG.sqlite [--start DATE] [--count N] "
-               "[--features F] [--seed S]\n", stderr);
+    std::fputs(
+        "usage: vorla_gen_log_series LOG.sqlite [--start DATE] [--count N] "
+        "[--features F] [--seed S]\n",
+        stderr);
     return 2;
   }
   vorla::tools::SeriesOptions options;

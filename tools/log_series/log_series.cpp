@@ -7,26 +7,26 @@
 #include <random>
 
 #include "base/constants.h"
-#include "cli/arguments.h"
 #include "calc/calculator.h"
-#include "tables/measure_rows.h"
+#include "cli/arguments.h"
 #include "obslog/series.h"
 #include "solar/heliographic.h"
+#include "tables/measure_rows.h"
 
 namespace vorla::tools {
 
 namespace {
 
 constexpr double kCycleDays = 11.0 * 365.25;
-constexpr double kPeakWolf = 160;        // the cycle's maximum daily R
+constexpr double kPeakWolf = 160;            // the cycle's maximum daily R
 constexpr double kBirthsPerWolf = 1.0 / 60;  // new groups a day per unit of R
 constexpr double kMeanLifeDays = 7;
-constexpr double kVisibleCmd = 80;       // groups are counted within this CMD
+constexpr double kVisibleCmd = 80;  // groups are counted within this CMD
 
 struct ActiveGroup {
   std::int32_t Noaa = 0;
   double Latitude = 0;
-  double Longitude = 0;  // Carrington at birth
+  double Longitude = 0;       // Carrington at birth
   double Born = 0, Dies = 0;  // days
   std::int32_t PeakSpots = 1;
 };
@@ -53,8 +53,8 @@ Series GenerateSeries(const SeriesOptions& options) {
   std::map<std::int32_t, std::int32_t> seen;
   std::int32_t nextNoaa = 11000;
   std::int64_t groupIds = 0, featureIds = 0;
-  for (double day = start; static_cast<std::int32_t>(out.Observations.size()) < options.Observations;
-       day += 1) {
+  for (double day = start;
+       static_cast<std::int32_t>(out.Observations.size()) < options.Observations; day += 1) {
     const double phase = std::fmod((day - start) / kCycleDays, 1.0);
     const double activity = Activity(phase);
     // Births of the day.
@@ -68,8 +68,8 @@ Series GenerateSeries(const SeriesOptions& options) {
       g.Longitude = 360 * unit(random);
       g.Born = day;
       g.Dies = day + 1 + std::exponential_distribution<double>(1 / kMeanLifeDays)(random);
-      g.PeakSpots = 1 + static_cast<std::int32_t>(std::exponential_distribution<double>(
-                            1 / (2 + 14 * activity))(random));
+      g.PeakSpots = 1 + static_cast<std::int32_t>(
+                            std::exponential_distribution<double>(1 / (2 + 14 * activity))(random));
       active.push_back(g);
     }
     active.erase(std::remove_if(active.begin(), active.end(),
@@ -84,7 +84,7 @@ Series GenerateSeries(const SeriesOptions& options) {
     obslog::DateOfDays(day, y, m, d);
     const Date date{y, m, d};
     const Time time{static_cast<std::int32_t>(hours),
-                         static_cast<std::int32_t>(std::fmod(hours, 1.0) * 60), 0};
+                    static_cast<std::int32_t>(std::fmod(hours, 1.0) * 60), 0};
     calc::InstantResult instant;
     if (calc::ComputeInstant(cache, date, time, instant) != nullptr) break;
     const double now = day + hours / 24;
@@ -127,7 +127,8 @@ Series GenerateSeries(const SeriesOptions& options) {
       obslog::FeatureRecord f;
       f.Number = i + 1;
       if (!o.GroupList.empty()) {
-        const obslog::GroupRecord& g = o.GroupList[static_cast<std::size_t>(i) % o.GroupList.size()];
+        const obslog::GroupRecord& g =
+            o.GroupList[static_cast<std::size_t>(i) % o.GroupList.size()];
         f.Group = g.Number;
         f.Latitude = *g.Latitude + 0.8 * normal(random);
         f.Longitude = std::fmod(*g.Longitude + 1.5 * normal(random) + 360.0, 360.0);

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "gui/dialogs/dialog_setup.h"
 #include "gui/bindings.h"
+#include "gui/dialogs/dialog_setup.h"
 
 namespace vorla::gui::dialogs {
 
@@ -36,7 +36,6 @@ void SetText(QLabel* label, const char* text) {
 TAboutForm::TAboutForm(QWidget* parent)
     : TFixedDialog(parent, QStringLiteral("AboutForm"), QStringLiteral("About Vorla Lat & Long"),
                    241, 221) {
-
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("AboutPanel1"));
   // Lowered outside, raised inside: an etched frame.

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 
-#include "gui/dialogs/dialog_setup.h"
 #include "gui/bindings.h"
+#include "gui/dialogs/dialog_setup.h"
 
 namespace vorla::gui::dialogs {
 
@@ -66,7 +66,6 @@ constexpr const char* kTitle = "Heliographic Latitude && Longitude";
 THelpForm::THelpForm(QWidget* parent)
     : TFixedDialog(parent, QStringLiteral("HelpForm"), QStringLiteral("Help"), kClientWidth,
                    kClientHeight) {
-
   scrollBox_ = new QScrollArea(this);
   scrollBox_->setObjectName(QStringLiteral("ScrollBox1"));
   scrollBox_->setGeometry(0, 0, kClientWidth, 357);

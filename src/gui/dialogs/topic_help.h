@@ -17,8 +17,7 @@ class TTopicHelp : public QDialog {
  public:
   // `objectName` names the dialog for tests and screen readers; `html` is
   // the page (Qt's rich-text subset).
-  TTopicHelp(QWidget* parent, const QString& objectName, const QString& title,
-             const QString& html);
+  TTopicHelp(QWidget* parent, const QString& objectName, const QString& title, const QString& html);
 
   QTextBrowser* Page() const { return page_; }
 

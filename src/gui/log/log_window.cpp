@@ -51,8 +51,8 @@ TLogWindow::TLogWindow(QString logPath, vorla::measure::InstantDefaults defaults
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("LogWindow"));
   if (logPath_.isEmpty()) {
-    logPath_ = QFile::decodeName(
-        QByteArray::fromStdString(vorla::measure::ReadMeasureSettings(defaults_.Directory).LogPath));
+    logPath_ = QFile::decodeName(QByteArray::fromStdString(
+        vorla::measure::ReadMeasureSettings(defaults_.Directory).LogPath));
   }
   if (logPath_.isEmpty()) logPath_ = ToQString(obslog::DefaultLogPath());
   setWindowTitle(tr("Observation Log — %1").arg(logPath_));
@@ -148,7 +148,8 @@ bool TLogWindow::SetLogFile(const QString& path) {
   logPath_ = path;
   setWindowTitle(tr("Observation Log — %1").arg(logPath_));
   Reload();
-  vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
+  vorla::measure::MeasureSettings settings =
+      vorla::measure::ReadMeasureSettings(defaults_.Directory);
   settings.LogPath = QFile::encodeName(path).toStdString();
   return vorla::measure::WriteMeasureSettings(defaults_.Directory, settings);
 }
@@ -190,7 +191,8 @@ void TLogWindow::Reload() {
     obslog::AppendLogListRow(row, list[r]);
     tables::SplitCsvRecord(row, fields);
     for (std::size_t c = 0; c < fields.size(); ++c) {
-      table_->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(ToQString(fields[c])));
+      table_->setItem(static_cast<int>(r), static_cast<int>(c),
+                      new QTableWidgetItem(ToQString(fields[c])));
     }
     ids_.push_back(list[r].Id);
   }
@@ -230,8 +232,8 @@ void TLogWindow::DrawPlots() {
     plots_[3]->setText(tr("No positions of group %1.").arg(ToQString(group)));
     return;
   }
-  ShowPlot(3, drawing::LogPlotImage(
-                  obslog::TrackPlot(track, (number ? "NOAA " : "group ") + group)));
+  ShowPlot(3,
+           drawing::LogPlotImage(obslog::TrackPlot(track, (number ? "NOAA " : "group ") + group)));
 }
 
 void TLogWindow::SetTrackGroup(const QString& group) {
@@ -271,8 +273,8 @@ bool TLogWindow::OpenRow(int row, QString& reason) {
       return false;
     }
     const QFileInfo named(ToQString(saved.File));
-    image = named.isAbsolute() ? named.filePath()
-                               : QFileInfo(image).dir().filePath(named.filePath());
+    image =
+        named.isAbsolute() ? named.filePath() : QFileInfo(image).dir().filePath(named.filePath());
   }
   if (!QFileInfo::exists(image)) {
     reason = tr("The image %1 is not there any more.").arg(image);

@@ -275,10 +275,11 @@ TFindSpotsPanel::TFindSpotsPanel(QWidget* parent) : QDockWidget(tr("Spots"), par
                   tr("Features smaller than this are left out (millionths of the hemisphere); "
                      "applies to the next Find Spots"),
                   0, vorla::measure::kMaxMinAreaMsh, 1, 1, tr(" MSH"));
-  groupDistance_ = spin("SpotGroupDistance", tr("Group &distance:"),
-                        tr("Features nearer than this join one group (degrees); applies to the "
-                           "next Find Spots"),
-                        0.5, vorla::measure::kMaxGroupDistanceDeg, 1, 0.5, QString::fromUtf8("\u00b0"));
+  groupDistance_ =
+      spin("SpotGroupDistance", tr("Group &distance:"),
+           tr("Features nearer than this join one group (degrees); applies to the "
+              "next Find Spots"),
+           0.5, vorla::measure::kMaxGroupDistanceDeg, 1, 0.5, QString::fromUtf8("\u00b0"));
   groupDistance_->setValue(detection::DetectionOptions{}.GroupDistanceDeg);
   choices->addStretch(1);
   layout->addLayout(choices);

@@ -25,8 +25,15 @@ namespace vorla::gui::measure {
 
 // Columns of the spots' list.
 enum SpotColumn : int {
-  kSpotGroup, kSpotFeature, kSpotLatitude, kSpotLongitude, kSpotArea, kSpotUmbrae, kSpotClass,
-  kSpotNoaa, kSpotColumnCount
+  kSpotGroup,
+  kSpotFeature,
+  kSpotLatitude,
+  kSpotLongitude,
+  kSpotArea,
+  kSpotUmbrae,
+  kSpotClass,
+  kSpotNoaa,
+  kSpotColumnCount
 };
 
 class TFindSpotsPanel : public QDockWidget {
@@ -116,7 +123,7 @@ class TFindSpotsPanel : public QDockWidget {
   void Changed();  // the features or counts changed: redraw
   void UndoRequested();
   void AddByClickToggled(bool on);
-  void OptionsChanged();  // k, smallest area or group distance edited
+  void OptionsChanged();                     // k, smallest area or group distance edited
   void SelectionChanged();                   // the selected rows changed: their outlines show
   void CentreRequested(double x, double y);  // a row double-clicked: its feature's pixel
   void RedoRequested();

@@ -357,8 +357,7 @@ void TImageCanvas::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   const QPointF s = event->position();
   dragLast_ = s;
-  if (event->button() == Qt::MiddleButton ||
-      (event->button() == Qt::LeftButton && spaceDown_)) {
+  if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && spaceDown_)) {
     drag_ = Drag::Pan;
     setCursor(Qt::ClosedHandCursor);
     return;

@@ -23,7 +23,7 @@ namespace vorla::gui::measure {
 
 // Zoom limits in screen pixels per image pixel.
 inline constexpr double kMaxZoom = 16.0;
-inline constexpr double kWheelStep = 1.25;  // per notch of the wheel
+inline constexpr double kWheelStep = 1.25;      // per notch of the wheel
 inline constexpr double kKeyPanFraction = 0.1;  // of the view per arrow key
 // How near (screen pixels) the pointer must be to take a marker, the
 // centre or the limb.
@@ -90,8 +90,8 @@ class TImageCanvas : public QWidget {
 
  signals:
   void PointerAt(double x, double y, bool inside);  // pixel under the pointer
-  void ListChanged();    // a point added, moved; the disk dragged
-  void DiskChanged();    // the disk dragged (also ListChanged)
+  void ListChanged();                               // a point added, moved; the disk dragged
+  void DiskChanged();                               // the disk dragged (also ListChanged)
   void LimbPointClicked(double x, double y);
   void SeedClicked(double x, double y);
   void MarkerSelected(std::int32_t index);

@@ -76,7 +76,8 @@ TSaveToLogDialog::TSaveToLogDialog(const obslog::ObserverDetails& offered,
     const obslog::GroupRecord& g = groups[i];
     const auto row = static_cast<int>(i);
     const QString texts[] = {
-        QString::number(g.Number), g.Noaa ? QString::number(*g.Noaa) : QString(), ToQString(g.Class),
+        QString::number(g.Number), g.Noaa ? QString::number(*g.Noaa) : QString(),
+        ToQString(g.Class),
         i < offered.GroupLabels.size() ? ToQString(offered.GroupLabels[i]) : ToQString(g.Label)};
     for (int c = 0; c < 4; ++c) {
       auto* item = new QTableWidgetItem(texts[c]);

@@ -55,7 +55,8 @@ constexpr std::int32_t kSmallestDisplayLevel = 256;
 
 }  // namespace
 
-TMeasureWindow::TMeasureWindow(vorla::measure::OpenedImage image, const vorla::measure::InstantDefaults& defaults, QWidget* parent)
+TMeasureWindow::TMeasureWindow(vorla::measure::OpenedImage image,
+                               const vorla::measure::InstantDefaults& defaults, QWidget* parent)
     : QMainWindow(parent),
       image_(std::move(image)),
       defaults_(defaults),
@@ -189,8 +190,8 @@ TMeasureWindow::TMeasureWindow(vorla::measure::OpenedImage image, const vorla::m
   PlaceWindow();
   RebuildPicture(true);
   if (std::strcmp(image_.DiskSource, "guess") == 0) {
-    statusBar()->showMessage(
-        tr("No disk found (%1): drag the circle or click limb points.").arg(ToQString(image_.DiskProblem)));
+    statusBar()->showMessage(tr("No disk found (%1): drag the circle or click limb points.")
+                                 .arg(ToQString(image_.DiskProblem)));
   } else if (const std::string note = frame::HeaderDiskNote(image_.Header); !note.empty()) {
     statusBar()->showMessage(ToQString(note));
   }
@@ -322,7 +323,7 @@ void TMeasureWindow::BuildMenus() {
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   add(help, tr("Measuring Window &Help"), "MeasureHelp", QKeySequence::HelpContents, [this] {
     dialogs::ShowTopicHelp(this, QStringLiteral("MeasureHelpWindow"), tr("Measuring Window Help"),
-                  QString::fromUtf8(kMeasureHelp));
+                           QString::fromUtf8(kMeasureHelp));
   });
   UpdateActions();
 }
@@ -331,7 +332,8 @@ void TMeasureWindow::BuildMenus() {
 // indices are made once, each stretch is one look-up a pixel on every core.
 void TMeasureWindow::RebuildPicture(bool refit) {
   if (display_.Levels.empty()) {
-    vorla::measure::BuildDisplayIndex(image_.Loaded.Image, image_.Loaded.Rgb, kSmallestDisplayLevel, display_);
+    vorla::measure::BuildDisplayIndex(image_.Loaded.Image, image_.Loaded.Rgb, kSmallestDisplayLevel,
+                                      display_);
   }
   static std::array<std::uint8_t, 65536> grey;  // GUI thread only
   std::array<std::uint8_t, 256> channel{};
@@ -346,8 +348,8 @@ void TMeasureWindow::RebuildPicture(bool refit) {
   pictures.reserve(display_.Levels.size());
   for (const vorla::measure::DisplayLevel& level : display_.Levels) {
     QImage picture(level.Width, level.Height, format);
-    vorla::measure::ApplyTable(level, grey, channel, display_.Colour, picture.bits(), picture.bytesPerLine(),
-               threads);
+    vorla::measure::ApplyTable(level, grey, channel, display_.Colour, picture.bits(),
+                               picture.bytesPerLine(), threads);
     pictures.push_back(std::move(picture));
   }
   QImage full = std::move(pictures.front());
@@ -400,8 +402,9 @@ void TMeasureWindow::UpdateParameters() {
   } else {
     const ParameterTexts& t = context_.Instant.Texts;
     parameters_->setText(QStringLiteral("B0 %1   L0 %2   P %3\nDiam %4   CR %5")
-                             .arg(ToQString(t.B0).trimmed(), ToQString(t.L0).trimmed(), ToQString(t.P).trimmed(),
-                                  ToQString(t.Diam).trimmed(), ToQString(t.CR).trimmed()));
+                             .arg(ToQString(t.B0).trimmed(), ToQString(t.L0).trimmed(),
+                                  ToQString(t.P).trimmed(), ToQString(t.Diam).trimmed(),
+                                  ToQString(t.CR).trimmed()));
   }
   const imaging::Circle& disk = list_.State().Disk;
   context_.Disk = disk;
@@ -428,11 +431,11 @@ void TMeasureWindow::ShowPointer(double x, double y, bool inside) {
   if (!instantOk_) {
     text += QStringLiteral("   ") + instantError_;
   } else if (sun.OnDisk) {
-    text +=
-        QStringLiteral("   lat %1%5  long %2%5  CMD %3%5  mu %4")
-            .arg(Signed(sun.Position.Latitude, kAngleDecimals),
-                 FixedText(sun.Position.Longitude, kAngleDecimals),
-                 Signed(sun.CentralMeridianDeg, kAngleDecimals), FixedText(sun.Mu, kMuDecimals), kDegreeSign);
+    text += QStringLiteral("   lat %1%5  long %2%5  CMD %3%5  mu %4")
+                .arg(Signed(sun.Position.Latitude, kAngleDecimals),
+                     FixedText(sun.Position.Longitude, kAngleDecimals),
+                     Signed(sun.CentralMeridianDeg, kAngleDecimals), FixedText(sun.Mu, kMuDecimals),
+                     kDegreeSign);
   } else {
     text += tr("   off the disk");
   }
@@ -442,7 +445,8 @@ void TMeasureWindow::ShowPointer(double x, double y, bool inside) {
 QString TMeasureWindow::StatusText() const { return pointer_->text(); }
 
 void TMeasureWindow::PlaceWindow() {
-  const vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
+  const vorla::measure::MeasureSettings settings =
+      vorla::measure::ReadMeasureSettings(defaults_.Directory);
   QScreen* screen = this->screen();
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
   QRect wanted;
@@ -482,7 +486,8 @@ void TMeasureWindow::PlaceWindow() {
 }
 
 void TMeasureWindow::SaveWindowSettings() {
-  vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
+  vorla::measure::MeasureSettings settings =
+      vorla::measure::ReadMeasureSettings(defaults_.Directory);
   const QRect g = geometry();
   settings.Geometry = vorla::measure::WindowGeometry{g.x(), g.y(), g.width(), g.height()};
   const QList<int> s = split_->sizes();
@@ -546,7 +551,8 @@ void TMeasureWindow::dropEvent(QDropEvent* event) {
 }
 
 std::vector<TMeasureWindow*> OpenMeasureWindows(
-    const QStringList& files, const vorla::measure::InstantDefaults& defaults, QWidget* dialogParent,
+    const QStringList& files, const vorla::measure::InstantDefaults& defaults,
+    QWidget* dialogParent,
     const std::function<void(const QString& file, const QString& reason)>& report) {
   std::vector<TMeasureWindow*> windows;
   const imaging::ImageIo io = imaging_qt::QtImageIo();

@@ -43,15 +43,25 @@ class TFindSpotsPanel;
 
 // Columns of the list table.
 enum ListColumn : int {
-  kColNumber, kColGroup, kColX, kColY, kColLatitude, kColLongitude, kColCmd, kColMu, kColNoaa,
-  kColNote, kColumnCount
+  kColNumber,
+  kColGroup,
+  kColX,
+  kColY,
+  kColLatitude,
+  kColLongitude,
+  kColCmd,
+  kColMu,
+  kColNoaa,
+  kColNote,
+  kColumnCount
 };
 
 class TMeasureWindow : public QMainWindow {
   Q_OBJECT
  public:
   // Takes the image as read; the window deletes itself when closed.
-  TMeasureWindow(vorla::measure::OpenedImage image, const vorla::measure::InstantDefaults& defaults, QWidget* parent = nullptr);
+  TMeasureWindow(vorla::measure::OpenedImage image, const vorla::measure::InstantDefaults& defaults,
+                 QWidget* parent = nullptr);
   ~TMeasureWindow() override;
 
   vorla::measure::PointList& List() { return list_; }
@@ -167,7 +177,7 @@ class TMeasureWindow : public QMainWindow {
   QString UnsavedQuestion() const;
   QWidget* BuildPanel();
   void RebuildPicture(bool refit);
-  void Recompute();  // instant, grid, table after any change
+  void Recompute();    // instant, grid, table after any change
   void RefreshList();  // table and canvas from the list
   void UpdateParameters();
   void ShowPointer(double x, double y, bool inside);
@@ -178,10 +188,10 @@ class TMeasureWindow : public QMainWindow {
   void ExportPicture();
   void SaveToLog();
   void ChooseLogFile();
-  void SaveSpotOptions();  // the Spots panel's choices into the settings file
-  void EnsureSpotsPanel();  // made on first use; its steps leave the history
+  void SaveSpotOptions();                       // the Spots panel's choices into the settings file
+  void EnsureSpotsPanel();                      // made on first use; its steps leave the history
   detection::DetectionInput SpotInput() const;  // the image, disk and instant
-  std::string SpotsDate() const;  // of the rows: empty without the instant
+  std::string SpotsDate() const;                // of the rows: empty without the instant
   std::string SpotsTime() const;
   void ChooseRegions();
   void UpdateRegions();  // the regions at the instant, their marks
@@ -228,7 +238,7 @@ class TMeasureWindow : public QMainWindow {
   QDoubleSpinBox* north_ = nullptr;
   QComboBox* northMode_ = nullptr;  // celestial north at an angle / solar north up
   QLabel* northSource_ = nullptr;
-  bool northTyped_ = false;         // the angle was changed by hand
+  bool northTyped_ = false;  // the angle was changed by hand
   QComboBox* cameraOffset_ = nullptr;
   QPushButton* applyOffset_ = nullptr;
   QSplitter* split_ = nullptr;
@@ -257,7 +267,8 @@ class TMeasureWindow : public QMainWindow {
 // message box naming it and the reason (`report` instead, when given).
 // Returns the windows opened.
 std::vector<TMeasureWindow*> OpenMeasureWindows(
-    const QStringList& files, const vorla::measure::InstantDefaults& defaults, QWidget* dialogParent,
+    const QStringList& files, const vorla::measure::InstantDefaults& defaults,
+    QWidget* dialogParent,
     const std::function<void(const QString& file, const QString& reason)>& report = {});
 
 }  // namespace vorla::gui::measure

@@ -28,8 +28,9 @@ std::string TMeasureWindow::ListText() const {
   std::string text = vorla::measure::ListCsv(context_, list_.State());
   // After Find Spots: the features as the panel has them, after the points.
   if (spots_ != nullptr && spots_->Review().Result().Ok) {
-    vorla::measure::AppendListSpots(text, spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
-                    SpotsDate(), SpotsTime());
+    vorla::measure::AppendListSpots(text, spots_->Review().Result(),
+                                    QFileInfo(path_).fileName().toStdString(), SpotsDate(),
+                                    SpotsTime());
   }
   return text;
 }
@@ -78,8 +79,9 @@ bool TMeasureWindow::LoadListFrom(const QString& path, QString& reason) {
   const QByteArray bytes = file.readAll();
   vorla::measure::SavedList saved;
   std::string why;
-  if (!vorla::measure::ReadListCsv(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                   saved, why)) {
+  if (!vorla::measure::ReadListCsv(
+          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), saved,
+          why)) {
     reason = ToQString(why);
     return false;
   }

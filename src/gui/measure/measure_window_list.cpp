@@ -178,8 +178,9 @@ void TMeasureWindow::CopySelectedRows() {
       features.push_back(index.row());
     }
     if (!text.empty()) text += '\n';
-    text += vorla::measure::SpotsTsv(spots_->Review().Result(), QFileInfo(path_).fileName().toStdString(),
-                     SpotsDate(), SpotsTime(), features);
+    text += vorla::measure::SpotsTsv(spots_->Review().Result(),
+                                     QFileInfo(path_).fileName().toStdString(), SpotsDate(),
+                                     SpotsTime(), features);
   }
   QApplication::clipboard()->setText(ToQString(text));
 }

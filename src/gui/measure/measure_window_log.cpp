@@ -42,7 +42,8 @@ bool TMeasureWindow::ObservationShown(obslog::ObservationRecord& o, QString& mes
 }
 
 obslog::ObserverDetails TMeasureWindow::OfferedDetails(const obslog::ObservationRecord& o) const {
-  const vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
+  const vorla::measure::MeasureSettings settings =
+      vorla::measure::ReadMeasureSettings(defaults_.Directory);
   obslog::ObserverDetails d;
   d.Observer = settings.Observer;
   d.Instrument = settings.Instrument;
@@ -90,7 +91,8 @@ TMeasureWindow::LogResult TMeasureWindow::SaveToLogFile(const QString& logPath, 
 bool TMeasureWindow::SetLogFile(const QString& path) {
   if (path.isEmpty()) return false;
   logPath_ = path;
-  vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
+  vorla::measure::MeasureSettings settings =
+      vorla::measure::ReadMeasureSettings(defaults_.Directory);
   settings.LogPath = QFile::encodeName(path).toStdString();
   if (!vorla::measure::WriteMeasureSettings(defaults_.Directory, settings)) {
     statusBar()->showMessage(tr("Could not keep the log file in %1.")
@@ -139,13 +141,14 @@ void TMeasureWindow::SaveToLog() {
   }
   {
     // Offered again next time, in every window.
-    vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
+    vorla::measure::MeasureSettings settings =
+        vorla::measure::ReadMeasureSettings(defaults_.Directory);
     settings.Observer = details.Observer;
     settings.Instrument = details.Instrument;
     settings.Seeing = details.Seeing;
     if (!vorla::measure::WriteMeasureSettings(defaults_.Directory, settings)) {
-      statusBar()->showMessage(
-          tr("Could not keep the observer in %1.").arg(QLatin1String(vorla::measure::kMeasureSettingsFileName)));
+      statusBar()->showMessage(tr("Could not keep the observer in %1.")
+                                   .arg(QLatin1String(vorla::measure::kMeasureSettingsFileName)));
     }
   }
   QDir().mkpath(QFileInfo(path).absolutePath());

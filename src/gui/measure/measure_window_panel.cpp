@@ -59,7 +59,8 @@ QWidget* TMeasureWindow::BuildPanel() {
     case vorla::measure::InstantOrigin::CameraUt:
       whenNote_->setText(
           tr("camera time of %1 brought to UT (clock %2)")
-              .arg(ToQString(image_.CameraModel), ToQString(vorla::measure::UtcOffsetText(image_.CameraOffsetMinutes))));
+              .arg(ToQString(image_.CameraModel),
+                   ToQString(vorla::measure::UtcOffsetText(image_.CameraOffsetMinutes))));
       break;
     case vorla::measure::InstantOrigin::MainWindow:
       whenNote_->setText(tr("the main window's instant (the file gives none)"));
@@ -135,10 +136,12 @@ QWidget* TMeasureWindow::BuildPanel() {
     for (int h = -12; h <= 14; ++h) {
       if (h != 0) cameraOffset_->addItem(ToQString(vorla::measure::UtcOffsetText(h * 60)));
     }
-    cameraOffset_->setCurrentText(image_.Origin == vorla::measure::InstantOrigin::CameraUt
-                                      ? ToQString(vorla::measure::UtcOffsetText(image_.CameraOffsetMinutes))
-                                      : QStringLiteral("+01:00"));
-    const QString model = image_.CameraModel.empty() ? tr("this camera") : ToQString(image_.CameraModel);
+    cameraOffset_->setCurrentText(
+        image_.Origin == vorla::measure::InstantOrigin::CameraUt
+            ? ToQString(vorla::measure::UtcOffsetText(image_.CameraOffsetMinutes))
+            : QStringLiteral("+01:00"));
+    const QString model =
+        image_.CameraModel.empty() ? tr("this camera") : ToQString(image_.CameraModel);
     Accessible(cameraOffset_, tr("Camera clock"),
                tr("The camera's clock minus UT (+01:00, or UT when the camera clock is UT), "
                   "applied to every image from %1")
@@ -254,9 +257,7 @@ void TMeasureWindow::SetInstant(Date day, Time at) {
       UtcDateTime(QDate(day.Year, day.Month, day.Day), QTime(at.Hour, at.Minute, at.Second)));
 }
 
-void TMeasureWindow::SetNorth(double deg) {
-  north_->setValue(WrapDeg180(deg));
-}
+void TMeasureWindow::SetNorth(double deg) { north_->setValue(WrapDeg180(deg)); }
 
 void TMeasureWindow::SetEastLeft(bool left) { east_->setCurrentIndex(left ? 0 : 1); }
 
@@ -334,7 +335,8 @@ bool TMeasureWindow::SetCameraOffset(const QString& offset) {
 }
 
 void TMeasureWindow::ApplyCameraOffset() {
-  const auto minutes = vorla::measure::ParseUtcOffset(cameraOffset_->currentText().trimmed().toStdString());
+  const auto minutes =
+      vorla::measure::ParseUtcOffset(cameraOffset_->currentText().trimmed().toStdString());
   if (!minutes) {
     statusBar()->showMessage(tr("The camera clock's offset is +HH:MM or -HH:MM from UT, or UT."));
     return;
@@ -345,7 +347,8 @@ void TMeasureWindow::ApplyCameraOffset() {
   image_.CameraOffsetMinutes = *minutes;
   image_.Origin = vorla::measure::InstantOrigin::CameraUt;
   if (!image_.CameraModel.empty()) {
-    vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
+    vorla::measure::MeasureSettings settings =
+        vorla::measure::ReadMeasureSettings(defaults_.Directory);
     settings.CameraOffsets[image_.CameraModel] = *minutes;
     if (!vorla::measure::WriteMeasureSettings(defaults_.Directory, settings)) {
       statusBar()->showMessage(tr("Could not keep the camera's offset in %1.")

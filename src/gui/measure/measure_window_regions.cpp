@@ -52,9 +52,10 @@ bool TMeasureWindow::LoadRegionsFrom(const QString& path, QString& reason) {
                                  context_.At.Hour, context_.At.Minute, context_.At.Second);
     const std::string note = regions::SummaryDateNote(report, jd);
     if (!note.empty()) {
-      const QString question = tr("%1: %2 (the image: %3 %4 UT). Use it?")
-                                   .arg(QFileInfo(path).fileName(), ToQString(note),
-                                        ToQString(DateText(context_.Day)), ToQString(TimeText(context_.At)));
+      const QString question =
+          tr("%1: %2 (the image: %3 %4 UT). Use it?")
+              .arg(QFileInfo(path).fileName(), ToQString(note), ToQString(DateText(context_.Day)),
+                   ToQString(TimeText(context_.At)));
       const bool use = askRegions_ ? askRegions_(question)
                                    : QMessageBox::question(this, tr("NOAA Regions"), question,
                                                            QMessageBox::Yes | QMessageBox::No,

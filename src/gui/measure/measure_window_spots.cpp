@@ -40,7 +40,8 @@ void TMeasureWindow::EnsureSpotsPanel() {
     connect(spots_, &TFindSpotsPanel::UndoRequested, this, [this] { Undo(); });
     {
       // The choices kept in the settings file.
-      const vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
+      const vorla::measure::MeasureSettings settings =
+          vorla::measure::ReadMeasureSettings(defaults_.Directory);
       detection::DetectionOptions o;
       o.K = settings.K.value_or(o.K);
       o.MinAreaMsh = settings.MinAreaMsh.value_or(o.MinAreaMsh);
@@ -103,7 +104,8 @@ void TMeasureWindow::FindSpots() {
 void TMeasureWindow::SaveSpotOptions() {
   if (spots_ == nullptr) return;
   const detection::DetectionOptions o = spots_->Options();
-  vorla::measure::MeasureSettings settings = vorla::measure::ReadMeasureSettings(defaults_.Directory);
+  vorla::measure::MeasureSettings settings =
+      vorla::measure::ReadMeasureSettings(defaults_.Directory);
   settings.K = o.K;
   settings.MinAreaMsh = o.MinAreaMsh;
   settings.GroupDistanceDeg = o.GroupDistanceDeg;

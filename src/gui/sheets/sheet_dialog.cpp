@@ -30,10 +30,10 @@
 #include "app/vorla_form.h"
 #include "base/constants.h"
 #include "calc/calculator.h"
-#include "grid/sheet_regions.h"
 #include "drawing/sheet_files.h"
 #include "drawing/sheet_painter.h"
 #include "ephemeris/calendar.h"
+#include "grid/sheet_regions.h"
 #include "gui/dialogs/topic_help.h"
 #include "gui/util.h"
 
@@ -316,8 +316,9 @@ void TSheetDialog::BuildControls(SheetProduct product, const SheetDialogDefaults
   Accessible(help, "Help", "How to use the drawing blanks and overlay grids");
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
-    dialogs::ShowTopicHelp(this, QStringLiteral("SheetHelpWindow"), QStringLiteral("Drawing Blank and Grid Help"),
-                  QString::fromUtf8(kSheetHelp));
+    dialogs::ShowTopicHelp(this, QStringLiteral("SheetHelpWindow"),
+                           QStringLiteral("Drawing Blank and Grid Help"),
+                           QString::fromUtf8(kSheetHelp));
   });
   connect(print_, &QPushButton::clicked, this, [this] { Print(); });
   connect(savePdf_, &QPushButton::clicked, this, [this] { Save(SheetFormat::Pdf); });
@@ -387,8 +388,8 @@ void TSheetDialog::Recompute() {
   valid_ = false;
   calc::InstantResult r;
   std::string error;
-  if (const char* failed = calc::ComputeInstant(
-          *years_, Date{q.Year, q.Month, q.Day}, Time{q.Hour, q.Minute, q.Second}, r)) {
+  if (const char* failed = calc::ComputeInstant(*years_, Date{q.Year, q.Month, q.Day},
+                                                Time{q.Hour, q.Minute, q.Second}, r)) {
     error = failed;
     parameters_->clear();
   } else {
@@ -442,8 +443,10 @@ bool TSheetDialog::SaveTo(const QString& path, SheetFormat format, bool quiet) {
 void TSheetDialog::Save(SheetFormat format) {
   const bool pdf = format == SheetFormat::Pdf;
   const QString ending = pdf ? QStringLiteral(".pdf") : QStringLiteral(".svg");
-  QString name = ToQString(sheet_.Title).replace(QLatin1Char(' '), QLatin1Char('-'))
-                     .remove(QLatin1Char(':')).toLower();
+  QString name = ToQString(sheet_.Title)
+                     .replace(QLatin1Char(' '), QLatin1Char('-'))
+                     .remove(QLatin1Char(':'))
+                     .toLower();
   name.chop(3);  // "-ut"
   const QString folder = folder_.empty() ? QDir::currentPath() : ToQString(folder_);
   QString path = AskSavePath(format, QDir(folder).filePath(name + ending));

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "grid/sheet.h"
-#include "gui/sheets/sheet_defaults.h"
 #include "grid/sheet_settings.h"
+#include "gui/sheets/sheet_defaults.h"
 #include "regions/srs.h"
 
 class QCheckBox;

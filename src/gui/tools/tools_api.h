@@ -29,7 +29,8 @@ struct ToolsApi {
   std::uint32_t Size;     // sizeof(ToolsApi) of the module
   // A measuring window for each file; a file that cannot be read: a
   // message box naming it and the reason, parented to `dialogParent`.
-  void (*OpenMeasureWindows)(const QStringList& files, const vorla::measure::InstantDefaults& defaults,
+  void (*OpenMeasureWindows)(const QStringList& files,
+                             const vorla::measure::InstantDefaults& defaults,
                              QWidget* dialogParent);
   // The sheet dialog for `product` (modal; returns when it is closed).
   void (*ShowSheetDialog)(SheetProduct product, const sheets::SheetDialogDefaults& defaults,

@@ -16,7 +16,8 @@ void OpenMeasureWindows(const QStringList& files, const vorla::measure::InstantD
   gui::measure::OpenMeasureWindows(files, defaults, dialogParent);
 }
 
-void ShowSheetDialog(SheetProduct product, const sheets::SheetDialogDefaults& defaults, QWidget* parent) {
+void ShowSheetDialog(SheetProduct product, const sheets::SheetDialogDefaults& defaults,
+                     QWidget* parent) {
   sheets::TSheetDialog dialog(product, defaults, parent);
   dialog.exec();
 }
@@ -31,6 +32,7 @@ constexpr ToolsApi kApi{kToolsApiVersion, sizeof(ToolsApi), &OpenMeasureWindows,
 }  // namespace
 }  // namespace vorla::gui::tools
 
-extern "C" __attribute__((visibility("default"))) const vorla::gui::tools::ToolsApi* vorla_tools_api() {
+extern "C" __attribute__((visibility("default"))) const vorla::gui::tools::ToolsApi*
+vorla_tools_api() {
   return &vorla::gui::tools::kApi;
 }
