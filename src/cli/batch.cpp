@@ -108,15 +108,11 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& 
 
   std::string buffer;
   buffer.reserve(kFlushSize + 4096);
-  for (std::size_t i = 0; i < header.size(); ++i) {
-    AppendCsvField(buffer, header[i]);
-    buffer.push_back(',');
-  }
-  for (const char* name : kResultColumns) {
-    buffer += name;
-    buffer.push_back(',');
-  }
-  buffer += "error\n";
+  CsvRow head(buffer);
+  for (const std::string& name : header) head.Text(name);
+  for (const char* name : kResultColumns) head.Plain(name);
+  head.Plain("error");
+  buffer.push_back('\n');
 
   BatchSummary s;
   // The rows before are written; the input is refused in one line.
@@ -159,25 +155,23 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, YearCache& 
       if (error != nullptr && cache.Refused()) return Refuse(error);
     }
 
+    CsvRow row(buffer);
     for (std::size_t i = 0; i < header.size(); ++i) {
-      if (i < fields.size()) AppendCsvField(buffer, fields[i]);
-      buffer.push_back(',');
+      if (i < fields.size()) {
+        row.Text(fields[i]);
+      } else {
+        row.Blank();
+      }
     }
     if (error != nullptr) {
       ++s.Failed;
-      buffer.append(kResultCount, ',');
-      AppendCsvField(buffer, error);
+      for (std::size_t i = 0; i < kResultCount; ++i) row.Blank();
+      row.Text(error);
     } else {
-      AppendParameters(buffer, instant);
-      buffer.push_back(',');
-      AppendDouble(buffer, x);
-      buffer.push_back(',');
-      AppendDouble(buffer, y);
-      buffer.push_back(',');
-      AppendDouble(buffer, disk);
-      buffer.push_back(',');
-      AppendSpotColumns(buffer, spot);
-      buffer.push_back(',');
+      AppendParameters(row.Next(), instant);
+      row.Number(x).Number(y).Number(disk);
+      AppendSpotColumns(row.Next(), spot);
+      row.Blank();  // no error
     }
     buffer.push_back('\n');
     if (buffer.size() >= kFlushSize) {

@@ -209,27 +209,16 @@ int TableCommand(const Arguments& a, std::ostream& out, std::ostream& err,
   std::string text = "year,month,day,ra,dec,b0,l0,p,diam_min,diam_sec,rotation,source\n";
   for (std::int32_t i = 0; i < y.Table.DayCount && i < kYearTableSlots; ++i) {
     const DayRecord& d = y.Table.Days[static_cast<std::size_t>(i)];
-    AppendInt(text, d.Year);
-    text.push_back(',');
-    AppendInt(text, d.Month);
-    text.push_back(',');
-    AppendInt(text, d.Day);
-    text.push_back(',');
-    if (hasRaDec) AppendDouble(text, d.RA);
-    text.push_back(',');
-    if (hasRaDec) AppendDouble(text, d.Dec);
-    for (const double v : {d.B0, d.L0, d.P}) {
-      text.push_back(',');
-      AppendDouble(text, v);
+    CsvRow row(text);
+    row.Whole(d.Year).Whole(d.Month).Whole(d.Day);
+    if (hasRaDec) {
+      row.Number(d.RA).Number(d.Dec);
+    } else {
+      row.Blank().Blank();
     }
-    text.push_back(',');
-    AppendInt(text, d.DiamMin);
-    text.push_back(',');
-    AppendDouble(text, d.DiamSec);
-    text.push_back(',');
-    AppendInt(text, d.CarringtonRotation);
-    text.push_back(',');
-    text += SourceName(y.Source);
+    row.Number(d.B0).Number(d.L0).Number(d.P);
+    row.Whole(d.DiamMin).Number(d.DiamSec).Whole(d.CarringtonRotation);
+    row.Plain(SourceName(y.Source));
     text.push_back('\n');
   }
   out << text;
@@ -257,11 +246,9 @@ int ParamsCommand(const Arguments& a, std::ostream& out, std::ostream& err,
     return cache.Refused() ? kExitUsage : kExitFailed;
   }
   std::string text = std::string(kParamsHeader) + '\n';
-  text += a.Positional[0];
-  text.push_back(',');
-  text += TimeText(time);
-  text.push_back(',');
-  AppendParameters(text, r);
+  CsvRow row(text);
+  row.Plain(a.Positional[0]).Plain(TimeText(time));
+  AppendParameters(row.Next(), r);
   text.push_back('\n');
   out << text;
   return 0;
@@ -306,18 +293,12 @@ int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
 
   std::string text = std::string(kParamsHeader) +
                      ",x_mm,y_mm,disk_mm,flip,mirror,latitude,longitude,lat_text,long_text\n";
-  text += a.Positional[0];
-  text.push_back(',');
-  text += TimeText(*time);
-  text.push_back(',');
-  AppendParameters(text, r);
-  for (const double v : {*x, *y, disk}) {
-    text.push_back(',');
-    AppendDouble(text, v);
-  }
-  text += flip ? ",1" : ",0";
-  text += mirror ? ",1," : ",0,";
-  AppendSpotColumns(text, spot);
+  CsvRow row(text);
+  row.Plain(a.Positional[0]).Plain(TimeText(*time));
+  AppendParameters(row.Next(), r);
+  row.Number(*x).Number(*y).Number(disk);
+  row.Plain(flip ? "1" : "0").Plain(mirror ? "1" : "0");
+  AppendSpotColumns(row.Next(), spot);
   text.push_back('\n');
   out << text;
   return 0;

@@ -204,39 +204,31 @@ void AppendSummaryRow(std::string& row, const DetectRequest& command, const Dete
                       const std::string& dateText, const std::string& timeText) {
   const detection::DetectionResult& r = di.R;
   const auto& c = r.Counts;
-  AppendCsvField(row, di.S.File);
-  row.push_back(',');
-  row += dateText;
-  row.push_back(',');
-  row += timeText;
-  for (const std::int64_t v : {std::int64_t{c.Groups}, std::int64_t{c.Spots}}) {
-    row.push_back(',');
-    AppendInt(row, v);
-  }
-  row.push_back(',');
-  AppendDouble(row, c.Wolf);
-  row.push_back(',');
-  AppendDouble(row, c.K);
+  CsvRow csv(row);
+  csv.Text(di.S.File).Plain(dateText).Plain(timeText);
+  csv.Whole(c.Groups).Whole(c.Spots).Number(c.Wolf).Number(c.K);
   for (const std::int32_t v : {c.NorthGroups, c.SouthGroups, c.NorthSpots, c.SouthSpots}) {
-    row.push_back(',');
-    if (c.Hemispheres) AppendInt(row, v);
+    if (c.Hemispheres) {
+      csv.Whole(v);
+    } else {
+      csv.Blank();
+    }
   }
-  row.push_back(',');
   std::string classes;
   for (const auto& grp : r.Groups) {
     if (!classes.empty()) classes.push_back(' ');
     classes += grp.Class;
   }
-  row += classes;
+  csv.Plain(classes);
   if (command.Regions) {
     // The groups' NOAA numbers in the order of their classes, "-" for none.
-    row.push_back(',');
+    std::string& noaa = csv.Next();
     for (std::size_t i = 0; i < r.Groups.size(); ++i) {
-      if (i > 0) row.push_back(' ');
+      if (i > 0) noaa.push_back(' ');
       if (r.Groups[i].Noaa > 0) {
-        AppendInt(row, r.Groups[i].Noaa);
+        AppendInt(noaa, r.Groups[i].Noaa);
       } else {
-        row.push_back('-');
+        noaa.push_back('-');
       }
     }
   }

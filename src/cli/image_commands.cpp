@@ -209,27 +209,17 @@ int FitCommand(std::span<const std::string> args, std::ostream& out, std::ostrea
   if (const int status = WriteOverlay(a, io, request, err)) return status;
 
   std::string row = std::string(kFitHeader) + '\n';
-  AppendCsvField(row, s.File);
-  row.push_back(',');
-  AppendInt(row, s.Loaded.Image.Width);
-  row.push_back(',');
-  AppendInt(row, s.Loaded.Image.Height);
-  for (const double v : {g.Disk.CentreX, g.Disk.CentreY, g.Disk.Radius}) {
-    row.push_back(',');
-    AppendDouble(row, v);
+  CsvRow csv(row);
+  csv.Text(s.File).Whole(s.Loaded.Image.Width).Whole(s.Loaded.Image.Height);
+  csv.Number(g.Disk.CentreX).Number(g.Disk.CentreY).Number(g.Disk.Radius).Plain(g.Kind);
+  csv.Number(g.HasResidual ? std::optional<double>(g.Residual) : std::nullopt);
+  if (hasInstant) {
+    csv.Plain(DateText(date)).Plain(TimeText(time));
+  } else {
+    csv.Blank().Blank();
   }
-  row.push_back(',');
-  row += g.Kind;
-  row.push_back(',');
-  if (g.HasResidual) AppendDouble(row, g.Residual);
-  row.push_back(',');
-  if (hasInstant) row += DateText(date);
-  row.push_back(',');
-  if (hasInstant) row += TimeText(time);
-  row.push_back(',');
-  if (hasNorth) AppendDouble(row, orientation.NorthDeg);
-  row.push_back(',');
-  if (s.Header.HasAxes) row += EastText(s.Header.EastLeft);
+  csv.Number(hasNorth ? std::optional<double>(orientation.NorthDeg) : std::nullopt);
+  csv.Plain(s.Header.HasAxes ? EastText(s.Header.EastLeft) : "");
   row.push_back('\n');
   out << row;
   return 0;
@@ -379,8 +369,12 @@ std::string MeasureRows(const MeasureRequest& command, const MeasureResult& r) {
   for (const MeasureRow& p : r.Points) {
     AppendMeasureRow(text, r.Context, p.At.X, p.At.Y, p.Sun);
     if (command.Summary) {
-      text.push_back(',');
-      if (p.Noaa > 0) AppendInt(text, p.Noaa);
+      CsvRow row(text, CsvRow::Start::AfterField);
+      if (p.Noaa > 0) {
+        row.Whole(p.Noaa);
+      } else {
+        row.Blank();
+      }
     }
     text.push_back('\n');
   }

@@ -318,13 +318,8 @@ int AddCommand(const Arguments& a, const std::string& directory, const imaging::
       worst = std::max(worst, s);
       continue;
     }
-    AppendInt(text, o.Id);
-    text += ',' + o.Date + ',' + o.Time + ',';
-    AppendInt(text, o.Groups);
-    text.push_back(',');
-    AppendInt(text, o.Spots);
-    text.push_back(',');
-    AppendCsvField(text, o.SourceFile.empty() ? o.Source : o.SourceFile);
+    CsvRow(text).Whole(o.Id).Plain(o.Date).Plain(o.Time).Whole(o.Groups).Whole(o.Spots).Text(
+        o.SourceFile.empty() ? o.Source : o.SourceFile);
     text.push_back('\n');
   }
   out << text;
@@ -523,45 +518,35 @@ int ReportCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   const obslog::MonthReport r = obslog::MakeMonthReport(day->Year, day->Month, list);
 
   std::string text;
-  auto optionalMean = [](std::string& t, const std::optional<double>& v) {
-    t.push_back(',');
-    if (v) AppendDouble(t, *v);
+  auto optionalCount = [](CsvRow& csv, const std::optional<std::int32_t>& v) {
+    if (v) {
+      csv.Whole(*v);
+    } else {
+      csv.Blank();
+    }
   };
   if (format == "csv") {
     text = "kind,date,time,id,observer,seeing,k,groups,spots,wolf,north_groups,south_groups,"
            "north_spots,south_spots,counted,observing_days\n";
     for (const obslog::ReportRow& row : r.Rows) {
       const ObservationRecord& o = row.Observation;
-      text += "observation," + o.Date + ',' + o.Time + ',';
-      AppendInt(text, o.Id);
-      text.push_back(',');
-      AppendCsvField(text, o.Observer);
-      text.push_back(',');
-      if (o.Seeing) AppendInt(text, *o.Seeing);
-      text.push_back(',');
-      AppendDouble(text, o.K);
-      for (const double v : {double(o.Groups), double(o.Spots), obslog::WolfNumber(o)}) {
-        text.push_back(',');
-        AppendDouble(text, v);
-      }
+      CsvRow csv(text);
+      csv.Plain("observation").Plain(o.Date).Plain(o.Time).Whole(o.Id).Text(o.Observer);
+      optionalCount(csv, o.Seeing);
+      csv.Number(o.K).Number(double(o.Groups)).Number(double(o.Spots));
+      csv.Number(obslog::WolfNumber(o));
       for (const auto& v : {o.NorthGroups, o.SouthGroups, o.NorthSpots, o.SouthSpots}) {
-        text.push_back(',');
-        if (v) AppendInt(text, *v);
+        optionalCount(csv, v);
       }
-      text += row.Counted ? ",1,\n" : ",0,\n";
+      csv.Plain(row.Counted ? "1" : "0").Blank();
+      text.push_back('\n');
     }
-    text += "mean," + month + ",,,,,,";
-    AppendDouble(text, r.MeanGroups);
-    text.push_back(',');
-    AppendDouble(text, r.MeanSpots);
-    text.push_back(',');
-    AppendDouble(text, r.MeanWolf);
-    optionalMean(text, r.MeanNorthGroups);
-    optionalMean(text, r.MeanSouthGroups);
-    optionalMean(text, r.MeanNorthSpots);
-    optionalMean(text, r.MeanSouthSpots);
-    text += ",,";
-    AppendInt(text, r.ObservingDays);
+    CsvRow csv(text);
+    csv.Plain("mean").Plain(month).Blank().Blank().Blank().Blank().Blank();
+    csv.Number(r.MeanGroups).Number(r.MeanSpots).Number(r.MeanWolf);
+    csv.Number(r.MeanNorthGroups).Number(r.MeanSouthGroups);
+    csv.Number(r.MeanNorthSpots).Number(r.MeanSouthSpots);
+    csv.Blank().Whole(r.ObservingDays);
     text.push_back('\n');
   } else if (format == "text") {
     text = "Observations of " + month + "\n\n";

@@ -19,9 +19,13 @@ using namespace tables;
 
 namespace {
 
-void AppendOptionalInt(std::string& row, const std::optional<std::int32_t>& v) {
-  if (v) AppendInt(row, *v);
-  row.push_back(',');
+// A whole number, or an empty field when there is none.
+void WholeOrBlank(CsvRow& row, const std::optional<std::int32_t>& v) {
+  if (v) {
+    row.Whole(*v);
+  } else {
+    row.Blank();
+  }
 }
 
 }  // namespace
@@ -117,36 +121,18 @@ int RegionsCommand(std::span<const std::string> args, std::ostream& out, std::os
     const std::string valid = report.ValidText();
     for (std::size_t i = 0; i < report.Regions.size(); ++i) {
       const regions::SrsRegion& g = report.Regions[i];
-      AppendCsvField(text, files[f]);
-      text.push_back(',');
-      text += issued;
-      text.push_back(',');
-      text += valid;
-      text.push_back(',');
-      text += regions::SectionName(g.Section);
-      text.push_back(',');
-      AppendInt(text, g.Number);
-      text.push_back(',');
-      AppendDouble(text, g.LatitudeDeg);
-      text.push_back(',');
-      if (g.CmdDeg) AppendDouble(text, *g.CmdDeg);
-      text.push_back(',');
-      AppendInt(text, g.CarringtonLongitudeDeg);
-      text.push_back(',');
-      AppendOptionalInt(text, g.AreaMsh);
-      AppendCsvField(text, g.McIntosh);
-      text.push_back(',');
-      AppendOptionalInt(text, g.ExtentDeg);
-      AppendOptionalInt(text, g.Spots);
-      AppendCsvField(text, g.MagneticType);
-      text.push_back(',');
+      CsvRow row(text);
+      row.Text(files[f]).Plain(issued).Plain(valid).Plain(regions::SectionName(g.Section));
+      row.Whole(g.Number).Number(g.LatitudeDeg).Number(g.CmdDeg).Whole(g.CarringtonLongitudeDeg);
+      WholeOrBlank(row, g.AreaMsh);
+      row.Text(g.McIntosh);
+      WholeOrBlank(row, g.ExtentDeg);
+      WholeOrBlank(row, g.Spots);
+      row.Text(g.MagneticType);
       if (atDate) {
-        text += atText;
-        text.push_back(',');
-        AppendDouble(text, at[i].CmdDeg);
-        text += at[i].Visible ? ",1" : ",0";
+        row.Plain(atText).Number(at[i].CmdDeg).Plain(at[i].Visible ? "1" : "0");
       } else {
-        text += ",,";
+        row.Blank().Blank().Blank();
       }
       text.push_back('\n');
     }
