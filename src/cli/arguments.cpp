@@ -63,5 +63,4 @@ int Usage(std::ostream& err, std::string_view message) {
   return 2;
 }
 
-
 }  // namespace vorla::cli

@@ -38,5 +38,4 @@ const std::string_view* FindOption(const Arguments& a, std::string_view name);
 // Writes "vorla-calc: MESSAGE (see vorla-calc --help)" and returns 2.
 int Usage(std::ostream& err, std::string_view message);
 
-
 }  // namespace vorla::cli

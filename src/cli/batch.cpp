@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tables/csv.h"
-#include "tables/result_columns.h"
 #include "cli/streams.h"
 #include "platform/number_text.h"
+#include "tables/csv.h"
+#include "tables/result_columns.h"
 
 namespace vorla::cli {
 
@@ -20,16 +20,16 @@ using namespace tables;
 namespace {
 
 constexpr const char* kResultColumns[] = {
-    "source",   "b0",       "l0",     "p",         "diam_min",  "diam_sec", "rotation",
-    "b0_text",  "l0_text",  "p_text", "diam_text", "cr_text",   "x_mm",     "y_mm",
-    "disk_mm",  "latitude", "longitude", "lat_text", "long_text"};
+    "source",  "b0",       "l0",        "p",         "diam_min", "diam_sec", "rotation",
+    "b0_text", "l0_text",  "p_text",    "diam_text", "cr_text",  "x_mm",     "y_mm",
+    "disk_mm", "latitude", "longitude", "lat_text",  "long_text"};
 constexpr std::size_t kResultCount = std::size(kResultColumns);
 
 constexpr std::size_t kFlushSize = 1 << 16;
 
 enum Column { kDate, kTime, kX, kY, kDisk, kFlip, kMirror, kColumnCount };
 constexpr const char* kColumnNames[kColumnCount] = {"date", "time", "x",     "y",
-                                                     "disk", "flip", "mirror"};
+                                                    "disk", "flip", "mirror"};
 constexpr int kRequired = 4;  // date, time, x, y
 
 // "0" or "1".

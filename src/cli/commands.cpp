@@ -14,18 +14,18 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/calculator.h"
 #include "cli/arguments.h"
 #include "cli/batch.h"
-#include "calc/calculator.h"
-#include "tables/csv.h"
-#include "tables/result_columns.h"
 #include "cli/regions_command.h"
-#include "grid/sheet_regions.h"
 #include "cli/session.h"
 #include "cli/streams.h"
-#include "grid/sheet.h"
-#include "platform/number_text.h"
 #include "ephemeris/calendar.h"
+#include "grid/sheet.h"
+#include "grid/sheet_regions.h"
+#include "platform/number_text.h"
+#include "tables/csv.h"
+#include "tables/result_columns.h"
 
 #ifndef VORLA_VERSION
 #define VORLA_VERSION "unknown"
@@ -231,8 +231,8 @@ int ParamsCommand(const Arguments& a, std::ostream& out, std::ostream& err,
     return Usage(err, "params needs DATE and optionally TIME");
   }
   const auto date = ParseDate(a.Positional[0]);
-  if (!date) return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " +
-                                   std::string(a.Positional[0]));
+  if (!date)
+    return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " + std::string(a.Positional[0]));
   Time time;
   if (a.Positional.size() == 2) {
     const auto t = ParseTime(a.Positional[1]);
@@ -269,8 +269,8 @@ int SpotCommand(const Arguments& a, std::ostream& out, std::ostream& err,
                 const std::string& directory) {
   if (a.Positional.size() != 4) return Usage(err, "spot needs DATE TIME X Y");
   const auto date = ParseDate(a.Positional[0]);
-  if (!date) return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " +
-                                   std::string(a.Positional[0]));
+  if (!date)
+    return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " + std::string(a.Positional[0]));
   const auto time = ParseTime(a.Positional[1]);
   if (!time) return Usage(err, "TIME must be HH:MM:SS: " + std::string(a.Positional[1]));
   const auto x = NumberTextValue(a.Positional[2]);
@@ -309,8 +309,8 @@ int GridCommand(const Arguments& a, std::ostream& err, const std::string& direct
                 const SheetOutput& sheets) {
   if (a.Positional.size() != 2) return Usage(err, "grid needs DATE and TIME");
   const auto date = ParseDate(a.Positional[0]);
-  if (!date) return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " +
-                                   std::string(a.Positional[0]));
+  if (!date)
+    return Usage(err, "DATE must be YYYY-MM-DD from 1601 to 9999: " + std::string(a.Positional[0]));
   const auto time = ParseTime(a.Positional[1]);
   if (!time) return Usage(err, "TIME must be HH:MM:SS: " + std::string(a.Positional[1]));
   const std::string_view* output = FindOption(a, "--output");
@@ -482,15 +482,14 @@ int RunCommand(std::span<const std::string> args, std::istream& in, std::ostream
     options.Directory = directory;
     if (const std::string_view* today = FindOption(a, "--today")) {
       const auto d = ParseDate(*today);
-      if (!d) return Usage(err, "--today must be YYYY-MM-DD from 1601 to 9999: " +
-                                    std::string(*today));
+      if (!d)
+        return Usage(err, "--today must be YYYY-MM-DD from 1601 to 9999: " + std::string(*today));
       options.Today = std::chrono::year(d->Year) /
                       std::chrono::month(static_cast<unsigned>(d->Month)) /
                       std::chrono::day(static_cast<unsigned>(d->Day));
     }
-    return WithInput(a, in, err, "SCRIPT", [&](std::istream& input) {
-      return RunSession(input, out, err, options);
-    });
+    return WithInput(a, in, err, "SCRIPT",
+                     [&](std::istream& input) { return RunSession(input, out, err, options); });
   }
   return Usage(err, "unknown command " + std::string(command));
 }

@@ -2,30 +2,30 @@
 #include "cli/detect_command.h"
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "cli/arguments.h"
 #include "calc/calculator.h"
-#include "platform/number_text.h"
-#include "tables/csv.h"
+#include "cli/arguments.h"
 #include "cli/detect_input.h"
 #include "cli/image_options.h"
 #include "cli/image_source.h"
-#include "tables/measure_rows.h"
-#include "tables/spot_rows.h"
 #include "cli/regions_command.h"
 #include "cli/streams.h"
 #include "detection/spot_detection.h"
 #include "ephemeris/calendar.h"
-#include "regions/rotation.h"
 #include "imaging/header_geometry.h"
 #include "imaging/pixel_to_sun.h"
+#include "platform/number_text.h"
+#include "regions/rotation.h"
+#include "tables/csv.h"
+#include "tables/measure_rows.h"
+#include "tables/spot_rows.h"
 
 namespace vorla::cli {
 
@@ -83,7 +83,8 @@ int ParseDetect(std::span<const std::string> args, DetectRequest& command, std::
   if (const int status = ReadDetectSettings(a, command.Settings, err)) return status;
   command.Summary = FindOption(a, "--summary") != nullptr;
   if (const int status = ReadTolerance(a, command.ToleranceDeg, err)) return status;
-  if (const int status = ReadRegionsOption(a, "detect", command.Regions, command.RegionsPath, err)) {
+  if (const int status =
+          ReadRegionsOption(a, "detect", command.Regions, command.RegionsPath, err)) {
     return status;
   }
   command.Overlay = FindOption(a, "--overlay") != nullptr;
@@ -272,8 +273,8 @@ void DetectOne(std::string_view file, const DetectRequest& command, const std::s
 // The rows of every image in the images' order after the header; their
 // messages, and the warning of another day's summary once, for the first
 // image it concerns. Returns the worst status.
-int WriteDetect(const DetectRequest& command, const std::vector<Outcome>& outcomes, std::ostream& out,
-                std::ostream& err) {
+int WriteDetect(const DetectRequest& command, const std::vector<Outcome>& outcomes,
+                std::ostream& out, std::ostream& err) {
   std::string text = command.Summary ? kSummaryHeader : kSpotHeader;
   if (command.Regions) text += ",noaa";  // the number of the group's NOAA region
   text.push_back('\n');

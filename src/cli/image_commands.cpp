@@ -7,22 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/calculator.h"
 #include "calc/display_text.h"
 #include "cli/arguments.h"
-#include "calc/calculator.h"
-#include "platform/number_text.h"
-#include "tables/csv.h"
-#include "tables/measure_rows.h"
+#include "cli/image_options.h"
 #include "cli/image_source.h"
 #include "cli/regions_command.h"
 #include "cli/streams.h"
-#include "imaging/disk_finder.h"
+#include "ephemeris/calendar.h"
 #include "frame/image_frame.h"
-#include "cli/image_options.h"
+#include "imaging/disk_finder.h"
 #include "imaging/header_geometry.h"
 #include "imaging/pixel_to_sun.h"
+#include "platform/number_text.h"
 #include "solar/disk_frame.h"
-#include "ephemeris/calendar.h"
+#include "tables/csv.h"
+#include "tables/measure_rows.h"
 
 namespace vorla::cli {
 
@@ -76,8 +76,8 @@ int LoadSource(std::string_view file, const imaging::ImageIo& io, Source& s, std
   if (io.Load == nullptr) return FileError(err, file, "no image reader in this program");
   if (!io.Load(s.File, s.Loaded, reason)) return FileError(err, file, reason);
   if (s.Loaded.HasHeader()) {
-    s.Header = imaging::GeometryOfHeader(s.Loaded.Header, s.Loaded.Image.Width,
-                                         s.Loaded.Image.Height);
+    s.Header =
+        imaging::GeometryOfHeader(s.Loaded.Header, s.Loaded.Image.Width, s.Loaded.Image.Height);
   }
   return 0;
 }
@@ -108,7 +108,8 @@ int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geome
     const auto c = ParsePoint(*centre);
     if (!c) return Usage(err, "--centre must be X,Y in pixels: " + std::string(*centre));
     const auto r = ParseNumber(*radius, LeadingPlus::Taken);
-    if (!r || !(*r > 0)) return Usage(err, "--radius must be a number above 0: " + std::string(*radius));
+    if (!r || !(*r > 0))
+      return Usage(err, "--radius must be a number above 0: " + std::string(*radius));
     g.Disk = Circle{c->X, c->Y, *r};
     g.Kind = "given";
     return 0;
@@ -126,14 +127,13 @@ int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geome
   const bool wantHeader = geometry ? *geometry == "header" : s.Header.HasDisk;
   if (wantHeader) {
     if (!s.Header.HasDisk) {
-      return FileError(err, s.File,
-                       s.Loaded.HasHeader()
-                           ? "the header does not give the disk (helioprojective axes with "
-                             "CRPIX, CDELT and RSUN_OBS or RSUN_REF and DSUN_OBS)"
-                           : s.Loaded.IsJpeg2000
-                               ? "no FITS header in the JPEG 2000 file's XML, so no header "
-                                 "geometry"
-                               : "not a FITS file, so no header geometry");
+      return FileError(
+          err, s.File,
+          s.Loaded.HasHeader()  ? "the header does not give the disk (helioprojective axes with "
+                                  "CRPIX, CDELT and RSUN_OBS or RSUN_REF and DSUN_OBS)"
+          : s.Loaded.IsJpeg2000 ? "no FITS header in the JPEG 2000 file's XML, so no header "
+                                  "geometry"
+                                : "not a FITS file, so no header geometry");
     }
     g.Disk = s.Header.Disk;
     g.Kind = "header";
@@ -326,7 +326,8 @@ void ComputeMeasure(const MeasureRequest& command, const MeasuredImage& m, Measu
   if (command.Summary) {
     const double jd =
         JulianDate(date.Year, date.Month, date.Day, time.Hour, time.Minute, time.Second);
-    regions::RegionsAtInstant(*command.Summary, jd, m.Frame.Sun.Sun, m.Frame.Orientation, r.RegionsAt);
+    regions::RegionsAtInstant(*command.Summary, jd, m.Frame.Sun.Sun, m.Frame.Orientation,
+                              r.RegionsAt);
     r.RegionsWarning = SummaryDateWarning(*command.Summary, jd, command.SummaryPath, "measure");
   }
   for (const Point2& p : command.Points) {
@@ -334,8 +335,9 @@ void ComputeMeasure(const MeasureRequest& command, const MeasuredImage& m, Measu
     point.At = p;
     point.Sun = MeasurePixel(r.Context, p.X, p.Y);
     if (command.Summary && point.Sun.OnDisk) {
-      point.Noaa = regions::NearestRegionNumber(
-          point.Sun.Position.Latitude, point.Sun.CentralMeridianDeg, r.RegionsAt, command.ToleranceDeg);
+      point.Noaa =
+          regions::NearestRegionNumber(point.Sun.Position.Latitude, point.Sun.CentralMeridianDeg,
+                                       r.RegionsAt, command.ToleranceDeg);
     }
   }
 }

@@ -51,7 +51,7 @@ int ResolveGeometry(const Arguments& a, const Source& s, bool allowCentre, Geome
                     std::ostream& out, std::ostream& err);
 
 // Writes the overlay of --overlay, when given; exit status 2 when it cannot.
-int WriteOverlay(const Arguments& a, const imaging::ImageIo& io,
-                 imaging::OverlayRequest& request, std::ostream& err);
+int WriteOverlay(const Arguments& a, const imaging::ImageIo& io, imaging::OverlayRequest& request,
+                 std::ostream& err);
 
 }  // namespace vorla::cli

@@ -15,22 +15,22 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/arguments.h"
 #include "calc/calculator.h"
+#include "cli/arguments.h"
 #include "cli/image_options.h"
-#include "tables/csv.h"
-#include "obslog/exchange.h"
 #include "cli/log_image.h"
-#include "obslog/sources.h"
-#include "tables/measure_rows.h"
 #include "cli/streams.h"
 #include "ephemeris/calendar.h"
-#include "platform/number_text.h"
 #include "measure/list_file.h"
 #include "obslog/database.h"
+#include "obslog/exchange.h"
 #include "obslog/file_hash.h"
 #include "obslog/report.h"
 #include "obslog/series.h"
+#include "obslog/sources.h"
+#include "platform/number_text.h"
+#include "tables/csv.h"
+#include "tables/measure_rows.h"
 
 namespace vorla::cli {
 
@@ -201,8 +201,8 @@ bool TypedObservation(const Arguments& a, ObservationRecord& o, std::ostream& er
     status = Usage(err, "give all four hemispheric counts or none");
     return false;
   }
-  if (given == 4 && (*o.NorthGroups + *o.SouthGroups != o.Groups ||
-                     *o.NorthSpots + *o.SouthSpots != o.Spots)) {
+  if (given == 4 &&
+      (*o.NorthGroups + *o.SouthGroups != o.Groups || *o.NorthSpots + *o.SouthSpots != o.Spots)) {
     status = Usage(err, "the hemispheric counts do not add up to --groups and --spots");
     return false;
   }
@@ -352,7 +352,8 @@ int ListCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 int ShowOrDelete(const Arguments& a, bool show, std::ostream& out, std::ostream& err) {
   LogContext c;
   if (!ResolveDb(a, c, err)) return kExitUsage;
-  if (a.Positional.size() != 1) return Usage(err, show ? "log show needs one ID" : "log delete needs one ID");
+  if (a.Positional.size() != 1)
+    return Usage(err, show ? "log show needs one ID" : "log delete needs one ID");
   const auto id = Id(a.Positional[0]);
   if (!id) return Usage(err, "ID must be a whole number from 1: " + std::string(a.Positional[0]));
   int status = 0;
@@ -526,8 +527,9 @@ int ReportCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     }
   };
   if (format == "csv") {
-    text = "kind,date,time,id,observer,seeing,k,groups,spots,wolf,north_groups,south_groups,"
-           "north_spots,south_spots,counted,observing_days\n";
+    text =
+        "kind,date,time,id,observer,seeing,k,groups,spots,wolf,north_groups,south_groups,"
+        "north_spots,south_spots,counted,observing_days\n";
     for (const obslog::ReportRow& row : r.Rows) {
       const ObservationRecord& o = row.Observation;
       CsvRow csv(text);
@@ -550,25 +552,28 @@ int ReportCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     text.push_back('\n');
   } else if (format == "text") {
     text = "Observations of " + month + "\n\n";
-    text += "Date        UT        ID  Seeing     k    g    f      R   Ng   Sg   Nf   Sf  "
-            "Observer\n";
+    text +=
+        "Date        UT        ID  Seeing     k    g    f      R   Ng   Sg   Nf   Sf  "
+        "Observer\n";
     for (const obslog::ReportRow& row : r.Rows) {
       const ObservationRecord& o = row.Observation;
       text += o.Date + "  " + o.Time + Padded(std::to_string(o.Id), 6) +
               Padded(o.Seeing ? std::to_string(*o.Seeing) : "-", 8) + Padded(FixedText(o.K, 2), 6) +
               Padded(std::to_string(o.Groups), 5) + Padded(std::to_string(o.Spots), 5) +
-              Padded(FixedText(obslog::WolfNumber(o), 1), 7) + Padded(OptionalCount(o.NorthGroups), 5) +
-              Padded(OptionalCount(o.SouthGroups), 5) + Padded(OptionalCount(o.NorthSpots), 5) +
-              Padded(OptionalCount(o.SouthSpots), 5) + "  " + o.Observer +
+              Padded(FixedText(obslog::WolfNumber(o), 1), 7) +
+              Padded(OptionalCount(o.NorthGroups), 5) + Padded(OptionalCount(o.SouthGroups), 5) +
+              Padded(OptionalCount(o.NorthSpots), 5) + Padded(OptionalCount(o.SouthSpots), 5) +
+              "  " + o.Observer +
               (row.Counted ? "" : "  (not counted: another of the day is better)") + '\n';
     }
-    auto mean = [](const std::optional<double>& v) { return v ? FixedText(*v, 1) : std::string("-"); };
+    auto mean = [](const std::optional<double>& v) {
+      return v ? FixedText(*v, 1) : std::string("-");
+    };
     text += "\nObserving days: " + std::to_string(r.ObservingDays) + '\n';
     text += "Monthly means:  R " + FixedText(r.MeanWolf, 1) + "   g " + FixedText(r.MeanGroups, 2) +
             "   f " + FixedText(r.MeanSpots, 1) + '\n';
-    text += "Hemispheres:    north g " + mean(r.MeanNorthGroups) + ", f " +
-            mean(r.MeanNorthSpots) + "   south g " + mean(r.MeanSouthGroups) + ", f " +
-            mean(r.MeanSouthSpots) + '\n';
+    text += "Hemispheres:    north g " + mean(r.MeanNorthGroups) + ", f " + mean(r.MeanNorthSpots) +
+            "   south g " + mean(r.MeanSouthGroups) + ", f " + mean(r.MeanSouthSpots) + '\n';
   } else {
     std::string code;
     if (const auto* v = FindOption(a, "--code")) code = std::string(*v);
@@ -679,11 +684,27 @@ int RunLog(std::span<const std::string> args, std::istream& in, std::ostream& ou
   };
   int status;
   if (sub == "add") {
-    if (!split({"--replace", "--drawing"}, {"--db", "--date", "--time", "--groups", "--spots",
-                               "--north-groups", "--south-groups", "--north-spots",
-                               "--south-spots", "--observer", "--instrument", "--seeing",
-                               "--k", "--north", "--east", "--geometry", "--centre", "--radius",
-                               "--limb", "--min-area", "--group-distance"})) {
+    if (!split({"--replace", "--drawing"}, {"--db",
+                                            "--date",
+                                            "--time",
+                                            "--groups",
+                                            "--spots",
+                                            "--north-groups",
+                                            "--south-groups",
+                                            "--north-spots",
+                                            "--south-spots",
+                                            "--observer",
+                                            "--instrument",
+                                            "--seeing",
+                                            "--k",
+                                            "--north",
+                                            "--east",
+                                            "--geometry",
+                                            "--centre",
+                                            "--radius",
+                                            "--limb",
+                                            "--min-area",
+                                            "--group-distance"})) {
       return Usage(err, message);
     }
     status = AddCommand(a, directory, images, out, err);

@@ -17,8 +17,7 @@ namespace vorla::cli {
 // How `log plot` writes its picture; the program gives Qt's painter
 // (src/drawing). Without it `log plot` stops with exit status 2.
 struct LogPlotOutput {
-  std::function<bool(const obslog::Plot& plot, const std::string& path, std::string& error)>
-      Write;
+  std::function<bool(const obslog::Plot& plot, const std::string& path, std::string& error)> Write;
 };
 
 // Runs `vorla-calc log ARGS...` (`args` without "log"). Year files are
@@ -31,7 +30,7 @@ struct LogPlotOutput {
 // `images` reads the images of `log add IMAGE` (without it they are refused
 // with exit status 2).
 int RunLog(std::span<const std::string> args, std::istream& in, std::ostream& out,
-           std::ostream& err, const std::string& directory = {},
-           const LogPlotOutput& plots = {}, const imaging::ImageIo& images = {});
+           std::ostream& err, const std::string& directory = {}, const LogPlotOutput& plots = {},
+           const imaging::ImageIo& images = {});
 
 }  // namespace vorla::cli

@@ -8,11 +8,11 @@
 #include "calc/calculator.h"
 #include "cli/detect_input.h"
 #include "cli/image_source.h"
-#include "obslog/sources.h"
-#include "tables/measure_rows.h"
 #include "cli/streams.h"
 #include "detection/spot_detection.h"
 #include "obslog/file_hash.h"
+#include "obslog/sources.h"
+#include "tables/measure_rows.h"
 
 namespace vorla::cli {
 
@@ -21,8 +21,7 @@ using namespace tables;
 using namespace obslog;
 
 int ImageObservation(const std::string& path, const Arguments& a, const std::string& directory,
-                     const imaging::ImageIo& io, obslog::ObservationRecord& o,
-                     std::ostream& err) {
+                     const imaging::ImageIo& io, obslog::ObservationRecord& o, std::ostream& err) {
   std::string reason;
   obslog::FileDigest digest;
   if (!obslog::DigestFile(path, digest, reason)) {

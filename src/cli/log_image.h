@@ -21,7 +21,6 @@ namespace vorla::cli {
 // status with a one-line message on `err`: 2 for an image that cannot be
 // read or has no instant, 1 when no disk or no detection is possible.
 int ImageObservation(const std::string& path, const Arguments& a, const std::string& directory,
-                     const imaging::ImageIo& io, obslog::ObservationRecord& o,
-                     std::ostream& err);
+                     const imaging::ImageIo& io, obslog::ObservationRecord& o, std::ostream& err);
 
 }  // namespace vorla::cli

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/arguments.h"
 #include "calc/calculator.h"
-#include "platform/number_text.h"
-#include "tables/csv.h"
+#include "cli/arguments.h"
 #include "cli/streams.h"
 #include "ephemeris/calendar.h"
+#include "platform/number_text.h"
 #include "solar/disk_frame.h"
+#include "tables/csv.h"
 
 namespace vorla::cli {
 

@@ -14,7 +14,6 @@
 
 namespace vorla::cli {
 
-
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -78,8 +77,8 @@ class StateWriter {
   void Bool(bool v) { out_ += v ? "true" : "false"; }
   void Layout(const DateTimeLayout& l) {
     out_.push_back('[');
-    const std::int32_t values[] = {l.DateLeft, l.DateWidth, l.TimeLeft,
-                                   l.TimeWidth, l.UTLeft,   l.UTWidth};
+    const std::int32_t values[] = {l.DateLeft,  l.DateWidth, l.TimeLeft,
+                                   l.TimeWidth, l.UTLeft,    l.UTWidth};
     for (std::size_t i = 0; i < std::size(values); ++i) {
       if (i > 0) out_.push_back(',');
       Integer(values[i]);
@@ -119,9 +118,12 @@ bool ParseInt(std::string_view text, int& value) {
 }
 
 bool ParseDirection(std::string_view text, int& direction) {
-  if (text == "up") direction = 1;
-  else if (text == "down") direction = -1;
-  else return false;
+  if (text == "up")
+    direction = 1;
+  else if (text == "down")
+    direction = -1;
+  else
+    return false;
   return true;
 }
 
@@ -258,9 +260,9 @@ EventResult ApplyEvent(TVorlaForm& form, std::string_view line) {
   if (verb == "edit") {
     const std::string_view name = Word(rest);
     controls::EditBox* box = name == "XCoordBox"   ? &form.XCoordBox
-                            : name == "YCoordBox" ? &form.YCoordBox
-                            : name == "DiamBox"   ? &form.DiamBox
-                                                  : nullptr;
+                             : name == "YCoordBox" ? &form.YCoordBox
+                             : name == "DiamBox"   ? &form.DiamBox
+                                                   : nullptr;
     if (box == nullptr) return EventResult::Unknown;
     // The user cannot type into a read-only box.
     if (!box->ReadOnly()) box->SetText(rest);
