@@ -144,7 +144,7 @@ void Regroup(DetectionResult& result, const DetectionInput& input, const Detecti
 // The north-south diameter in heliographic degrees of an area of `areaMsh`
 // millionths of the solar hemisphere taken as a circle on the sphere
 // (small-area approximation: the hemisphere is 2 pi (180 / pi)^2 square
-// degrees). Example: 1000 MSH is 8.0 degrees across.
+// degrees). Example: 1000 MSH is 5.12 degrees across.
 double AreaDiameterDeg(double areaMsh);
 
 // The largest feature GrowFeature grows, MSH (its pixels at mu = 1): the

@@ -111,6 +111,27 @@ std::vector<ObservedFile> Files() {
         {751, 720, 10, false},
         {928, 635, 20, false},
         {116, 688, 10, false}}},
+      // The quick-look two days later, counted at 8-16x: a spot at the
+      // east limb (241, 686); a cluster of six small spots (380-427,
+      // 616-635); the bipolar group with its leader (731, 673) and about
+      // ten followers and pores (663-716, 638-661); single spots (877, 718)
+      // with a pore (825, 740), (716, 755), a pore (826, 609); a spot on
+      // the west limb (975, 635), beyond the detection's edge. 7 groups,
+      // 23 spots.
+      {"photos/sdo-hmi-quicklook_2013-12-05_0900UT_colour_companion.jpg",
+       {"--date", "2013-12-05", "--time", "09:00:00", "--north", "solar"},
+       7,
+       1,
+       23,
+       {{241, 686, 10, true},
+        {404, 625, 30, true},
+        {690, 650, 32, true},
+        {730, 673, 10, true},
+        {877, 718, 10, true},
+        {825, 740, 8, false},
+        {716, 755, 8, true},
+        {826, 609, 8, false},
+        {975, 635, 10, false}}},
       // The school club's colour mosaic, undated, its misplaced tile aside:
       // groups A (1765-1807, 531-612), B (1946, 649), C (1445-1483,
       // 760-854), a chain D (1450-1610, 1215-1425) of about 12 spots, a
