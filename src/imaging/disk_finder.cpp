@@ -150,6 +150,48 @@ void Decimate(const ImageView& im, std::int32_t f, DiskFinderWorkspace& ws, std:
   }
 }
 
+// A row or a column of the reduced image is a line of missing data (a
+// detector's dead row, a transmission's lost line) when at least
+// kDeadLineShare of its pixels, and kDeadLineLeast or more, lie below
+// kDeadLineDepth times the darker of their two neighbours across it, sky
+// and disk alike: no limb or spot darkens a whole line of the frame so.
+// Such a line is read as the mean of its neighbours, as a dead pixel is
+// mended from its neighbours (the rows' and columns' interpolation of
+// e.g. the SOHO/MDI pipeline); otherwise its steps would be the strongest
+// edges the rays from the disk's middle meet.
+constexpr double kDeadLineShare = 0.8;
+constexpr std::int32_t kDeadLineLeast = 16;
+constexpr float kDeadLineDepth = 0.5f;
+
+void RepairDeadLines(std::vector<float>& small, std::int32_t w, std::int32_t h) {
+  const auto at = [&](std::int32_t x, std::int32_t y) -> float& {
+    return small[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                 static_cast<std::size_t>(x)];
+  };
+  // Rows (`rows` true) or columns: line k between k - 1 and k + 1.
+  for (const bool rows : {true, false}) {
+    const std::int32_t lines = rows ? h : w, along = rows ? w : h;
+    for (std::int32_t k = 1; k + 1 < lines; ++k) {
+      std::int32_t finite = 0, dark = 0;
+      for (std::int32_t i = 0; i < along; ++i) {
+        const float v = rows ? at(i, k) : at(k, i);
+        const float a = rows ? at(i, k - 1) : at(k - 1, i);
+        const float b = rows ? at(i, k + 1) : at(k + 1, i);
+        if (!Finite(v) || !Finite(a) || !Finite(b)) continue;
+        ++finite;
+        dark += v < kDeadLineDepth * std::min(a, b) ? 1 : 0;
+      }
+      if (dark < kDeadLineLeast || dark < kDeadLineShare * finite) continue;
+      for (std::int32_t i = 0; i < along; ++i) {
+        float& v = rows ? at(i, k) : at(k, i);
+        const float a = rows ? at(i, k - 1) : at(k - 1, i);
+        const float b = rows ? at(i, k + 1) : at(k + 1, i);
+        if (Finite(a) && Finite(b)) v = 0.5f * (a + b);
+      }
+    }
+  }
+}
+
 // Otsu's threshold of the finite values of `v` (Otsu, IEEE Trans. SMC-9,
 // 62, 1979): the level that maximises the between-class variance of a
 // 256-bin histogram from the lowest to the highest value.
@@ -842,6 +884,7 @@ void BlockMean(const ImageView& image, DiskFinderWorkspace& ws, std::int32_t& bl
   const std::int32_t longest = std::max(image.Width, image.Height);
   block = std::max<std::int32_t>(1, (longest + kSmallSide - 1) / kSmallSide);
   Decimate(image, block, ws, width, height);
+  RepairDeadLines(ws.Small, width, height);
 }
 
 const char* FindDisk(const ImageView& image, DiskFit& out) {

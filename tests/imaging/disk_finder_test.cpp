@@ -165,6 +165,40 @@ TEST(DiskFinder, FindsTheLimbOfSyntheticImages) {
   }
 }
 
+// Lines of missing data written as zeros across the whole frame, sky and
+// disk alike (a detector's dead row and column): their steps are stronger
+// than the limb's and must not make a circle of their own. A small disk
+// crossed near its middle by both was once refused as "no sharp limb".
+TEST(DiskFinder, ZeroLinesAcrossTheFrame) {
+  const struct {
+    const char* name;
+    double radius;
+    int rows, columns;  // lines through the middle, one pixel each
+  } cases[] = {{"a row and a column through the middle, r 96", 96.1, 1, 1},
+               {"a row and a column, r 110", 110.4, 1, 1},
+               {"two rows two pixels apart and a column", 80.0, 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyntheticDisk s = Base();
+    s.Radius = c.radius;
+    s.Noise = 1;
+    ImageBuffer image = Render(s);
+    const int cx = static_cast<int>(s.CentreX), cy = static_cast<int>(s.CentreY);
+    for (int k = 0; k < c.rows; ++k) {
+      for (int x = 0; x < image.Width; ++x) image.At(x, cy + 20 + 3 * k) = 0;
+    }
+    for (int k = 0; k < c.columns; ++k) {
+      for (int y = 0; y < image.Height; ++y) image.At(cx - 1 + 3 * k, y) = 0;
+    }
+    DiskFit fit;
+    const char* error = FindDisk(ViewOf(image), fit);
+    ASSERT_EQ(error, nullptr) << error;
+    EXPECT_NEAR(fit.Disk.CentreX, s.CentreX, kNoisyTolerance);
+    EXPECT_NEAR(fit.Disk.CentreY, s.CentreY, kNoisyTolerance);
+    EXPECT_NEAR(fit.Disk.Radius, s.Radius, kNoisyTolerance);
+  }
+}
+
 // Pixels without data (NaN): beyond 1.25 radii, as in some observatory
 // FITS files, or over a quarter of the frame across the limb. They are
 // neither bright nor dark, and their edge is not the limb.
