@@ -23,6 +23,7 @@
 #include <set>
 
 #include "base/constants.h"
+#include "gui/measure/measure_window_helpers.h"
 #include "gui/measure/table_keys.h"
 #include "measure/list_file.h"
 #include "measure/window_settings.h"
@@ -30,13 +31,9 @@
 
 namespace vorla::gui::measure {
 
-namespace {
+using window_helpers::FixedText;
 
-QString FixedText(double v, int decimals) {
-  char text[64];
-  const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
-  return QString::fromLatin1(text, static_cast<qsizetype>(r.ptr - text));
-}
+namespace {
 
 // An area with the precision it has: tenths below kTenthsBelowMsh, whole
 // millionths above.
