@@ -11,6 +11,27 @@
 namespace vorla::detection {
 namespace {
 
+// The rows y0..y1 of the image that cross the disk out to `edge` of its
+// radius; empty (y1 < y0) when none does.
+void DiskRows(const imaging::ImageView& im, const imaging::Circle& disk, double edge, int& y0,
+              int& y1) {
+  y0 = std::max(0, static_cast<int>(std::ceil(disk.CentreY - edge * disk.Radius)));
+  y1 = std::min(im.Height - 1, static_cast<int>(std::floor(disk.CentreY + edge * disk.Radius)));
+}
+
+// The pixels x0..x1 of row y inside `edge` of the disk's radius, clipped
+// to the image; false when the row only touches the circle or misses it.
+bool DiskChord(const imaging::ImageView& im, const imaging::Circle& disk, double edge, int y,
+               int& x0, int& x1) {
+  const double Y = (disk.CentreY - y) / disk.Radius;
+  const double half2 = edge * edge - Y * Y;
+  if (half2 <= 0) return false;
+  const double half = std::sqrt(half2) * disk.Radius;
+  x0 = std::max(0, static_cast<int>(std::ceil(disk.CentreX - half)));
+  x1 = std::min(im.Width - 1, static_cast<int>(std::floor(disk.CentreX + half)));
+  return true;
+}
+
 // Solves the n x n system a x = b in place by Gaussian elimination with
 // partial pivoting; false when it is singular.
 template <std::size_t N>
@@ -531,15 +552,11 @@ double ApplyCloudBackground(const imaging::ImageView& im, const imaging::Circle&
   };
   std::vector<CellValue> read;
   read.reserve(static_cast<std::size_t>(kPi * rad * rad / (step * step)) + 4 * im.Height + 16);
-  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - edge * rad)));
-  const int y1 = std::min(im.Height - 1, static_cast<int>(std::floor(cy + edge * rad)));
+  int y0 = 0, y1 = -1;
+  DiskRows(im, disk, edge, y0, y1);
   for (int y = y0; y <= y1; y += step) {
-    const double Y = (cy - y) / rad;
-    const double half2 = edge * edge - Y * Y;
-    if (half2 <= 0) continue;
-    const double half = std::sqrt(half2) * rad;
-    const int x0 = std::max(0, static_cast<int>(std::ceil(cx - half)));
-    const int x1 = std::min(im.Width - 1, static_cast<int>(std::floor(cx + half)));
+    int x0 = 0, x1 = -1;
+    if (!DiskChord(im, disk, edge, y, x0, x1)) continue;
     const int j = std::clamp(static_cast<int>((y - top) / cell), 0, kCloudCells - 1);
     for (int x = x0; x <= x1; x += step) {
       float mu = 1;
@@ -610,15 +627,12 @@ bool FitQuietSun(const imaging::ImageView& im, const imaging::Circle& disk, doub
   const int stride = std::max(1, static_cast<int>(std::sqrt(diskPixels / kModelSamples)));
   std::vector<Sample> samples;
   samples.reserve(static_cast<std::size_t>(diskPixels / (stride * stride)) + 16);
-  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - edge * rad)));
-  const int y1 = std::min(im.Height - 1, static_cast<int>(std::floor(cy + edge * rad)));
+  int y0 = 0, y1 = -1;
+  DiskRows(im, disk, edge, y0, y1);
   for (int y = y0; y <= y1; y += stride) {
+    int x0 = 0, x1 = -1;
+    if (!DiskChord(im, disk, edge, y, x0, x1)) continue;
     const double Y = (cy - y) / rad;
-    const double half2 = edge * edge - Y * Y;
-    if (half2 <= 0) continue;
-    const double half = std::sqrt(half2) * rad;
-    const int x0 = std::max(0, static_cast<int>(std::ceil(cx - half)));
-    const int x1 = std::min(im.Width - 1, static_cast<int>(std::floor(cx + half)));
     for (int x = x0 + (y / stride) % stride; x <= x1; x += stride) {
       const float v = RepairedPixel(im, m, x, y);
       if (!std::isfinite(v)) continue;
