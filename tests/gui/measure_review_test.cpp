@@ -35,6 +35,7 @@
 #include "imaging_qt/image_file.h"
 #include "measure/window_settings.h"
 #include "obslog/database.h"
+#include "spots_image.h"
 #include "tables/spot_rows.h"
 #include "test_dir.h"
 
@@ -47,31 +48,7 @@ namespace {
 // of its last place of the value it shows.
 constexpr double kShownDeg = 0.05 + 1e-9;
 
-// A 300 x 300 grey disk of radius 120 (limb darkening u = 0.6) centred at
-// (150.2, 149.7) with a pore at the left, a spot with penumbra at the right
-// and a pore at the top: three groups, one spot each.
-QImage SpotsImage() {
-  QImage image(300, 300, QImage::Format_Grayscale8);
-  struct Dark {
-    double x, y, r, level;
-  };
-  const Dark darks[] = {
-      {95, 152, 4.5, 0.35}, {205, 148, 10, 0.75}, {205, 148, 4, 0.4}, {150, 75, 4.5, 0.35}};
-  for (int y = 0; y < 300; ++y) {
-    for (int x = 0; x < 300; ++x) {
-      const double r = std::hypot(x - 150.2, y - 149.7) / 120.0;
-      double v = 12;
-      if (r < 1) {
-        v = 210 * (1 - 0.6 * (1 - std::sqrt(1 - r * r)));
-        for (const Dark& d : darks) {
-          if (std::hypot(x - d.x, y - d.y) <= d.r) v *= d.level;
-        }
-      }
-      image.scanLine(y)[x] = static_cast<uchar>(std::lround(v));
-    }
-  }
-  return image;
-}
+using vorla::test::SpotsImage;
 
 int Discard() { return static_cast<int>(QMessageBox::Discard); }
 
