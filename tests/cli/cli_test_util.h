@@ -19,6 +19,7 @@
 #include "bounded_run.h"
 #include "calc/calculator.h"
 #include "cli/commands.h"
+#include "imaging/image_buffer.h"
 #include "tables/csv.h"
 #include "test_dir.h"
 
@@ -140,5 +141,13 @@ inline std::filesystem::path SharedDataDir() {
              : std::filesystem::path(VORLA_SOURCE_DIR) / "../shared/data";
 }
 #endif
+
+// Writes an 8-bit binary PGM of the image, a picture Qt reads without
+// plugins.
+inline void WritePgm(const std::filesystem::path& path, const imaging::ImageBuffer& image) {
+  std::ofstream f(path, std::ios::binary);
+  f << "P5\n" << image.Width << ' ' << image.Height << "\n255\n";
+  for (const float v : image.Pixels) f.put(static_cast<char>(static_cast<unsigned char>(v)));
+}
 
 }  // namespace vorla::cli::test

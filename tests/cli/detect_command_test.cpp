@@ -12,6 +12,7 @@
 
 #include "cli_test_util.h"
 #include "synthetic_disk.h"
+#include "two_group_disk.h"
 
 namespace vorla::cli::test {
 namespace {
@@ -26,29 +27,8 @@ const std::string kSummaryHeader =
     "file,date,time,groups,spots,wolf,k,north_groups,south_groups,north_spots,south_spots,"
     "classes";
 
-void WriteSpotPgm(const std::filesystem::path& path, const ImageBuffer& image) {
-  std::ofstream f(path, std::ios::binary);
-  f << "P5\n" << image.Width << ' ' << image.Height << "\n255\n";
-  for (const float v : image.Pixels) f.put(static_cast<char>(static_cast<unsigned char>(v)));
-}
-
-// A disk of radius 170 px (a degree is 3 px at the centre) with a pore at
-// the left (east in a direct photograph) and a penumbral spot 120 px (about
-// 45 degrees) to its right: two groups.
-SyntheticDisk TwoGroups() {
-  SyntheticDisk s;
-  s.Width = s.Height = 400;
-  s.CentreX = 200.4;
-  s.CentreY = 199.7;
-  s.Radius = 170;
-  s.Noise = 1.0;
-  s.Blur = 0.7;
-  s.Spots = {{140, 180, 3.0, 0.35}, {260, 185, 10.0, 0.8}, {260, 185, 4.0, 0.3}};
-  return s;
-}
-
 SyntheticDisk Spotless() {
-  SyntheticDisk s = TwoGroups();
+  SyntheticDisk s = TwoGroupDisk();
   s.Spots.clear();
   return s;
 }
@@ -56,8 +36,8 @@ SyntheticDisk Spotless() {
 class DetectCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteSpotPgm(dir.Dir() / "two.pgm", imaging::test::Render(TwoGroups()));
-    WriteSpotPgm(dir.Dir() / "none.pgm", imaging::test::Render(Spotless()));
+    WritePgm(dir.Dir() / "two.pgm", imaging::test::Render(TwoGroupDisk()));
+    WritePgm(dir.Dir() / "none.pgm", imaging::test::Render(Spotless()));
   }
   ScratchDir dir;
 };

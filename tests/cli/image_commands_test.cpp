@@ -38,13 +38,6 @@ const std::string kMeasureHeader =
     "file,date,time,x_px,y_px,centre_x,centre_y,radius,north,east,source,b0,l0,p,latitude,"
     "longitude,cmd,mu,lat_text,long_text";
 
-// An 8-bit binary PGM, which Qt reads without plugins.
-void WritePgm(const std::filesystem::path& path, const ImageBuffer& image) {
-  std::ofstream f(path, std::ios::binary);
-  f << "P5\n" << image.Width << ' ' << image.Height << "\n255\n";
-  for (const float v : image.Pixels) f.put(static_cast<char>(static_cast<unsigned char>(v)));
-}
-
 ImageBuffer TurnCounterClockwise(const ImageBuffer& in) {
   ImageBuffer out;
   out.Resize(in.Height, in.Width);

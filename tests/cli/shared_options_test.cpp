@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli_test_util.h"
-#include "synthetic_disk.h"
+#include "two_group_disk.h"
 
 namespace vorla::cli::test {
 namespace {
@@ -24,26 +24,6 @@ constexpr double kSamePlaceDeg = 1e-9;
 // P on 2003-10-28 is about 25 degrees: solar north up turns celestial
 // north by far more than this.
 constexpr double kTurnedByPDeg = 10;
-
-void WriteOptionsPgm(const std::filesystem::path& path, const imaging::ImageBuffer& image) {
-  std::ofstream f(path, std::ios::binary);
-  f << "P5\n" << image.Width << ' ' << image.Height << "\n255\n";
-  for (const float v : image.Pixels) f.put(static_cast<char>(static_cast<unsigned char>(v)));
-}
-
-// A disk of radius 170 px with a pore east of the centre and a penumbral
-// spot west of it, far enough apart to be two groups.
-imaging::test::SyntheticDisk SpottedDisk() {
-  imaging::test::SyntheticDisk s;
-  s.Width = s.Height = 400;
-  s.CentreX = 200.4;
-  s.CentreY = 199.7;
-  s.Radius = 170;
-  s.Noise = 1.0;
-  s.Blur = 0.7;
-  s.Spots = {{140, 180, 3.0, 0.35}, {260, 185, 10.0, 0.8}, {260, 185, 4.0, 0.3}};
-  return s;
-}
 
 const std::vector<std::string> kInstantWords = {"--date", "2003-10-28", "--time", "11:05:00"};
 
@@ -56,7 +36,7 @@ std::vector<std::string> Joined(std::vector<std::string> words,
 class SharedOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteOptionsPgm(dir.Dir() / "spots.pgm", imaging::test::Render(SpottedDisk()));
+    WritePgm(dir.Dir() / "spots.pgm", imaging::test::Render(TwoGroupDisk()));
   }
 
   // The features detect finds with `orientation`, and measure's rows at
