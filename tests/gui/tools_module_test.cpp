@@ -141,9 +141,23 @@ TEST(ToolsModule, UnloadableModuleNamedAndTheMainWindowWorksOn) {
     QString Path;
     QString Reason;  // part of the text: dlerror's, or the version check's
   };
+  // The loader's own reason for a file it cannot open, in the language of
+  // the user's locale as the program shows it ("No such file or
+  // directory", "invalid ELF header" in English).
+  const auto loaderReason = [](const QString& path) {
+    const QByteArray name = path.toLocal8Bit();
+    void* handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_EQ(handle, nullptr) << name.constData();
+    if (handle != nullptr) dlclose(handle);
+    const char* error = dlerror();
+    EXPECT_NE(error, nullptr) << name.constData();
+    const QString all = QString::fromLocal8Bit(error != nullptr ? error : "");
+    return all.mid(all.lastIndexOf(QStringLiteral(": ")) + 2);
+  };
+  const QString missing = QString::fromStdString(dir.File("missing/vorla_tools.so"));
   const Case cases[] = {
-      {QString::fromStdString(dir.File("missing/vorla_tools.so")), QStringLiteral("No such file")},
-      {notElf, QStringLiteral("invalid ELF header")},
+      {missing, loaderReason(missing)},
+      {notElf, loaderReason(notElf)},
       {qtCore, QStringLiteral("vorla_tools_api")},  // undefined symbol
       {QStringLiteral(VORLA_TOOLS_OTHER_VERSION),
        QStringLiteral("version %1 of the tools; this program needs version %2")
